@@ -1,0 +1,47 @@
+// velora-cli: Velora's edit operations from the command line, on the same code as the app.
+#include <CLI/CLI.hpp>
+
+#include "cli/ProbeCommand.h"
+#include "cli/Report.h"
+#include "cli/SpeedCommand.h"
+#include "operations/SpeedChange.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+int main(int argc, char** argv) {
+    using namespace velora::cli;
+    av_log_set_level(AV_LOG_ERROR);
+    CLI::App app{"Velora: change a clip's playback speed, and more.", "velora-cli"};
+    app.require_subcommand(1);
+
+    std::string probeInput;
+    CLI::App* probe = app.add_subcommand("probe", "Describe a movie's duration and tracks as JSON");
+    probe->add_option("INPUT", probeInput, "Movie or sound file")->required();
+
+    SpeedArguments speed;
+    CLI::App* speedCommand = app.add_subcommand("speed", "Render a clip at another playback speed");
+    speedCommand
+        ->add_option("FACTOR", speed.factor,
+                     "Speed factor from 0.25 (4x slower) to 2.0 (2x faster)")
+        ->required()
+        ->check(CLI::Range(velora::kMinimumSpeedFactor, velora::kMaximumSpeedFactor));
+    speedCommand->add_option("INPUT", speed.input, "The clip")->required();
+    speedCommand->add_option("-o,--output", speed.output,
+                             "Where to write the result (default: the speed working file)");
+    speedCommand->add_flag("--json", speed.json, "Print the result as JSON");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One clear line rather than the whole usage text.
+        return reportFailure(e.what());
+    }
+    if (*probe) {
+        return runProbe(probeInput);
+    }
+    return runSpeed(speed);
+}

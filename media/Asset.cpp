@@ -1,0 +1,162 @@
+#include "media/Asset.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "media/FfmpegHandles.h"
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+namespace media {
+namespace {
+
+// Pictures beyond this are refused: a file that declares them is broken or hostile.
+constexpr int kMaxPictureDimension = 16384;
+
+MediaError makeError(MediaErrorCode code, std::string text) {
+    return {code, std::move(text)};
+}
+
+double frameRateOf(const AVStream* stream) {
+    AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+}
+
+double dataRateOf(const AVFormatContext* format, const AVStream* stream, double seconds) {
+    if (stream->codecpar->bit_rate > 0) {
+        return static_cast<double>(stream->codecpar->bit_rate);
+    }
+    // Sum the index's sample sizes when the container keeps one (MP4, MOV).
+    int64_t bytes = 0;
+    int entries = avformat_index_get_entries_count(const_cast<AVStream*>(stream));
+    for (int i = 0; i < entries; ++i) {
+        bytes += avformat_index_get_entry(const_cast<AVStream*>(stream), i)->size;
+    }
+    if (bytes > 0 && seconds > 0) {
+        return static_cast<double>(bytes) * 8.0 / seconds;
+    }
+    return format->bit_rate > 0 ? static_cast<double>(format->bit_rate) : 0.0;
+}
+
+}  // namespace
+
+Time timeFromStreamTicks(int64_t ticks, int timeBaseNum, int timeBaseDen) {
+    if (timeBaseNum == 1) {
+        return {ticks, timeBaseDen};
+    }
+    return multiplyByRatio(Time{ticks, timeBaseDen}, timeBaseNum, 1);
+}
+
+std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* error) {
+    auto fail = [&](MediaErrorCode code, std::string text) -> std::shared_ptr<const Asset> {
+        if (error) {
+            *error = makeError(code, std::move(text));
+        }
+        return nullptr;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return fail(MediaErrorCode::fileNotFound, "The file \"" + path + "\" doesn't exist.");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(MediaErrorCode::unreadableFile, "\"" + path + "\" is not a file.");
+    }
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        return fail(
+            MediaErrorCode::unreadableFile,
+            "The file \"" + path + "\" could not be opened: it is not a movie or sound file.");
+    }
+    InputFormatPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+        return fail(MediaErrorCode::unreadableFile,
+                    "The file \"" + path + "\" could not be read: it is damaged.");
+    }
+
+    std::shared_ptr<Asset> asset(new Asset());
+    asset->path_ = path;
+    asset->containerName_ = format->iformat->name;
+    Time formatDuration = format->duration > 0 ? Time{format->duration, AV_TIME_BASE} : kCMTimeZero;
+    Time assetEnd = kCMTimeZero;
+
+    int trackID = 0;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* stream = format->streams[i];
+        AVCodecParameters* par = stream->codecpar;
+        bool isVideo = par->codec_type == AVMEDIA_TYPE_VIDEO &&
+                       !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        bool isAudio = par->codec_type == AVMEDIA_TYPE_AUDIO;
+        if (!isVideo && !isAudio) {
+            continue;
+        }
+        if (isVideo && (par->width <= 0 || par->height <= 0 || par->width > kMaxPictureDimension ||
+                        par->height > kMaxPictureDimension)) {
+            continue;  // no usable picture in this track
+        }
+        if (isAudio && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) {
+            continue;
+        }
+        AssetTrack track;
+        track.trackID = ++trackID;
+        track.streamIndex = static_cast<int>(i);
+        track.mediaType = isVideo ? MediaType::video : MediaType::audio;
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
+        track.codecName = descriptor ? descriptor->name : "unknown";
+
+        Time start = stream->start_time != AV_NOPTS_VALUE
+                         ? timeFromStreamTicks(stream->start_time, stream->time_base.num,
+                                               stream->time_base.den)
+                         : kCMTimeZero;
+        Time duration = stream->duration > 0
+                            ? timeFromStreamTicks(stream->duration, stream->time_base.num,
+                                                  stream->time_base.den)
+                            : formatDuration - start;
+        if (start < kCMTimeZero) {
+            // Encoder priming before zero is not part of the presentation.
+            duration = duration + start;
+            start = Time{0, start.timeScale};
+        }
+        if (duration < kCMTimeZero) {
+            duration = kCMTimeZero;
+        }
+        track.timeRange = {start, duration};
+        if (isVideo) {
+            track.naturalSize = {static_cast<double>(par->width), static_cast<double>(par->height)};
+            const uint8_t* matrix =
+                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+            if (matrix) {
+                track.preferredTransform = Transform::fromDisplayMatrix(
+                    reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
+            }
+            track.nominalFrameRate = frameRateOf(stream);
+        } else {
+            track.channelCount = par->ch_layout.nb_channels;
+            track.sampleRate = par->sample_rate;
+        }
+        track.estimatedDataRate = dataRateOf(format.get(), stream, duration.seconds());
+        assetEnd = max(assetEnd, track.timeRange.end());
+        asset->tracks_.push_back(track);
+    }
+    if (asset->tracks_.empty()) {
+        return fail(MediaErrorCode::unreadableFile,
+                    "The file \"" + path + "\" holds no picture or sound we can play.");
+    }
+    asset->duration_ = assetEnd;
+    return asset;
+}
+
+std::vector<AssetTrack> Asset::tracksWithMediaType(MediaType type) const {
+    std::vector<AssetTrack> result;
+    for (const AssetTrack& track : tracks_) {
+        if (track.mediaType == type) {
+            result.push_back(track);
+        }
+    }
+    return result;
+}
+
+}  // namespace media

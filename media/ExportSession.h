@@ -1,0 +1,88 @@
+#pragma once
+// Renders an asset or a composition into a movie or sound file on a worker thread of its own.
+// Configure it, then call exportAsynchronously once; status, progress and cancelExport may be
+// used from any thread. The completion runs once, on the worker thread.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "media/AudioMix.h"
+#include "media/Composition.h"
+
+namespace media {
+
+enum class ExportPreset {
+    highestQuality,  // H.264 (libx264) + AAC, source size and frame rate kept
+    passthrough,     // the compressed samples copied as they are
+};
+
+enum class FileType { mpeg4, quickTimeMovie, appleM4A };
+
+enum class ExportStatus {
+    unknown = 0,
+    waiting = 1,
+    exporting = 2,
+    completed = 3,
+    failed = 4,
+    cancelled = 5
+};
+
+// A picture handed to a per-frame handler: 8-bit RGBA, rows top to bottom. The handler may
+// change the pixels in place.
+struct PixelBufferRGBA {
+    uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes per row
+    Time presentationTime;
+};
+using VideoFrameHandler = std::function<void(PixelBufferRGBA& frame)>;
+
+class ExportSession : public std::enable_shared_from_this<ExportSession> {
+  public:
+    // Gives nothing when the source has no track to export.
+    static std::shared_ptr<ExportSession> create(std::shared_ptr<const Composition> composition,
+                                                 ExportPreset preset);
+    static std::shared_ptr<ExportSession> create(const std::shared_ptr<const Asset>& asset,
+                                                 ExportPreset preset);
+    ~ExportSession();
+
+    std::string outputURL;
+    FileType outputFileType = FileType::mpeg4;
+    std::optional<TimeRange> timeRange;
+    std::optional<AudioMix> audioMix;
+    VideoFrameHandler videoFrameHandler;  // runs on the export's thread, frame by frame
+    bool shouldOptimizeForNetworkUse = false;
+
+    void exportAsynchronously(std::function<void()> completion);
+    void cancelExport();
+    // Blocks until the completion has run (for command-line tools and tests).
+    void waitUntilFinished();
+
+    ExportStatus status() const { return status_.load(); }
+    std::optional<MediaError> error() const;
+    float progress() const { return progress_.load(); }
+    ExportPreset preset() const { return preset_; }
+
+  private:
+    ExportSession(std::shared_ptr<const Composition> composition, ExportPreset preset);
+    void run();
+    void finish(ExportStatus status, std::optional<MediaError> error);
+
+    std::shared_ptr<const Composition> composition_;
+    ExportPreset preset_;
+    std::atomic<ExportStatus> status_{ExportStatus::unknown};
+    std::atomic<float> progress_{0.0f};
+    std::atomic<bool> cancelRequested_{false};
+    std::function<void()> completion_;
+    mutable std::mutex mutex_;
+    std::condition_variable finished_;
+    bool completionDone_ = false;
+    std::optional<MediaError> error_;
+};
+
+}  // namespace media

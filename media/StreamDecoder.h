@@ -1,0 +1,47 @@
+#pragma once
+// Decodes one stream of a file in presentation order, with seeking. One thread at a time.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "media/FfmpegHandles.h"
+#include "media/MediaError.h"
+#include "media/Time.h"
+
+namespace media {
+
+struct DecodedFrame {
+    FramePtr frame;
+    Time time;  // presentation time in the stream's own scale
+};
+
+class StreamDecoder {
+  public:
+    // Gives nothing (and fills `error`) when the file or its decoder cannot be opened.
+    static std::unique_ptr<StreamDecoder> open(const std::string& path, int streamIndex,
+                                               MediaError* error = nullptr);
+
+    // Positions the decoder so that the next frames include the one shown at `time`.
+    bool seek(Time time);
+    // The next frame, or nothing at the end of the stream or on an error (see `error()`).
+    std::optional<DecodedFrame> next();
+    const std::optional<MediaError>& error() const { return error_; }
+
+    AVCodecContext* codecContext() const { return codec_.get(); }
+    AVStream* stream() const { return format_->streams[streamIndex_]; }
+
+  private:
+    StreamDecoder() = default;
+    bool feedPacket();
+
+    InputFormatPtr format_;
+    CodecContextPtr codec_;
+    PacketPtr packet_;
+    int streamIndex_ = 0;
+    bool inputEnded_ = false;
+    bool decoderDrained_ = false;
+    int64_t lastTicks_ = AV_NOPTS_VALUE;
+    std::optional<MediaError> error_;
+};
+
+}  // namespace media

@@ -1,0 +1,89 @@
+#include "media/export/VideoFrameSource.h"
+
+namespace media {
+
+VideoFrameSource::VideoFrameSource(const CompositionTrack& track,
+                                   const std::atomic<bool>& cancelled)
+    : track_(track), cancelled_(cancelled) {}
+
+VideoFrameSource::~VideoFrameSource() {
+    queue_.close();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void VideoFrameSource::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+std::optional<MediaError> VideoFrameSource::error() const {
+    std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
+void VideoFrameSource::run() {
+    for (const CompositionSegment& segment : track_.segments()) {
+        if (segment.isEmptyEdit()) {
+            continue;
+        }
+        if (cancelled_ || !playSegment(segment)) {
+            break;
+        }
+    }
+    queue_.close();
+}
+
+bool VideoFrameSource::emit(FramePtr frame, Time time) {
+    return queue_.push(TimedFrame{std::move(frame), time});
+}
+
+bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
+    MediaError openError;
+    auto decoder =
+        StreamDecoder::open(segment.asset->path(), segment.sourceTrack.streamIndex, &openError);
+    if (!decoder) {
+        std::lock_guard lock(errorMutex_);
+        error_ = openError;
+        return false;
+    }
+    if (segment.source.start > segment.sourceTrack.timeRange.start) {
+        decoder->seek(segment.source.start);
+    }
+    // The last frame before the range's start shows at its start when no frame falls on it.
+    FramePtr held;
+    bool emittedAny = false;
+    while (!cancelled_) {
+        std::optional<DecodedFrame> decoded = decoder->next();
+        if (!decoded) {
+            if (decoder->error()) {
+                std::lock_guard lock(errorMutex_);
+                error_ = decoder->error();
+                return false;
+            }
+            break;
+        }
+        if (decoded->time < segment.source.start) {
+            held = std::move(decoded->frame);
+            continue;
+        }
+        if (decoded->time >= segment.source.end()) {
+            break;
+        }
+        if (!emittedAny && held && decoded->time > segment.source.start) {
+            if (!emit(std::move(held), segment.target.start)) {
+                return false;
+            }
+        }
+        emittedAny = true;
+        if (!emit(std::move(decoded->frame), segment.targetTimeFor(decoded->time))) {
+            return false;
+        }
+    }
+    if (!emittedAny && held) {
+        return emit(std::move(held), segment.target.start);
+    }
+    return true;
+}
+
+}  // namespace media

@@ -1,0 +1,37 @@
+#pragma once
+// The speed render: the clip's first picture track and first sound track, both scaled to
+// duration × 1 / factor (sound keeps its pitch), exported as H.264 + AAC MPEG-4 into the speed
+// working file. Call from any thread; the callbacks run once, on an export thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "media/ExportSession.h"
+
+namespace velora {
+
+using RenderSuccess = std::function<void(const std::string& outputURL)>;
+using RenderFailure = std::function<void(const std::optional<std::string>& message)>;
+
+struct SpeedRenderOptions {
+    // Where to write; the speed working file when empty.
+    std::string outputPath;
+};
+
+// The slowest and fastest factors a render accepts.
+inline constexpr double kMinimumSpeedFactor = 0.25;
+inline constexpr double kMaximumSpeedFactor = 2.0;
+
+// A speed table entry ("0.25" … "2.0") as a factor, read with "." whatever the locale; 1.0 when
+// the text is not a number.
+double speedFactorFromString(const std::string& entry);
+
+// Starts the render; gives the running export (for progress and cancel), or nothing when the
+// render ended before exporting (failure has then been called).
+std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourceURL, double factor,
+                                                        RenderSuccess success,
+                                                        RenderFailure failure,
+                                                        const SpeedRenderOptions& options = {});
+
+}  // namespace velora

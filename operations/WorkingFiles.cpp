@@ -1,0 +1,137 @@
+#include "operations/WorkingFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace velora {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : "";
+}
+
+// A folder that is ours alone: a real directory (not a link), owned by us, mode 0700.
+bool isPrivateDirectory(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        return false;
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string applicationDataDirectory() {
+    std::string base = environment("XDG_DATA_HOME");
+    if (base.empty()) {
+        std::string home = environment("HOME");
+        base = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
+    }
+    return base + "/Velora";
+}
+
+std::string documentsDirectory() {
+    return applicationDataDirectory() + "/Documents";
+}
+
+std::string privateTemporaryDirectory() {
+    std::string base = environment("TMPDIR");
+    if (base.empty()) {
+        base = "/tmp";
+    }
+    std::string path = base + "/velora-" + std::to_string(::getuid());
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return "";
+    }
+    if (isPrivateDirectory(path)) {
+        return path + "/";
+    }
+    // Someone else holds the usual name: take a fresh private folder instead.
+    std::string pattern = path + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) {
+        return "";
+    }
+    return std::string(buffer.data()) + "/";
+}
+
+namespace workingfiles {
+std::string speedVideo() {
+    std::string folder = documentsDirectory() + "/SpeedVideo";
+    return folder + "/" + fs::path(folder).filename().string() + ".m4v";
+}
+std::string effectVideo(const std::string& uuid) {
+    return documentsDirectory() + "/EffectVideo" + uuid + ".m4v";
+}
+std::string trimOutput() {
+    return documentsDirectory() + "/output/1.mp4";
+}
+std::string reversedPicture() {
+    return privateTemporaryDirectory() + "outputvideo.mp4";
+}
+std::string extractedSound() {
+    return privateTemporaryDirectory() + "out.m4a";
+}
+std::string reversedSound() {
+    return privateTemporaryDirectory() + "/" + "reverse.m4a";
+}
+std::string newVideo() {
+    return documentsDirectory() + "/newVideo.mp4";
+}
+std::string finalVideo() {
+    return documentsDirectory() + "/FinalVideo.mp4";
+}
+}  // namespace workingfiles
+
+bool deleteFile(const std::string& path, std::string* error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return true;  // nothing there
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (error) {
+            *error = "Unable to delete file: \"" + path + "\" is a folder.";
+        }
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        if (error) {
+            *error = std::string("Unable to delete file: ") + std::strerror(errno);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool createDirectory(const std::string& path, std::string* error) {
+    std::error_code code;
+    fs::create_directories(path, code);
+    if (fs::is_directory(path)) {
+        return true;
+    }
+    if (error) {
+        *error = code ? "The folder \"" + path + "\" could not be created: " + code.message() + "."
+                      : "\"" + path + "\" exists and is not a folder.";
+    }
+    return false;
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    std::error_code code;
+    return fs::equivalent(a, b, code) && !code;
+}
+
+}  // namespace velora
