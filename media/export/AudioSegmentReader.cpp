@@ -103,9 +103,10 @@ bool AudioSegmentReader::decodeMore() {
             channel.insert(channel.end(), gap, 0.0f);
         }
     }
-    for (int64_t i = first; i < last; ++i) {
+    if (last > first) {
         for (size_t c = 0; c < pending_.size(); ++c) {
-            pending_[c].push_back(converted[c][static_cast<size_t>(i)]);
+            pending_[c].insert(pending_[c].end(), converted[c].begin() + first,
+                               converted[c].begin() + last);
         }
     }
     position_ += count;

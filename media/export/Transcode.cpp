@@ -1,10 +1,10 @@
 #include <cmath>
 
 #include "media/export/AudioEncoder.h"
-#include "media/export/AudioTrackRenderer.h"
 #include "media/export/EncoderSettings.h"
 #include "media/export/ExportJob.h"
 #include "media/export/Muxer.h"
+#include "media/export/SoundPipeline.h"
 #include "media/export/VideoEncoder.h"
 #include "media/export/VideoFrameSource.h"
 
@@ -31,60 +31,6 @@ double outputFrameRate(const CompositionSegment& segment) {
     double speed = segment.source.duration.seconds() / segment.target.duration.seconds();
     return std::min(rate * speed, static_cast<double>(kMaxOutputFrameRate));
 }
-
-// All sound tracks mixed, each at its mix volume, block by block.
-class SoundMixer {
-  public:
-    SoundMixer(const Composition& composition, const AudioMix* mix, const AudioFormat& format)
-        : format_(format), block_(makePlanarBuffer(format, 0)) {
-        for (const CompositionTrack* track : composition.tracksWithMediaType(MediaType::audio)) {
-            if (!firstMediaSegment(*track)) {
-                continue;
-            }
-            renderers_.push_back(std::make_unique<AudioTrackRenderer>(*track, format));
-            parameters_.push_back(mix ? mix->parametersFor(track->trackID()) : nullptr);
-            end_ = std::max<int64_t>(
-                end_, std::llround(track->timeRange().end().seconds() * format.sampleRate));
-        }
-    }
-
-    bool empty() const { return renderers_.empty(); }
-    int64_t endSample() const { return end_; }
-
-    const PlanarBuffer& mix(int64_t position, size_t frames) {
-        for (auto& channel : block_) {
-            channel.assign(frames, 0.0f);
-        }
-        double rate = format_.sampleRate;
-        for (size_t i = 0; i < renderers_.size(); ++i) {
-            const AudioMixInputParameters* parameters = parameters_[i];
-            if (parameters) {
-                renderers_[i]->mixInto(block_, position, frames, [&](int64_t sample) {
-                    return parameters->volumeAt(static_cast<double>(sample) / rate);
-                });
-            } else {
-                renderers_[i]->mixInto(block_, position, frames, [](int64_t) { return 1.0f; });
-            }
-        }
-        return block_;
-    }
-
-    std::optional<MediaError> error() const {
-        for (const auto& renderer : renderers_) {
-            if (renderer->error()) {
-                return renderer->error();
-            }
-        }
-        return std::nullopt;
-    }
-
-  private:
-    AudioFormat format_;
-    PlanarBuffer block_;
-    std::vector<std::unique_ptr<AudioTrackRenderer>> renderers_;
-    std::vector<const AudioMixInputParameters*> parameters_;
-    int64_t end_ = 0;
-};
 
 }  // namespace
 
@@ -132,59 +78,51 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         videoEnd = videoTrack->timeRange().end();
     }
 
-    std::unique_ptr<SoundMixer> mixer;
     std::unique_ptr<AudioEncoder> audioEncoder;
+    std::unique_ptr<SoundPipeline> sound;
     AVStream* audioStream = nullptr;
-    AudioFormat audioFormat;
     if (firstSound) {
         const AssetTrack& source = firstMediaSegment(*firstSound)->sourceTrack;
-        audioFormat.sampleRate = aacSampleRateFor(source.sampleRate);
-        audioFormat.channels = std::clamp(source.channelCount, 1, 8);
-        audioEncoder = AudioEncoder::create(audioFormat, muxer->needsGlobalHeader(), &error);
+        AudioFormat format{aacSampleRateFor(source.sampleRate),
+                           std::clamp(source.channelCount, 1, 8)};
+        audioEncoder = AudioEncoder::create(format, muxer->needsGlobalHeader(), &error);
         if (!audioEncoder) {
             return error;
         }
         audioStream = muxer->addStream(audioEncoder->context());
-        mixer = std::make_unique<SoundMixer>(job.composition, job.audioMix, audioFormat);
+        sound = std::make_unique<SoundPipeline>(job.composition, job.audioMix, *audioEncoder,
+                                                format, job.cancelled);
     }
     if (!muxer->writeHeader(job.optimizeForNetwork, &error)) {
         return error;
     }
-
-    auto writeTo = [&](AVStream* stream) {
-        return [&muxer, &error, stream](AVPacket* packet, AVRational timeBase) {
-            packet->stream_index = stream->index;
-            return muxer->write(packet, timeBase, &error);
-        };
-    };
-    PacketSink videoSink = videoStream ? PacketSink(writeTo(videoStream)) : PacketSink();
-    PacketSink audioSink = audioStream ? PacketSink(writeTo(audioStream)) : PacketSink();
-
-    double totalSeconds =
-        std::max(videoEnd.seconds(),
-                 mixer ? static_cast<double>(mixer->endSample()) / audioFormat.sampleRate : 0.0);
-    int64_t audioPosition = 0;
-    auto renderSoundUntil = [&](int64_t sample) {
-        if (!mixer) {
-            return true;
-        }
-        sample = std::min(sample, mixer->endSample());
-        size_t frameSize = audioEncoder->frameSize();
-        while (audioPosition < sample) {
-            size_t frames = static_cast<size_t>(std::min<int64_t>(
-                static_cast<int64_t>(frameSize), mixer->endSample() - audioPosition));
-            const PlanarBuffer& block = mixer->mix(audioPosition, frames);
-            if (!audioEncoder->encode(block, frames, audioSink, &error)) {
-                return false;
-            }
-            audioPosition += static_cast<int64_t>(frames);
-        }
-        return !mixer->error();
-    };
+    double totalSeconds = std::max(videoEnd.seconds(), sound ? sound->endSeconds() : 0.0);
     auto report = [&](double seconds) {
         if (job.reportProgress && totalSeconds > 0) {
             job.reportProgress(static_cast<float>(std::clamp(seconds / totalSeconds, 0.0, 1.0)));
         }
+    };
+
+    // Sound packets are written as the pictures reach their time, so the file interleaves.
+    std::optional<PacketPtr> nextSound;
+    if (sound) {
+        sound->start();
+        nextSound = sound->next();
+    }
+    auto writeSoundUntil = [&](double seconds) {
+        AVRational base = audioEncoder ? audioEncoder->context()->time_base : AVRational{1, 1};
+        while (nextSound && av_q2d(base) * static_cast<double>((*nextSound)->pts) <= seconds) {
+            (*nextSound)->stream_index = audioStream->index;
+            if (!muxer->write(nextSound->get(), base, &error)) {
+                return false;
+            }
+            nextSound = sound->next();
+        }
+        return true;
+    };
+    PacketSink videoSink = [&](AVPacket* packet, AVRational timeBase) {
+        packet->stream_index = videoStream->index;
+        return muxer->write(packet, timeBase, &error);
     };
 
     if (videoTrack) {
@@ -208,10 +146,8 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
                 return error;
             }
             pending = std::move(next);
-            int64_t soundAhead =
-                std::llround((pending->time.seconds() + 0.5) * audioFormat.sampleRate);
-            if (!renderSoundUntil(soundAhead)) {
-                return mixer && mixer->error() ? *mixer->error() : error;
+            if (!writeSoundUntil(pending->time.seconds())) {
+                return error;
             }
             report(pending->time.seconds());
         }
@@ -231,19 +167,23 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
             return error;
         }
     }
-    if (mixer) {
-        constexpr int64_t kProgressStep = 1 << 16;
-        while (audioPosition < mixer->endSample()) {
+    if (sound) {
+        while (nextSound) {
             if (job.cancelled) {
                 return cancelledError();
             }
-            if (!renderSoundUntil(audioPosition + kProgressStep)) {
-                return mixer->error() ? *mixer->error() : error;
+            double seconds =
+                av_q2d(audioEncoder->context()->time_base) * static_cast<double>((*nextSound)->pts);
+            if (!writeSoundUntil(seconds + 1.0)) {
+                return error;
             }
-            report(static_cast<double>(audioPosition) / audioFormat.sampleRate);
+            report(seconds);
         }
-        if (!audioEncoder->flush(audioSink, &error)) {
-            return error;
+        if (std::optional<MediaError> soundError = sound->error()) {
+            return soundError;
+        }
+        if (job.cancelled) {
+            return cancelledError();
         }
     }
     if (!muxer->finish(&error)) {
