@@ -11,6 +11,9 @@ function(add_unit_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        # One variable per property: gtest_discover_tests splits a list value into separate
+        # arguments, which would drop every variable after the first.
         PROPERTIES TIMEOUT ${T_TIMEOUT}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "VELORA_TEST_TMP=set:${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
