@@ -28,8 +28,8 @@ TEST(Time, FromSecondsRoundsToTheNearestTick) {
         int32_t scale;
         int64_t value;
     };
-    const Case cases[] = {{1.5, 600, 900},     {0.0005, 1000, 1},  {-0.0005, 1000, -1},
-                          {0.0004, 1000, 0},   {2.9999, 1000, 3000}, {1.0 / 3.0, 90000, 30000},
+    const Case cases[] = {{1.5, 600, 900},      {0.0005, 1000, 1},    {-0.0005, 1000, -1},
+                          {0.0004, 1000, 0},    {2.9999, 1000, 3000}, {1.0 / 3.0, 90000, 30000},
                           {12.345, 1000, 12345}};
     for (const Case& c : cases) {
         Time t = Time::fromSeconds(c.seconds, c.scale);
@@ -48,10 +48,10 @@ TEST(Time, ScalingByTheInverseOfASpeedFactor) {
         Time expected;
     };
     const Case cases[] = {
-        {{600, 600}, 0.25, {2400, 600}}, {{600, 600}, 0.5, {1200, 600}},
-        {{600, 600}, 0.75, {800, 600}},  {{600, 600}, 1.0, {600, 600}},
-        {{600, 600}, 1.25, {480, 600}},  {{600, 600}, 1.5, {400, 600}},
-        {{600, 600}, 1.75, {343, 600}},  {{600, 600}, 2.0, {300, 600}},
+        {{600, 600}, 0.25, {2400, 600}},     {{600, 600}, 0.5, {1200, 600}},
+        {{600, 600}, 0.75, {800, 600}},      {{600, 600}, 1.0, {600, 600}},
+        {{600, 600}, 1.25, {480, 600}},      {{600, 600}, 1.5, {400, 600}},
+        {{600, 600}, 1.75, {343, 600}},      {{600, 600}, 2.0, {300, 600}},
         {{1001, 30000}, 0.5, {2002, 30000}},
     };
     for (const Case& c : cases) {
@@ -73,5 +73,6 @@ TEST(Time, ConversionComparisonAndRatios) {
     EXPECT_EQ(range.end(), Time(3, 1));
     EXPECT_TRUE(range.contains(Time(1, 1)));
     EXPECT_FALSE(range.contains(Time(3, 1)));
-    EXPECT_EQ(range.intersection({Time(2, 1), Time(5, 1)}), (media::TimeRange{Time(2, 1), Time(1, 1)}));
+    EXPECT_EQ(range.intersection({Time(2, 1), Time(5, 1)}),
+              (media::TimeRange{Time(2, 1), Time(1, 1)}));
 }
