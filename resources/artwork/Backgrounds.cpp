@@ -15,7 +15,10 @@ namespace {
 // The icon's mark: a play triangle with three speed lines trailing behind it, on a unit square.
 void paintMark(QPainter& painter, const QRectF& box, const QColor& color) {
     const qreal u = box.width() / 100.0;
-    auto at = [&](qreal x, qreal y) { return QPointF(box.left() + x * u, box.top() + y * u); };
+    // Drawn on x 10 ... 80; shifted by 5 so that it sits in the middle.
+    auto at = [&](qreal x, qreal y) {
+        return QPointF(box.left() + (x + 5) * u, box.top() + y * u);
+    };
     QPainterPath triangle;
     triangle.moveTo(at(40, 27));
     triangle.cubicTo(at(40, 23), at(44, 21), at(47, 23));

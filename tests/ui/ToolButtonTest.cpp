@@ -1,7 +1,10 @@
-// Tagged buttons: taps fire clicked() without touching the selected state; each state shows its
-// own image.
+// Tagged buttons and views: taps fire clicked() without touching the selected state; each state
+// shows its own image.
 
+#include "ui/Tags.h"
 #include "ui/ToolButton.h"
+
+#include <QLabel>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +60,27 @@ TEST(ToolButtonTest, EachStateShowsItsOwnImage) {
     button.setSelected(false);
     EXPECT_EQ(centreColour(button), QColor(Qt::red));
     EXPECT_EQ(button.image(State::Selected).toImage().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST(ToolButtonTest, ButtonsAndLabelsShareOneTagThatViewWithTagFinds) {
+    QWidget bottomView;
+    QLabel title(&bottomView);
+    auto* music = new ToolButton(&bottomView);
+    auto* musicLabel = new QLabel(&bottomView);
+    music->setTag(4);
+    velora::ui::setTag(musicLabel, 4);
+    auto* nested = new QWidget(&bottomView);
+    auto* more = new ToolButton(nested);
+    velora::ui::setTag(more, 800);
+
+    EXPECT_EQ(velora::ui::tagOf(music), 4);
+    EXPECT_EQ(velora::ui::tagOf(musicLabel), 4);
+    EXPECT_EQ(velora::ui::tagOf(&title), 0);
+    EXPECT_EQ(more->tag(), 800) << "setTag and ToolButton::tag are one property";
+    EXPECT_EQ(velora::ui::viewWithTag(&bottomView, 4), music) << "first in child order";
+    EXPECT_EQ(velora::ui::viewWithTag(&bottomView, 800), more);
+    EXPECT_EQ(velora::ui::viewWithTag(&bottomView, 0), nullptr) << "untagged views are not 0";
+    EXPECT_EQ(velora::ui::viewWithTag(&bottomView, 5), nullptr);
 }
 
 }  // namespace
