@@ -110,15 +110,17 @@ QWidget* ProgressOverlay::view() const {
 }
 
 bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (shown_ && isUserInput(event->type()) && isInputFor(watched)) {
+        return true;
+    }
     if (QWidget* window = window_.data(); window != nullptr && watched == window) {
         if (event->type() == QEvent::Resize) {
             view_->setGeometry(window->rect());
         } else if (event->type() == QEvent::ChildAdded && shown_) {
             view_->raise();  // stays above widgets added while it is shown
         }
-        return false;
     }
-    return shown_ && isUserInput(event->type()) && isInputFor(watched);
+    return false;
 }
 
 bool ProgressOverlay::isInputFor(QObject* receiver) const {

@@ -129,11 +129,12 @@ void ProgressOverlayView::paintSpinner(QPainter& painter, const QRectF& area) {
         painter.drawEllipse(ring);
         QConicalGradient tail(QPointF(0, 0), 90);
         QColor faded = look_.accentColor;
-        faded.setAlpha(0);
+        faded.setAlpha(30);
         tail.setColorAt(0.0, look_.accentColor);
+        tail.setColorAt(0.3, look_.accentColor);
         tail.setColorAt(0.75, faded);
         tail.setColorAt(1.0, faded);
-        painter.setPen(QPen(QBrush(tail), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(QBrush(tail), 4.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(ring, 90 * 16, 270 * 16);  // head at the top, tail behind it
     }
     painter.restore();

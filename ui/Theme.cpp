@@ -38,7 +38,6 @@ QPalette darkPalette() {
 QString styleSheet() {
     return QStringLiteral(R"(
 QMainWindow, velora--ui--ViewController { background: %1; }
-QWidget { color: %5; font-size: 15px; }
 QLabel { background: transparent; }
 QLabel[role="title"] { font-size: 20px; font-weight: 600; }
 QLabel[role="caption"] { font-size: 11px; font-weight: 600; color: %5; }
