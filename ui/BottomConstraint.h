@@ -44,7 +44,6 @@ class BottomConstraint : public QObject {
                          std::function<void()> completion = {});
 
     qreal presentedConstant() const { return presentedConstant_; }
-    void setPresentedConstant(qreal constant);
 
     QWidget* panel() const { return panel_; }
 
@@ -52,6 +51,7 @@ class BottomConstraint : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void setPresentedConstant(qreal constant);
     void layoutPanel();
     void watchHost();
 
