@@ -27,16 +27,17 @@ class ScreenStack : public QWidget {
     ViewController* topViewController() const;
     bool isTransitionRunning() const { return transitionRunning_; }
 
-    // See ViewController::presentViewController / dismissViewController.
-    bool present(ViewController* presenter, ViewController* screen, bool animated,
-                 std::function<void()> completion);
-    bool dismiss(ViewController* caller, bool animated, std::function<void()> completion);
-
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
+    friend class ViewController;
+
+    // See ViewController::presentViewController / dismissViewController.
+    bool present(ViewController* presenter, ViewController* screen, bool animated,
+                 std::function<void()> completion);
+    bool dismiss(ViewController* caller, bool animated, std::function<void()> completion);
     void finishPresentation(ViewController* presenter, ViewController* screen,
                             const std::function<void()>& completion);
     void finishDismissal(ViewController* presenter, const QList<QPointer<ViewController>>& closed,
