@@ -12,11 +12,17 @@ inline void samplesToFloats(const std::uint8_t* samples, float* floats, int coun
     }
 }
 
-// Rounds to the nearest sample value and clamps to 0 .. 255.
+// Rounds to the nearest sample value and clamps to 0 .. 255, in integers so that loops of it have
+// no branches and vectorise. (Truncation after adding ½ rounds every value above −½ correctly;
+// anything lower becomes 0 either way.)
+inline std::uint8_t floatToSample(float value) {
+    const int rounded = static_cast<int>(value + 0.5f);
+    return static_cast<std::uint8_t>(std::min(std::max(rounded, 0), 255));
+}
+
 inline void floatsToSamples(const float* floats, std::uint8_t* samples, int count) {
     for (int i = 0; i < count; ++i) {
-        const float value = std::clamp(floats[i] + 0.5f, 0.0f, 255.0f);
-        samples[i] = static_cast<std::uint8_t>(static_cast<int>(value));
+        samples[i] = floatToSample(floats[i]);
     }
 }
 

@@ -19,6 +19,37 @@ inline std::uint8_t medianOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
+// Sorts each column of three samples (one from each row) into low ≤ middle ≤ high.
+void sortColumns(const std::uint8_t* __restrict above, const std::uint8_t* __restrict centre,
+                 const std::uint8_t* __restrict below, std::uint8_t* __restrict low,
+                 std::uint8_t* __restrict middle, std::uint8_t* __restrict high, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        const std::uint8_t a = std::min(above[i], centre[i]);
+        const std::uint8_t b = std::max(above[i], centre[i]);
+        low[i] = std::min(a, below[i]);
+        const std::uint8_t c = std::max(a, below[i]);
+        middle[i] = std::min(b, c);
+        high[i] = std::max(b, c);
+    }
+}
+
+// Each sample's median from the sorted columns of its pixel and its two neighbours.
+void mergeColumns(const std::uint8_t* __restrict low, const std::uint8_t* __restrict middle,
+                  const std::uint8_t* __restrict high, std::uint8_t* __restrict out, int samples) {
+    constexpr int left = 0;
+    constexpr int here = kBytesPerPixel;
+    constexpr int right = 2 * kBytesPerPixel;
+    for (int i = 0; i < samples; ++i) {
+        const std::uint8_t maxOfLows =
+            std::max(std::max(low[i + left], low[i + here]), low[i + right]);
+        const std::uint8_t minOfHighs =
+            std::min(std::min(high[i + left], high[i + here]), high[i + right]);
+        const std::uint8_t medianOfMiddles =
+            medianOf3(middle[i + left], middle[i + here], middle[i + right]);
+        out[i] = medianOf3(maxOfLows, medianOfMiddles, minOfHighs);
+    }
+}
+
 }  // namespace
 
 void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
@@ -31,30 +62,9 @@ void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace&
     std::uint8_t* middle = sorted + paddedRowBytes;
     std::uint8_t* high = sorted + 2 * paddedRowBytes;
     for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t* above = padded.row(y);
-        const std::uint8_t* centre = padded.row(y + 1);
-        const std::uint8_t* below = padded.row(y + 2);
-        for (int i = 0; i < paddedRowBytes; ++i) {
-            const std::uint8_t a = std::min(above[i], centre[i]);
-            const std::uint8_t b = std::max(above[i], centre[i]);
-            low[i] = std::min(a, below[i]);
-            const std::uint8_t c = std::max(a, below[i]);
-            middle[i] = std::min(b, c);
-            high[i] = std::max(b, c);
-        }
-        std::uint8_t* out = destination.row(y);
-        constexpr int left = 0;
-        constexpr int here = kBytesPerPixel;
-        constexpr int right = 2 * kBytesPerPixel;
-        for (int i = 0; i < rowBytes; ++i) {
-            const std::uint8_t maxOfLows =
-                std::max(std::max(low[i + left], low[i + here]), low[i + right]);
-            const std::uint8_t minOfHighs =
-                std::min(std::min(high[i + left], high[i + here]), high[i + right]);
-            const std::uint8_t medianOfMiddles =
-                medianOf3(middle[i + left], middle[i + here], middle[i + right]);
-            out[i] = medianOf3(maxOfLows, medianOfMiddles, minOfHighs);
-        }
+        sortColumns(padded.row(y), padded.row(y + 1), padded.row(y + 2), low, middle, high,
+                    paddedRowBytes);
+        mergeColumns(low, middle, high, destination.row(y), rowBytes);
     }
 }
 

@@ -7,12 +7,13 @@
 //    (an edge), 0.40 × that difference goes onto R, G and B alike, as luminance sharpening does.
 // Alpha passes through.
 //
-// Luma is laid out like the pixels (one copy per channel) so that every step runs over whole rows
-// of samples, which the compiler vectorises.
+// Luma is laid out like the pixels (one copy per channel) so that each output sample is the same
+// sum over the same nine neighbours, and a row of them vectorises.
 #include <algorithm>
 #include <cmath>
 
 #include "imaging/filters/EdgePadding.h"
+#include "imaging/filters/FloatPixels.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/Luma.h"
 
@@ -26,18 +27,55 @@ constexpr float kSharpness = 0.40f;
 constexpr float kNoiseSteps = static_cast<float>(kNoiseLevel * 255.0);
 constexpr int kNearSteps = static_cast<int>(kNoiseSteps);  // luma comes in whole steps
 
+// One output row. `pixel` and `level` point at the row's first pixel in the padded picture and in
+// the padded luma layout, whose rows are `stride` samples apart.
+void filterRow(const std::uint8_t* __restrict pixel, const std::uint8_t* __restrict level,
+               std::ptrdiff_t stride, std::uint8_t* __restrict out, int samples) {
+    const std::uint8_t* __restrict pixelAbove = pixel - stride;
+    const std::uint8_t* __restrict pixelBelow = pixel + stride;
+    const std::uint8_t* __restrict levelAbove = level - stride;
+    const std::uint8_t* __restrict levelBelow = level + stride;
+    for (int i = 0; i < samples; ++i) {
+        const int centre = level[i];
+        int sum = 0;
+        int count = 0;
+        int levelSum = 0;
+        const auto add = [&](const std::uint8_t* pixels, const std::uint8_t* levels, int at) {
+            const int neighbourLevel = levels[at];
+            const int difference = neighbourLevel - centre;
+            const int near = (difference <= kNearSteps && difference >= -kNearSteps) ? 1 : 0;
+            sum += near * pixels[at];
+            count += near;
+            levelSum += neighbourLevel;
+        };
+        add(pixelAbove, levelAbove, i - kBytesPerPixel);
+        add(pixelAbove, levelAbove, i);
+        add(pixelAbove, levelAbove, i + kBytesPerPixel);
+        add(pixel, level, i - kBytesPerPixel);
+        add(pixel, level, i);
+        add(pixel, level, i + kBytesPerPixel);
+        add(pixelBelow, levelBelow, i - kBytesPerPixel);
+        add(pixelBelow, levelBelow, i);
+        add(pixelBelow, levelBelow, i + kBytesPerPixel);
+        const float smooth = static_cast<float>(sum) / static_cast<float>(count);
+        const float detail = static_cast<float>(centre) - static_cast<float>(levelSum) / 9.0f;
+        const float sharpness = std::fabs(detail) > kNoiseSteps ? kSharpness : 0.0f;
+        out[i] = floatToSample(smooth + sharpness * detail);
+    }
+}
+
 }  // namespace
 
 void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
     const ConstImageView padded = padWithEdgePixels(source, 1, workspace, Slot::first);
     const int paddedSamples = padded.width * kBytesPerPixel;
-    std::uint8_t* lumaPixels = workspace
-                                   .bytes(Slot::second, static_cast<std::size_t>(paddedSamples) *
-                                                            static_cast<std::size_t>(padded.height))
-                                   .data();
+    std::uint8_t* levels = workspace
+                               .bytes(Slot::second, static_cast<std::size_t>(paddedSamples) *
+                                                        static_cast<std::size_t>(padded.height))
+                               .data();
     for (int y = 0; y < padded.height; ++y) {
         const std::uint8_t* in = padded.row(y);
-        std::uint8_t* out = lumaPixels + y * paddedSamples;
+        std::uint8_t* out = levels + y * paddedSamples;
         for (int i = 0; i < paddedSamples; i += kBytesPerPixel) {
             const auto level = static_cast<std::uint8_t>(luma(in + i));
             std::fill_n(out + i, kBytesPerPixel, level);
@@ -45,39 +83,13 @@ void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspac
     }
 
     const int rowSamples = source.width * kBytesPerPixel;
-    const auto perRow = static_cast<std::size_t>(rowSamples);
-    std::uint32_t* sums = workspace.words(Slot::first, perRow).data();
-    std::uint32_t* counts = workspace.words(Slot::second, perRow).data();
-    std::uint32_t* lumaSums = workspace.words(Slot::third, perRow).data();
     for (int y = 0; y < source.height; ++y) {
         const std::uint8_t* pixel = padded.row(y + 1) + kBytesPerPixel;
-        const std::uint8_t* level = lumaPixels + (y + 1) * paddedSamples + kBytesPerPixel;
-        std::fill_n(sums, perRow, 0u);
-        std::fill_n(counts, perRow, 0u);
-        std::fill_n(lumaSums, perRow, 0u);
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int offset = dy * paddedSamples + dx * kBytesPerPixel;
-                const std::uint8_t* neighbour = pixel + offset;
-                const std::uint8_t* neighbourLevel = level + offset;
-                for (int i = 0; i < rowSamples; ++i) {
-                    const int difference = neighbourLevel[i] - level[i];
-                    const std::uint32_t near =
-                        (difference <= kNearSteps && difference >= -kNearSteps) ? 1u : 0u;
-                    sums[i] += near * neighbour[i];
-                    counts[i] += near;
-                    lumaSums[i] += neighbourLevel[i];
-                }
-            }
-        }
+        const std::uint8_t* level = levels + (y + 1) * paddedSamples + kBytesPerPixel;
         std::uint8_t* out = destination.row(y);
-        for (int i = 0; i < rowSamples; ++i) {
-            const float smooth = static_cast<float>(sums[i]) / static_cast<float>(counts[i]);
-            const float detail =
-                static_cast<float>(level[i]) - static_cast<float>(lumaSums[i]) / 9.0f;
-            const float lift = std::fabs(detail) > kNoiseSteps ? kSharpness * detail : 0.0f;
-            const float value = std::clamp(smooth + lift + 0.5f, 0.0f, 255.0f);
-            out[i] = i % kBytesPerPixel == 3 ? pixel[i] : static_cast<std::uint8_t>(value);
+        filterRow(pixel, level, paddedSamples, out, rowSamples);
+        for (int i = 3; i < rowSamples; i += kBytesPerPixel) {
+            out[i] = pixel[i];  // alpha
         }
     }
 }

@@ -1,6 +1,6 @@
 // CISharpenLuminance with its defaults, sharpness 0.40 and radius 1.69: unsharp masking of luma
-// alone. The detail is a pixel's luma minus the luma of a Gaussian blur of standard deviation
-// 1.69 px around it; 0.40 × detail goes onto R, G and B alike, which moves luma by exactly that
+// alone. The detail is a pixel's luma minus the luma around it, blurred by a Gaussian of standard
+// deviation 1.69 px; 0.40 × detail goes onto R, G and B alike, which moves luma by exactly that
 // and leaves the differences between the channels — the colour — as they were.
 #include <algorithm>
 
@@ -18,28 +18,35 @@ constexpr double kRadius = 1.69;
 
 void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
     static const std::array<BoxPass, 3> passes = gaussianPasses(kRadius);
-    // Luma is a weighted sum, so the luma of the blurred picture is the blur of the luma.
-    const std::ptrdiff_t stride = std::ptrdiff_t{source.width} * kBytesPerPixel;
-    std::uint8_t* blurredPixels =
+    const int width = source.width;
+    const FloatPlane around{
         workspace
-            .bytes(FilterWorkspace::Slot::first, static_cast<std::size_t>(stride * source.height))
-            .data();
-    const ImageView blurred{blurredPixels, source.width, source.height, stride};
-    boxCascadeBlur(source, blurred, passes, passes, workspace);
+            .floats(FilterWorkspace::Slot::first,
+                    static_cast<std::size_t>(width) * static_cast<std::size_t>(source.height))
+            .data(),
+        width, source.height, 1};
+    for (int y = 0; y < source.height; ++y) {
+        const std::uint8_t* in = source.row(y);
+        float* luma = around.row(y);
+        for (int x = 0; x < width; ++x) {
+            luma[x] = static_cast<float>(luma256(in + x * kBytesPerPixel));
+        }
+    }
+    boxCascadeBlur(around, passes, passes, workspace);
 
     constexpr float kPerLuma256 = kSharpness / 256.0f;
     for (int y = 0; y < source.height; ++y) {
         const std::uint8_t* in = source.row(y);
-        const std::uint8_t* around = blurred.row(y);
+        const float* blurred = around.row(y);
         std::uint8_t* out = destination.row(y);
-        for (int x = 0; x < source.width; ++x) {
+        for (int x = 0; x < width; ++x) {
             const int i = x * kBytesPerPixel;
             const float lift =
-                static_cast<float>(luma256(in + i) - luma256(around + i)) * kPerLuma256;
+                (static_cast<float>(luma256(in + i)) - blurred[x]) * kPerLuma256 + 256.5f;
             for (int c = 0; c < 3; ++c) {
-                // +256.5 then −256 rounds to nearest without a floor for negative values.
-                const int value =
-                    static_cast<int>(static_cast<float>(in[i + c]) + lift + 256.5f) - 256;
+                // The 256.5 offset (taken off again) rounds to nearest without a floor for values
+                // below zero.
+                const int value = static_cast<int>(static_cast<float>(in[i + c]) + lift) - 256;
                 out[i + c] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
             }
             out[i + 3] = in[i + 3];
