@@ -1,34 +1,40 @@
 #include "imaging/filters/BoxCascade.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "imaging/filters/FloatPixels.h"
+#include "imaging/filters/Luma.h"
+
+// How the work is laid out, so that nothing bigger than a few hundred kilobytes is touched twice:
+//  - The picture is cut into bands of columns (1024 floats wide) and each band is blurred on its
+//    own; along x a band reads the columns beyond its edges that its passes reach.
+//  - Along x, rows go side by side in groups (4 RGBA rows or 16 luma rows, 16 floats per line
+//    element), so that running sums of different rows overlap in the vector units instead of
+//    waiting on one another.
+//  - Along y, rows stream through the passes top to bottom; each pass keeps in a ring just the
+//    2·radius + 3 rows of its input that its box can still reach, and a running sum row.
 
 namespace imaging::kernels {
 namespace {
 
 using Slot = FilterWorkspace::Slot;
 
-// The lines a pass runs along hold elements of several floats, worked on side by side: along x,
-// one pixel of each of several rows (16 floats: 4 RGBA rows or 16 single-channel rows); along y,
-// a strip of 64 floats of one row. Side by side, the running sums keep the vector units busy
-// instead of waiting on one another, and a strip stays in cache through all passes.
-constexpr int kRowLanes = 16;
-constexpr int kStripLanes = 64;
+constexpr int kLineLanes = 16;
+constexpr int kBandFloats = 1024;
 
 // Each pass reads one element beyond its box on either side.
-int paddingOf(std::span<const BoxPass> passes) {
-    int padding = 0;
+int reachOf(std::span<const BoxPass> passes) {
+    int reach = 0;
     for (const BoxPass& pass : passes) {
-        padding += pass.radius + 1;
+        reach += pass.radius + 1;
     }
-    return padding;
+    return reach;
 }
 
-// One pass over a line of elements of Lanes floats. Reads elements [lo, hi) of `in`; writes
-// elements [lo + radius + 1, hi − radius − 1) of `out`.
+// One pass along x over a line of elements of Lanes floats. Reads elements [lo, hi) of `in`;
+// writes elements [lo + radius + 1, hi − radius − 1) of `out`.
 template <int Lanes>
 void boxPass(const float* __restrict in, float* __restrict out, int lo, int hi, BoxPass pass) {
     const int r = pass.radius;
@@ -42,159 +48,222 @@ void boxPass(const float* __restrict in, float* __restrict out, int lo, int hi, 
             sum[k] += in[j * Lanes + k];
         }
     }
-    if (w > 0.0f) {
-        for (int i = begin; i < end; ++i) {
-            const float* before = in + (i - r - 1) * Lanes;
-            const float* leave = in + (i - r) * Lanes;
-            const float* enter = in + (i + r + 1) * Lanes;
-            float* o = out + i * Lanes;
-            for (int k = 0; k < Lanes; ++k) {
-                o[k] = (sum[k] + w * (before[k] + enter[k])) * norm;
-                sum[k] += enter[k] - leave[k];
-            }
-        }
-        return;
-    }
     for (int i = begin; i < end; ++i) {
+        const float* before = in + (i - r - 1) * Lanes;
         const float* leave = in + (i - r) * Lanes;
         const float* enter = in + (i + r + 1) * Lanes;
         float* o = out + i * Lanes;
         for (int k = 0; k < Lanes; ++k) {
-            o[k] = sum[k] * norm;
+            o[k] = (sum[k] + w * (before[k] + enter[k])) * norm;
             sum[k] += enter[k] - leave[k];
         }
     }
 }
 
-// Runs all passes over a padded line of `count` elements held in `a`, using `b` as the other
-// buffer; returns the buffer holding the result, valid over [padding, count − padding).
-template <int Lanes>
-const float* cascade(float* a, float* b, int count, std::span<const BoxPass> passes) {
-    int lo = 0;
-    int hi = count;
-    for (const BoxPass& pass : passes) {
-        boxPass<Lanes>(a, b, lo, hi, pass);
-        lo += pass.radius + 1;
-        hi -= pass.radius + 1;
-        std::swap(a, b);
+// One output row of a pass along y: out = (sum + w·(before + after))·norm, then the sum moves
+// on by one row (adds `enter`, drops `leave`).
+void columnStep(float* __restrict sum, const float* __restrict before,
+                const float* __restrict leave, const float* __restrict enter, float* __restrict out,
+                float w, float norm, int count) {
+    for (int k = 0; k < count; ++k) {
+        out[k] = (sum[k] + w * (before[k] + enter[k])) * norm;
+        sum[k] += enter[k] - leave[k];
     }
-    return a;
 }
 
-// A row as floats: 8-bit rows are converted into `scratch`, float rows are used as they are.
-const float* rowAsFloats(const float* row, int, float*) {
-    return row;
-}
-const float* rowAsFloats(const std::uint8_t* row, int samples, float* scratch) {
-    samplesToFloats(row, scratch, samples);
-    return scratch;
+void addRow(float* __restrict sum, const float* __restrict row, int count) {
+    for (int k = 0; k < count; ++k) {
+        sum[k] += row[k];
+    }
 }
 
-// Writes a row of floats: into a float row directly, or through `scratch` into an 8-bit row.
-template <typename Store>
-void storeRow(float* row, int, float*, Store&& fill) {
-    fill(row);
-}
-template <typename Store>
-void storeRow(std::uint8_t* row, int samples, float* scratch, Store&& fill) {
-    fill(scratch);
-    floatsToSamples(scratch, row, samples);
+void lumaOfPixels(const std::uint8_t* __restrict pixels, float* __restrict luma, int count) {
+    for (int x = 0; x < count; ++x) {
+        luma[x] = static_cast<float>(luma256(pixels + x * kBytesPerPixel));
+    }
 }
 
-void storeSamples(const float* from, float* to, int count) {
-    std::memcpy(to, from, sizeof(float) * static_cast<std::size_t>(count));
-}
-void storeSamples(const float* from, std::uint8_t* to, int count) {
-    floatsToSamples(from, to, count);
-}
-
-// Along x for Rows rows from `firstRow` on, side by side. `input` and `output` have row(y)
-// (8-bit samples or floats); they may be the same plane.
-template <int Rows, int Channels, typename Input, typename Output>
-void blurRows(const Input& input, const Output& output, int firstRow,
-              std::span<const BoxPass> passes, float* a, float* b) {
-    constexpr int Lanes = Rows * Channels;
-    constexpr std::size_t kPixelBytes = sizeof(float) * Channels;
-    const int padding = paddingOf(passes);
-    const int width = input.width;
-    const int samples = width * Channels;
-    for (int r = 0; r < Rows; ++r) {
-        const float* row = rowAsFloats(input.row(firstRow + r), samples, b);
-        float* line = a + r * Channels;
-        for (int x = -padding; x < width + padding; ++x) {
-            std::memcpy(line + (x + padding) * Lanes, row + std::clamp(x, 0, width - 1) * Channels,
-                        kPixelBytes);
+class CascadeBlur {
+  public:
+    CascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
+                std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+                FilterWorkspace& workspace)
+        : source_(source),
+          channels_(samples == BlurredSamples::rgba ? kBytesPerPixel : 1),
+          groupRows_(kLineLanes / channels_),
+          alongX_(alongX),
+          alongY_(alongY),
+          sink_(sink),
+          reachX_(reachOf(alongX)),
+          reachY_(reachOf(alongY)),
+          bandPixels_(std::min(source.width, kBandFloats / channels_)) {
+        // Two lines for the passes along x; rows of one band: the current group's, the last
+        // output row, and per pass along y a ring of 2·radius + 3 rows and a running sum.
+        const auto lineFloats = static_cast<std::size_t>(bandPixels_ + 2 * reachX_) * kLineLanes;
+        std::size_t rows = static_cast<std::size_t>(groupRows_) + 1;
+        for (const BoxPass& pass : alongY) {
+            rows += static_cast<std::size_t>(2 * pass.radius + 3) + 1;
+        }
+        float* next = workspace.floats(Slot::first, 2 * lineFloats + rows * kBandFloats).data();
+        lineA_ = next;
+        lineB_ = next + lineFloats;
+        next += 2 * lineFloats;
+        const auto take = [&](int count) {
+            float* rowsStart = next;
+            next += static_cast<std::ptrdiff_t>(count) * kBandFloats;
+            return rowsStart;
+        };
+        group_ = take(groupRows_);
+        output_ = take(1);
+        int firstInput = -reachY_;
+        for (const BoxPass& pass : alongY) {
+            const int ringRows = 2 * pass.radius + 3;
+            stages_.push_back({pass, firstInput, ringRows, take(ringRows), take(1)});
+            firstInput += pass.radius + 1;
         }
     }
-    const float* result = cascade<Lanes>(a, b, width + 2 * padding, passes);
-    float* scratch = result == a ? b : a;
-    for (int r = 0; r < Rows; ++r) {
-        const float* line = result + padding * Lanes + r * Channels;
-        storeRow(output.row(firstRow + r), samples, scratch, [&](float* row) {
-            for (int x = 0; x < width; ++x) {
-                std::memcpy(row + x * Channels, line + x * Lanes, kPixelBytes);
+
+    void run() {
+        for (int first = 0; first < source_.width; first += bandPixels_) {
+            band_ = {first, std::min(bandPixels_, source_.width - first)};
+            bandFloats_ = band_.pixels * channels_;
+            groupFirstRow_ = -1;
+            if (stages_.empty()) {
+                for (int y = 0; y < source_.height; ++y) {
+                    sink_(y, band_.firstPixel, band_.pixels, rowAlongX(y));
+                }
+                continue;
             }
-        });
+            for (int t = -reachY_; t < source_.height + reachY_; ++t) {
+                const float* row = rowAlongX(std::clamp(t, 0, source_.height - 1));
+                std::memcpy(stages_.front().slot(t), row, sizeof(float) * bandFloats_);
+                received(0, t);
+            }
+        }
     }
-}
 
-template <int Channels, typename Input, typename Output>
-void blurAllRows(const Input& input, const Output& output, std::span<const BoxPass> passes,
-                 float* a, float* b) {
-    constexpr int kGroupRows = kRowLanes / Channels;
-    int y = 0;
-    for (; y + kGroupRows <= input.height; y += kGroupRows) {
-        blurRows<kGroupRows, Channels>(input, output, y, passes, a, b);
-    }
-    for (; y < input.height; ++y) {
-        blurRows<1, Channels>(input, output, y, passes, a, b);
-    }
-}
+  private:
+    struct Band {
+        int firstPixel = 0;
+        int pixels = 0;
+    };
 
-// Along y for the Lanes floats of every row from `offset` on; `output` may be `input`.
-template <int Lanes, typename Output>
-void blurColumns(FloatPlane input, const Output& output, int offset,
-                 std::span<const BoxPass> passes, float* a, float* b) {
-    const int padding = paddingOf(passes);
-    const int height = input.height;
-    for (int y = -padding; y < height + padding; ++y) {
-        std::memcpy(a + (y + padding) * Lanes, input.row(std::clamp(y, 0, height - 1)) + offset,
-                    sizeof(float) * Lanes);
-    }
-    const float* result = cascade<Lanes>(a, b, height + 2 * padding, passes);
-    for (int y = 0; y < height; ++y) {
-        storeSamples(result + (y + padding) * Lanes, output.row(y) + offset, Lanes);
-    }
-}
+    struct Stage {
+        BoxPass pass;
+        int firstInput;  // index of the first row it receives
+        int ringRows;
+        float* ring;
+        float* sum;
 
-template <typename Output>
-void blurAllColumns(FloatPlane input, const Output& output, std::span<const BoxPass> passes,
-                    float* a, float* b) {
-    const int rowFloats = input.width * input.channels;
-    int offset = 0;
-    for (; offset + kStripLanes <= rowFloats; offset += kStripLanes) {
-        blurColumns<kStripLanes>(input, output, offset, passes, a, b);
-    }
-    for (; offset + 4 <= rowFloats; offset += 4) {
-        blurColumns<4>(input, output, offset, passes, a, b);
-    }
-    for (; offset < rowFloats; ++offset) {
-        blurColumns<1>(input, output, offset, passes, a, b);
-    }
-}
+        float* slot(int t) const {
+            return ring + static_cast<std::ptrdiff_t>((t - firstInput) % ringRows) * kBandFloats;
+        }
+    };
 
-struct LineBuffers {
-    float* a;
-    float* b;
+    // Row y of the band blurred along x; computes the group of rows holding it when needed.
+    const float* rowAlongX(int y) {
+        if (groupFirstRow_ < 0 || y < groupFirstRow_ || y >= groupFirstRow_ + groupRows_) {
+            groupFirstRow_ = y;
+            if (channels_ == kBytesPerPixel) {
+                blurGroup<kBytesPerPixel>();
+            } else {
+                blurGroup<1>();
+            }
+        }
+        return group_ + static_cast<std::ptrdiff_t>(y - groupFirstRow_) * kBandFloats;
+    }
+
+    // The group's rows side by side along one line, with the columns the passes reach beyond
+    // the band (repeating the picture's edge pixels where the band meets it), then all passes.
+    template <int Channels>
+    void blurGroup() {
+        constexpr int kRows = kLineLanes / Channels;
+        constexpr std::size_t kPixelBytes = sizeof(float) * Channels;
+        const int width = source_.width;
+        const int lineStart = band_.firstPixel - reachX_;
+        const int count = band_.pixels + 2 * reachX_;
+        const int readFirst = std::max(lineStart, 0);
+        const int readEnd = std::min(lineStart + count, width);
+        float* converted = lineB_;  // free until the passes start
+        for (int r = 0; r < kRows; ++r) {
+            const std::uint8_t* row =
+                source_.row(std::min(groupFirstRow_ + r, source_.height - 1)) +
+                readFirst * kBytesPerPixel;
+            if constexpr (Channels == kBytesPerPixel) {
+                samplesToFloats(row, converted, (readEnd - readFirst) * kBytesPerPixel);
+            } else {
+                lumaOfPixels(row, converted, readEnd - readFirst);
+            }
+            for (int i = 0; i < count; ++i) {
+                const int x = std::clamp(lineStart + i, readFirst, readEnd - 1) - readFirst;
+                std::memcpy(lineA_ + i * kLineLanes + r * Channels, converted + x * Channels,
+                            kPixelBytes);
+            }
+        }
+        float* in = lineA_;
+        float* out = lineB_;
+        int lo = 0;
+        int hi = count;
+        for (const BoxPass& pass : alongX_) {
+            boxPass<kLineLanes>(in, out, lo, hi, pass);
+            lo += pass.radius + 1;
+            hi -= pass.radius + 1;
+            std::swap(in, out);
+        }
+        for (int r = 0; r < kRows; ++r) {
+            float* row = group_ + static_cast<std::ptrdiff_t>(r) * kBandFloats;
+            for (int x = 0; x < band_.pixels; ++x) {
+                std::memcpy(row + x * Channels, in + (reachX_ + x) * kLineLanes + r * Channels,
+                            kPixelBytes);
+            }
+        }
+    }
+
+    // Stage k has its input row t: emit its next output row once the box can see all of it.
+    void received(std::size_t k, int t) {
+        Stage& stage = stages_[k];
+        const int r = stage.pass.radius;
+        const int y = t - r - 1;
+        if (y - r - 1 < stage.firstInput) {
+            return;
+        }
+        if (y - r - 1 == stage.firstInput) {
+            std::fill_n(stage.sum, bandFloats_, 0.0f);
+            for (int j = y - r; j <= y + r; ++j) {
+                addRow(stage.sum, stage.slot(j), bandFloats_);
+            }
+        }
+        const bool last = k + 1 == stages_.size();
+        float* out = last ? output_ : stages_[k + 1].slot(y);
+        const float w = stage.pass.endWeight;
+        const float norm = 1.0f / (static_cast<float>(2 * r + 1) + 2.0f * w);
+        columnStep(stage.sum, stage.slot(y - r - 1), stage.slot(y - r), stage.slot(y + r + 1), out,
+                   w, norm, bandFloats_);
+        if (last) {
+            sink_(y, band_.firstPixel, band_.pixels, out);
+        } else {
+            received(k + 1, y);
+        }
+    }
+
+    ConstImageView source_;
+    int channels_;
+    int groupRows_;
+    std::span<const BoxPass> alongX_;
+    std::span<const BoxPass> alongY_;
+    const BlurredRowSink& sink_;
+    int reachX_;
+    int reachY_;
+    int bandPixels_;
+    float* lineA_ = nullptr;
+    float* lineB_ = nullptr;
+    float* group_ = nullptr;
+    float* output_ = nullptr;
+    std::vector<Stage> stages_;
+    Band band_;
+    int bandFloats_ = 0;
+    int groupFirstRow_ = -1;
 };
-
-LineBuffers lineBuffers(int width, int height, std::span<const BoxPass> alongX,
-                        std::span<const BoxPass> alongY, FilterWorkspace& workspace) {
-    const int elements = std::max(width + 2 * paddingOf(alongX), height + 2 * paddingOf(alongY));
-    const auto floats = static_cast<std::size_t>(elements) * kStripLanes;
-    return {workspace.floats(Slot::second, floats).data(),
-            workspace.floats(Slot::third, floats).data()};
-}
 
 }  // namespace
 
@@ -217,36 +286,24 @@ std::array<BoxPass, 3> gaussianPasses(double sigma) {
     return {{{r, 0.0f}, {r, 0.0f}, {last, static_cast<float>(endWeight)}}};
 }
 
-void boxCascadeBlur(FloatPlane plane, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, FilterWorkspace& workspace) {
-    const auto [a, b] = lineBuffers(plane.width, plane.height, alongX, alongY, workspace);
-    if (!alongX.empty()) {
-        if (plane.channels == kBytesPerPixel) {
-            blurAllRows<kBytesPerPixel>(plane, plane, alongX, a, b);
-        } else {
-            blurAllRows<1>(plane, plane, alongX, a, b);
-        }
+void boxCascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
+                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+                    FilterWorkspace& workspace) {
+    if (source.width == 0 || source.height == 0) {
+        return;
     }
-    if (!alongY.empty()) {
-        blurAllColumns(plane, plane, alongY, a, b);
-    }
+    CascadeBlur(source, samples, alongX, alongY, sink, workspace).run();
 }
 
 void boxCascadeBlur(ConstImageView source, ImageView destination, std::span<const BoxPass> alongX,
                     std::span<const BoxPass> alongY, FilterWorkspace& workspace) {
-    const auto [a, b] = lineBuffers(source.width, source.height, alongX, alongY, workspace);
-    if (alongY.empty()) {
-        blurAllRows<kBytesPerPixel>(source, destination, alongX, a, b);
-        return;
-    }
-    // Rows go from the 8-bit source into a float plane, columns from it to the 8-bit output:
-    // the plane is written once and read once.
-    const auto planeFloats = static_cast<std::size_t>(source.width) * kBytesPerPixel *
-                             static_cast<std::size_t>(source.height);
-    const FloatPlane plane{workspace.floats(Slot::first, planeFloats).data(), source.width,
-                           source.height, kBytesPerPixel};
-    blurAllRows<kBytesPerPixel>(source, plane, alongX, a, b);
-    blurAllColumns(plane, destination, alongY, a, b);
+    boxCascadeBlur(
+        source, BlurredSamples::rgba, alongX, alongY,
+        [&](int y, int firstPixel, int pixels, const float* blurred) {
+            floatsToSamples(blurred, destination.row(y) + firstPixel * kBytesPerPixel,
+                            pixels * kBytesPerPixel);
+        },
+        workspace);
 }
 
 }  // namespace imaging::kernels

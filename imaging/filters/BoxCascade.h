@@ -1,10 +1,10 @@
 #pragma once
-// Blur by a cascade of box passes: along x on every row, then along y on every column. Each pass
-// costs the same whatever its radius (a running sum), and three passes come close to a Gaussian.
-// The picture counts as extended without limit by repeating its edge pixels, exactly: every line
-// is padded far enough that no pass ever sees its end, and the output is the picture's extent.
+// Blur by a cascade of box passes: along x, then along y. Each pass costs the same whatever its
+// radius (a running sum), and three passes come close to a Gaussian. The picture counts as
+// extended without limit by repeating its edge pixels, exactly: no pass ever sees the end of a
+// line, and the output is the picture's extent.
 #include <array>
-#include <cstddef>
+#include <functional>
 #include <span>
 
 #include "imaging/FilterWorkspace.h"
@@ -22,23 +22,19 @@ struct BoxPass {
 // end weights making up the rest).
 std::array<BoxPass, 3> gaussianPasses(double sigma);
 
-// A dense float picture: `channels` samples per pixel (1 or 4), rows packed.
-struct FloatPlane {
-    float* samples = nullptr;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
+// What is blurred: the four channels of each pixel, or its luma (in 1/256 steps) alone.
+enum class BlurredSamples { rgba, luma };
 
-    float* row(int y) const { return samples + static_cast<std::ptrdiff_t>(y) * width * channels; }
-};
+// Receives the blurred picture piece by piece: row y, pixels [firstPixel, firstPixel + pixels),
+// 4 or 1 float samples per pixel. Every pixel arrives exactly once.
+using BlurredRowSink = std::function<void(int y, int firstPixel, int pixels, const float* samples)>;
 
-// Blurs the plane in place. Either span of passes may be empty. Uses the workspace's float slots
-// `second` and `third`.
-void boxCascadeBlur(FloatPlane plane, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, FilterWorkspace& workspace);
+// Either span of passes may be empty. Uses the workspace's float slot `first`.
+void boxCascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
+                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+                    FilterWorkspace& workspace);
 
-// The same on an RGBA picture, all four channels, into destination (same size, no overlap).
-// Also uses float slot `first`.
+// All four channels into destination (same size, no overlap), rounded to 8 bits.
 void boxCascadeBlur(ConstImageView source, ImageView destination, std::span<const BoxPass> alongX,
                     std::span<const BoxPass> alongY, FilterWorkspace& workspace);
 
