@@ -21,6 +21,10 @@ std::span<std::uint32_t> FilterWorkspace::words(Slot slot, std::size_t count) {
     return grown(words_[static_cast<std::size_t>(slot)], count);
 }
 
+std::span<std::uint16_t> FilterWorkspace::halfwords(Slot slot, std::size_t count) {
+    return grown(halfwords_[static_cast<std::size_t>(slot)], count);
+}
+
 std::span<std::uint8_t> FilterWorkspace::bytes(Slot slot, std::size_t count) {
     return grown(bytes_[static_cast<std::size_t>(slot)], count);
 }

@@ -18,12 +18,14 @@ class FilterWorkspace {
     // Its contents are unspecified.
     std::span<float> floats(Slot slot, std::size_t count);
     std::span<std::uint32_t> words(Slot slot, std::size_t count);
+    std::span<std::uint16_t> halfwords(Slot slot, std::size_t count);
     std::span<std::uint8_t> bytes(Slot slot, std::size_t count);
 
   private:
     static constexpr std::size_t kSlots = 3;
     std::vector<float> floats_[kSlots];
     std::vector<std::uint32_t> words_[kSlots];
+    std::vector<std::uint16_t> halfwords_[kSlots];
     std::vector<std::uint8_t> bytes_[kSlots];
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/filters/FloatPixels.h"
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Luma.h"
 
 // How the work is laid out, so that nothing bigger than a few hundred kilobytes is touched twice:
@@ -33,10 +34,11 @@ int reachOf(std::span<const BoxPass> passes) {
     return reach;
 }
 
-// One pass along x over a line of elements of Lanes floats. Reads elements [lo, hi) of `in`;
-// writes elements [lo + radius + 1, hi − radius − 1) of `out`.
-template <int Lanes>
-void boxPass(const float* __restrict in, float* __restrict out, int lo, int hi, BoxPass pass) {
+// One pass along x over a line of elements of kLineLanes floats. Reads elements [lo, hi) of
+// `in`; writes elements [lo + radius + 1, hi − radius − 1) of `out`.
+VELORA_HOT_LOOP void boxPass(const float* __restrict in, float* __restrict out, int lo, int hi,
+                             BoxPass pass) {
+    constexpr int Lanes = kLineLanes;
     const int r = pass.radius;
     const int begin = lo + r + 1;
     const int end = hi - r - 1;
@@ -60,26 +62,20 @@ void boxPass(const float* __restrict in, float* __restrict out, int lo, int hi, 
     }
 }
 
-// One output row of a pass along y: out = (sum + w·(before + after))·norm, then the sum moves
+// One output row of a pass along y: out = (sum + w·(before + enter))·norm, then the sum moves
 // on by one row (adds `enter`, drops `leave`).
-void columnStep(float* __restrict sum, const float* __restrict before,
-                const float* __restrict leave, const float* __restrict enter, float* __restrict out,
-                float w, float norm, int count) {
+VELORA_HOT_LOOP void columnStep(float* __restrict sum, const float* __restrict before,
+                                const float* __restrict leave, const float* __restrict enter,
+                                float* __restrict out, float w, float norm, int count) {
     for (int k = 0; k < count; ++k) {
         out[k] = (sum[k] + w * (before[k] + enter[k])) * norm;
         sum[k] += enter[k] - leave[k];
     }
 }
 
-void addRow(float* __restrict sum, const float* __restrict row, int count) {
+VELORA_HOT_LOOP void addRow(float* __restrict sum, const float* __restrict row, int count) {
     for (int k = 0; k < count; ++k) {
         sum[k] += row[k];
-    }
-}
-
-void lumaOfPixels(const std::uint8_t* __restrict pixels, float* __restrict luma, int count) {
-    for (int x = 0; x < count; ++x) {
-        luma[x] = static_cast<float>(luma256(pixels + x * kBytesPerPixel));
     }
 }
 
@@ -92,7 +88,6 @@ class CascadeBlur {
           channels_(samples == BlurredSamples::rgba ? kBytesPerPixel : 1),
           groupRows_(kLineLanes / channels_),
           alongX_(alongX),
-          alongY_(alongY),
           sink_(sink),
           reachX_(reachOf(alongX)),
           reachY_(reachOf(alongY)),
@@ -205,7 +200,7 @@ class CascadeBlur {
         int lo = 0;
         int hi = count;
         for (const BoxPass& pass : alongX_) {
-            boxPass<kLineLanes>(in, out, lo, hi, pass);
+            boxPass(in, out, lo, hi, pass);
             lo += pass.radius + 1;
             hi -= pass.radius + 1;
             std::swap(in, out);
@@ -250,7 +245,6 @@ class CascadeBlur {
     int channels_;
     int groupRows_;
     std::span<const BoxPass> alongX_;
-    std::span<const BoxPass> alongY_;
     const BlurredRowSink& sink_;
     int reachX_;
     int reachY_;

@@ -5,10 +5,16 @@
 // totals from its left end, so each segment's sum is one subtraction; a pixel costs 17 of them
 // per channel whatever the radius, in integers, so flat areas stay exactly flat. Only the 17 rows
 // of running totals the current output row needs are kept, in a ring.
+//
+// The totals are kept modulo 2¹⁶: a segment's sum (at most 17 × 255) and a disc's (at most
+// 197 × 255) both fit in 16 bits, so differences of wrapped totals are still exact, and 16-bit
+// lanes let the vector units take eight samples at a time.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "imaging/filters/EdgePadding.h"
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 
 namespace imaging::kernels {
@@ -35,13 +41,29 @@ Disc disc() {
     return d;
 }
 
-// totals[4·(q + 1) + c] = sum of channel c over pixels 0 .. q of the row; totals[c] = 0.
-void runningTotals(const std::uint8_t* row, int samples, std::uint32_t* totals) {
+// totals[4·(q + 1) + c] = sum of channel c over pixels 0 .. q of the row (mod 2¹⁶); totals[c] = 0.
+VELORA_HOT_LOOP void runningTotals(const std::uint8_t* __restrict row, int samples,
+                                   std::uint16_t* __restrict totals) {
     for (int c = 0; c < kBytesPerPixel; ++c) {
         totals[c] = 0;
     }
     for (int i = 0; i < samples; ++i) {
-        totals[i + kBytesPerPixel] = totals[i] + row[i];
+        totals[i + kBytesPerPixel] = static_cast<std::uint16_t>(totals[i] + row[i]);
+    }
+}
+
+VELORA_HOT_LOOP void addSegments(const std::uint16_t* __restrict end,
+                                 const std::uint16_t* __restrict start,
+                                 std::uint16_t* __restrict sums, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        sums[i] = static_cast<std::uint16_t>(sums[i] + end[i] - start[i]);
+    }
+}
+
+VELORA_HOT_LOOP void means(const std::uint16_t* __restrict sums, std::uint8_t* __restrict out,
+                           float perPixel, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        out[i] = static_cast<std::uint8_t>(static_cast<float>(sums[i]) * perPixel + 0.5f);
     }
 }
 
@@ -53,10 +75,10 @@ void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& wor
     const int paddedSamples = padded.width * kBytesPerPixel;
     const int totalsPerRow = paddedSamples + kBytesPerPixel;
     const int rowSamples = source.width * kBytesPerPixel;
-    std::uint32_t* ring =
-        workspace.words(Slot::first, static_cast<std::size_t>(totalsPerRow) * kRows).data();
-    std::uint32_t* sums =
-        workspace.words(Slot::second, static_cast<std::size_t>(rowSamples)).data();
+    std::uint16_t* ring =
+        workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * kRows).data();
+    std::uint16_t* sums =
+        workspace.halfwords(Slot::second, static_cast<std::size_t>(rowSamples)).data();
     const auto totalsOf = [&](int paddedRow) { return ring + (paddedRow % kRows) * totalsPerRow; };
 
     for (int paddedRow = 0; paddedRow < kRows - 1; ++paddedRow) {
@@ -66,23 +88,15 @@ void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& wor
     for (int y = 0; y < source.height; ++y) {
         // Output row y covers padded rows y .. y + 2·radius; the last one is new.
         runningTotals(padded.row(y + kRows - 1), paddedSamples, totalsOf(y + kRows - 1));
-        for (int i = 0; i < rowSamples; ++i) {
-            sums[i] = 0;
-        }
+        std::fill_n(sums, rowSamples, std::uint16_t{0});
         for (int k = 0; k < kRows; ++k) {
             const int half = shape.halfWidth[static_cast<std::size_t>(k)];
-            const std::uint32_t* totals = totalsOf(y + k);
+            const std::uint16_t* totals = totalsOf(y + k);
             // Pixel x's segment spans padded pixels x + radius − half .. x + radius + half.
-            const std::uint32_t* end = totals + (kRadius + half + 1) * kBytesPerPixel;
-            const std::uint32_t* start = totals + (kRadius - half) * kBytesPerPixel;
-            for (int i = 0; i < rowSamples; ++i) {
-                sums[i] += end[i] - start[i];
-            }
+            addSegments(totals + (kRadius + half + 1) * kBytesPerPixel,
+                        totals + (kRadius - half) * kBytesPerPixel, sums, rowSamples);
         }
-        std::uint8_t* out = destination.row(y);
-        for (int i = 0; i < rowSamples; ++i) {
-            out[i] = static_cast<std::uint8_t>(static_cast<float>(sums[i]) * perPixel + 0.5f);
-        }
+        means(sums, destination.row(y), perPixel, rowSamples);
     }
 }
 

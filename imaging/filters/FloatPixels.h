@@ -6,12 +6,6 @@
 
 namespace imaging::kernels {
 
-inline void samplesToFloats(const std::uint8_t* samples, float* floats, int count) {
-    for (int i = 0; i < count; ++i) {
-        floats[i] = samples[i];
-    }
-}
-
 // Rounds to the nearest sample value and clamps to 0 .. 255. Clamping the integer rather than
 // the float measures twice as fast in vectorised loops. (Truncation after adding ½ rounds every
 // value above −½ correctly; anything lower becomes 0 either way.)
@@ -20,10 +14,7 @@ inline std::uint8_t floatToSample(float value) {
     return static_cast<std::uint8_t>(std::min(std::max(rounded, 0), 255));
 }
 
-inline void floatsToSamples(const float* floats, std::uint8_t* samples, int count) {
-    for (int i = 0; i < count; ++i) {
-        samples[i] = floatToSample(floats[i]);
-    }
-}
+void samplesToFloats(const std::uint8_t* samples, float* floats, int count);
+void floatsToSamples(const float* floats, std::uint8_t* samples, int count);
 
 }  // namespace imaging::kernels

@@ -1,6 +1,6 @@
 // CIGaussianBlur with its default radius 10, the Gaussian's standard deviation in pixels. Three
-// box passes each way stand in for the Gaussian: their kernel has exactly its variance and
-// differs from it by under 1 % of the peak.
+// box passes each way stand in for the Gaussian: their kernel has exactly its variance, is
+// smooth and bell-shaped, and stays within 6 % of the Gaussian's peak value at every offset.
 #include "imaging/filters/BoxCascade.h"
 #include "imaging/filters/Kernels.h"
 

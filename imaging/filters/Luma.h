@@ -19,4 +19,7 @@ inline int luma(const std::uint8_t* rgba) {
     return (luma256(rgba) + 128) >> 8;
 }
 
+// luma256 of each of `pixels` RGBA pixels, as floats.
+void lumaOfPixels(const std::uint8_t* rgba, float* luma, int pixels);
+
 }  // namespace imaging::kernels

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "imaging/filters/EdgePadding.h"
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 
 namespace imaging::kernels {
@@ -20,9 +21,11 @@ inline std::uint8_t medianOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
 }
 
 // Sorts each column of three samples (one from each row) into low ≤ middle ≤ high.
-void sortColumns(const std::uint8_t* __restrict above, const std::uint8_t* __restrict centre,
-                 const std::uint8_t* __restrict below, std::uint8_t* __restrict low,
-                 std::uint8_t* __restrict middle, std::uint8_t* __restrict high, int samples) {
+VELORA_HOT_LOOP void sortColumns(const std::uint8_t* __restrict above,
+                                 const std::uint8_t* __restrict centre,
+                                 const std::uint8_t* __restrict below, std::uint8_t* __restrict low,
+                                 std::uint8_t* __restrict middle, std::uint8_t* __restrict high,
+                                 int samples) {
     for (int i = 0; i < samples; ++i) {
         const std::uint8_t a = std::min(above[i], centre[i]);
         const std::uint8_t b = std::max(above[i], centre[i]);
@@ -34,8 +37,10 @@ void sortColumns(const std::uint8_t* __restrict above, const std::uint8_t* __res
 }
 
 // Each sample's median from the sorted columns of its pixel and its two neighbours.
-void mergeColumns(const std::uint8_t* __restrict low, const std::uint8_t* __restrict middle,
-                  const std::uint8_t* __restrict high, std::uint8_t* __restrict out, int samples) {
+VELORA_HOT_LOOP void mergeColumns(const std::uint8_t* __restrict low,
+                                  const std::uint8_t* __restrict middle,
+                                  const std::uint8_t* __restrict high, std::uint8_t* __restrict out,
+                                  int samples) {
     constexpr int left = 0;
     constexpr int here = kBytesPerPixel;
     constexpr int right = 2 * kBytesPerPixel;

@@ -14,6 +14,7 @@
 
 #include "imaging/filters/EdgePadding.h"
 #include "imaging/filters/FloatPixels.h"
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/Luma.h"
 
@@ -29,8 +30,9 @@ constexpr int kNearSteps = static_cast<int>(kNoiseSteps);  // luma comes in whol
 
 // One output row. `pixel` and `level` point at the row's first pixel in the padded picture and in
 // the padded luma layout, whose rows are `stride` samples apart.
-void filterRow(const std::uint8_t* __restrict pixel, const std::uint8_t* __restrict level,
-               std::ptrdiff_t stride, std::uint8_t* __restrict out, int samples) {
+VELORA_HOT_LOOP void filterRow(const std::uint8_t* __restrict pixel,
+                               const std::uint8_t* __restrict level, std::ptrdiff_t stride,
+                               std::uint8_t* __restrict out, int samples) {
     const std::uint8_t* __restrict pixelAbove = pixel - stride;
     const std::uint8_t* __restrict pixelBelow = pixel + stride;
     const std::uint8_t* __restrict levelAbove = level - stride;

@@ -9,6 +9,7 @@
 
 #include "imaging/filters/BoxCascade.h"
 #include "imaging/filters/FloatPixels.h"
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/Luma.h"
 
@@ -20,15 +21,9 @@ using Slot = FilterWorkspace::Slot;
 constexpr float kSharpness = 0.40f;
 constexpr double kRadius = 1.69;
 
-void lumaOfPixels(const std::uint8_t* __restrict in, float* __restrict luma, int pixels) {
-    for (int x = 0; x < pixels; ++x) {
-        luma[x] = static_cast<float>(luma256(in + x * kBytesPerPixel));
-    }
-}
-
 // Each pixel's lift in sample steps, once per sample.
-void liftsOfPixels(const float* __restrict luma, const float* __restrict blurred,
-                   float* __restrict lifts, int pixels) {
+VELORA_HOT_LOOP void liftsOfPixels(const float* __restrict luma, const float* __restrict blurred,
+                                   float* __restrict lifts, int pixels) {
     constexpr float kPerLuma256 = kSharpness / 256.0f;
     for (int x = 0; x < pixels; ++x) {
         const float lift = (luma[x] - blurred[x]) * kPerLuma256;
@@ -39,8 +34,8 @@ void liftsOfPixels(const float* __restrict luma, const float* __restrict blurred
 }
 
 // out = in + lift on R, G and B, rounded and clamped; alpha as it was.
-void liftSamples(const std::uint8_t* __restrict in, const float* __restrict lifts,
-                 std::uint8_t* __restrict out, int samples) {
+VELORA_HOT_LOOP void liftSamples(const std::uint8_t* __restrict in, const float* __restrict lifts,
+                                 std::uint8_t* __restrict out, int samples) {
     for (int i = 0; i < samples; ++i) {
         out[i] = floatToSample(static_cast<float>(in[i]) + lifts[i]);
     }
