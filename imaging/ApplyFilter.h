@@ -32,7 +32,8 @@ struct FilterResult {
 };
 
 // Filters a still into a new image; `name` is a platform name or a title of the table.
-// "None" / "Original" gives a copy of the source.
+// "None" / "Original" gives a copy of the source. Throws std::invalid_argument for a malformed
+// view.
 FilterResult applyFilter(std::string_view name, ConstImageView source);
 FilterResult applyFilter(FilterId id, ConstImageView source);
 
