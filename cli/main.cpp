@@ -1,6 +1,7 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include <CLI/CLI.hpp>
 
+#include "cli/FilterCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
 #include "cli/SpeedCommand.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
                              "Where to write the result (default: the speed working file)");
     speedCommand->add_flag("--json", speed.json, "Print the result as JSON");
 
+    FilterCommands filterCommands(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // One clear line rather than the whole usage text.
         return reportFailure(e.what());
+    }
+    if (std::optional<int> status = filterCommands.runIfChosen()) {
+        return *status;
     }
     if (*probe) {
         return runProbe(probeInput);

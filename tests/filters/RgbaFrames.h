@@ -1,0 +1,28 @@
+// Reads a movie's pictures back as RGBA, as stored (no turn applied), converted the way the
+// export hands frames to its per-frame handler; and the checks the filter tests make on them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "imaging/Image.h"
+
+namespace velora::test {
+
+// Every picture of the first picture track, in presentation order. Throws std::runtime_error
+// when the file cannot be decoded.
+std::vector<imaging::Image> readRgbaFrames(const std::string& path);
+
+// Mean over all pixels and the three colour channels of |a − b|; the pictures must have one size.
+double meanColourDifference(imaging::ConstImageView a, imaging::ConstImageView b);
+
+// The largest difference of any colour channel of any pixel; the pictures must have one size.
+int largestDifference(imaging::ConstImageView a, imaging::ConstImageView b);
+
+// `source` turned clockwise by 90, 180 or 270 degrees.
+imaging::Image turnedClockwise(imaging::ConstImageView source, int degrees);
+
+// The first four bytes of the file's type box ("qt  " for a QuickTime movie, "isom" …).
+std::string majorBrand(const std::string& path);
+
+}  // namespace velora::test
