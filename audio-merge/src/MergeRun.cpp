@@ -46,6 +46,8 @@ void Tracksew::Run::start(std::shared_ptr<tracksew::ExportLane::Turn> turn) {
     log_("started");
     removePreviousOutput();
     exporter_->outputURL = outputPath_;
+    // Before the export starts: a cancel from this callback stops it before any work.
+    postProgress(0.0f);
     // The exporter keeps its completion: a strong reference there would keep this run alive
     // for good. The watching thread holds the run until the end.
     exporter_->exportAsynchronously([weak = weak_from_this()] {
@@ -112,7 +114,6 @@ void Tracksew::Run::exportEnded() {
 
 void Tracksew::Run::watch(std::shared_ptr<tracksew::ExportLane::Turn> turn) {
     float reported = 0.0f;
-    postProgress(reported);
     std::unique_lock lock(mutex_);
     while (!ended_.wait_for(lock, kProgressInterval, [&] { return outcome_.has_value(); })) {
         float fractionDone = exporter_->progress();
@@ -141,6 +142,8 @@ void Tracksew::Run::postOutcome(TracksewResult result,
                                 std::shared_ptr<tracksew::ExportLane::Turn> turn) {
     // The turn ends when the task is done with (run, or dropped by the executor).
     executor_([completion = completion_, result = std::move(result), turn = std::move(turn)] {
-        completion(result);
+        if (completion) {
+            completion(result);
+        }
     });
 }

@@ -27,7 +27,9 @@ Tracksew::MergeHandle Tracksew::merge(const Asset& video, const std::vector<Asse
                                       Progress progress, Completion completion) const {
     auto fail = [&](TracksewFailure failure) {
         executor_([completion = std::move(completion), failure = std::move(failure)] {
-            completion(TracksewResult(failure));
+            if (completion) {
+                completion(TracksewResult(failure));
+            }
         });
         return MergeHandle();
     };

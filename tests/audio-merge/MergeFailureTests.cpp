@@ -135,24 +135,41 @@ TEST_F(MergeFailureTest, AMovieWithoutSoundIsReportedWithCode10000InTheTracksewE
     EXPECT_TRUE(outcome.progress.empty());
 }
 
-TEST_F(MergeFailureTest, ACancelledMergeEndsCancelledAndWritesNothing) {
-    std::optional<TracksewResult> result;
-    Tracksew tracksew(TracksewMainQueue::executor(), log_.sink());
-    Tracksew::MergeHandle handle =
-        tracksew.merge(Tracksew::Asset(file("movie.mp4"), 1.0f, seconds(0.0)),
-                       {Tracksew::Asset(file("tone.wav"), 1.0f, seconds(0.2))}, {},
-                       [&result](TracksewResult outcome) {
-                           result = std::move(outcome);
-                           TracksewMainQueue::stop();
-                       });
-    handle.cancel();
+// The second merge, waiting behind the first, is cancelled from its first progress report, as
+// its export starts; its completion comes through the executor that runs tasks at once.
+TEST_F(MergeFailureTest, AMergeCancelledAsItsExportStartsEndsCancelledAndWritesNothing) {
+    Tracksew::Asset movie(file("movie.mp4"), 1.0f, seconds(0.0));
+    Tracksew onMainQueue(TracksewMainQueue::executor(), log_.sink());
+    Tracksew atOnce([](TracksewTask task) { task(); }, log_.sink());
+    std::optional<TracksewResult> firstResult;
+    std::optional<TracksewResult> secondResult;
+    std::vector<float> secondProgress;
+
+    onMainQueue.merge(movie, {}, {},
+                      [&firstResult](TracksewResult outcome) { firstResult = std::move(outcome); });
+    Tracksew::MergeHandle second;
+    second = atOnce.merge(
+        movie, {Tracksew::Asset(file("tone.wav"), 1.0f, seconds(0.2))},
+        [&](float fractionDone) {
+            secondProgress.push_back(fractionDone);
+            second.cancel();
+        },
+        [&secondResult](TracksewResult outcome) {
+            secondResult = std::move(outcome);
+            TracksewMainQueue::stop();
+        });
     TracksewMainQueue::run();
 
-    ASSERT_TRUE(result.has_value() && !result->isSuccess());
-    EXPECT_EQ(result->failure().code, TracksewMergeError::exportCancelled);
-    EXPECT_EQ(log_.lines(), (std::vector<std::string>{"started", "cancelled"}));
+    ASSERT_TRUE(firstResult.has_value());
+    EXPECT_TRUE(firstResult->isSuccess());
+    ASSERT_TRUE(secondResult.has_value() && !secondResult->isSuccess());
+    EXPECT_EQ(secondResult->failure().code, TracksewMergeError::exportCancelled);
+    EXPECT_EQ(secondProgress, std::vector<float>{0.0f});
+    EXPECT_EQ(log_.lines(),
+              (std::vector<std::string>{"started", "success", "started", "cancelled"}));
+    // The second merge removed the first one's movie before it began and wrote nothing itself.
     EXPECT_TRUE(filesInTemporaryFolder().empty());
-    handle.cancel();  // after the end: nothing to do
+    second.cancel();  // after the end: nothing to do
 }
 
 TEST_F(MergeFailureTest, AMergeCancelledWhileWaitingForItsTurnNeverExports) {

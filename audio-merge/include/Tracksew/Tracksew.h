@@ -57,7 +57,8 @@ class TRACKSEW_EXPORT Tracksew {
         std::weak_ptr<Run> run_;
     };
 
-    // The export's fraction done, 0 to 1, about ten times a second.
+    // The export's fraction done: 0 as it starts, then about ten times a second as it grows,
+    // and 1 when it has succeeded.
     using Progress = std::function<void(float fractionDone)>;
     using Completion = std::function<void(TracksewResult result)>;
     // One line: "started", "success", "failed", "cancelled", or an error's description.
