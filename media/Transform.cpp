@@ -51,7 +51,9 @@ Transform Transform::fromDisplayMatrix(const int32_t matrix[9], Size naturalSize
 }
 
 void Transform::toDisplayMatrix(int32_t matrix[9]) const {
-    av_display_rotation_set(matrix, -static_cast<double>(rotationDegrees()));
+    // av_display_rotation_set takes the clockwise angle (av_display_rotation_get then gives
+    // its negative), so a clockwise turn goes in as it is.
+    av_display_rotation_set(matrix, static_cast<double>(rotationDegrees()));
 }
 
 }  // namespace media
