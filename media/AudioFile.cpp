@@ -28,7 +28,11 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, 
     if (!reader->decoder_) {
         return nullptr;
     }
-    reader->format_ = {sounds.front().sampleRate, sounds.front().channelCount};
+    const AssetTrack& sound = sounds.front();
+    reader->format_ = {sound.sampleRate, sound.channelCount};
+    if (sound.timeRange.duration.value > 0) {
+        reader->framesLeft_ = sound.timeRange.duration.convertScale(sound.sampleRate).value;
+    }
     reader->pending_ = makePlanarBuffer(reader->format_, 0);
     return reader;
 }
@@ -89,6 +93,9 @@ bool AudioFileReader::decodeMore() {
 }
 
 size_t AudioFileReader::read(PlanarBuffer& into, size_t maxFrames) {
+    if (framesLeft_) {
+        maxFrames = std::min(maxFrames, static_cast<size_t>(std::max<int64_t>(0, *framesLeft_)));
+    }
     into.resize(static_cast<size_t>(format_.channels));
     for (std::vector<float>& channel : into) {
         if (channel.size() < maxFrames) {
@@ -107,6 +114,9 @@ size_t AudioFileReader::read(PlanarBuffer& into, size_t maxFrames) {
         }
         filled += count;
         pendingOffset_ += count;
+    }
+    if (framesLeft_) {
+        *framesLeft_ -= static_cast<int64_t>(filled);
     }
     return error_ ? 0 : filled;
 }

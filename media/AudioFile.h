@@ -44,6 +44,8 @@ class AudioFileReader {
     PlanarBuffer pending_;
     size_t pendingFrames_ = 0;
     size_t pendingOffset_ = 0;
+    // The track's own length: decoders give AAC's padding after the last sample too.
+    std::optional<int64_t> framesLeft_;
     std::optional<MediaError> error_;
 };
 
