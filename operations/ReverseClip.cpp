@@ -95,6 +95,10 @@ void ReverseClipTask::clearWorkingFile(const std::string& path) {
 
 std::optional<std::string> ReverseClipTask::reverse(MediaError& error) {
     const ReverseSettings& settings = options_.settings;
+    if (privateTemporaryDirectory().empty()) {
+        error = {MediaErrorCode::writeFailed, "There is no folder for temporary files."};
+        return std::nullopt;
+    }
     std::shared_ptr<const Asset> asset = Asset::open(sourceURL_, &error);
     if (!asset) {
         settings.log(kReaderFailureLogLine);

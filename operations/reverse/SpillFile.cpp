@@ -12,8 +12,15 @@ namespace velora {
 
 std::unique_ptr<SpillFile> SpillFile::create(const std::string& directory,
                                              media::MediaError* error) {
+    if (directory.empty()) {
+        if (error) {
+            *error = {media::MediaErrorCode::writeFailed,
+                      "There is no folder for temporary files."};
+        }
+        return nullptr;
+    }
     std::string pattern = directory;
-    if (pattern.empty() || pattern.back() != '/') {
+    if (pattern.back() != '/') {
         pattern += '/';
     }
     pattern += ".velora-spill-XXXXXX";
