@@ -65,8 +65,9 @@ std::shared_ptr<media::ExportSession> mergeVideoWithAudio(const std::string& pic
     }
 
     std::string output = options.outputPath.empty() ? workingfiles::newVideo() : options.outputPath;
+    std::string folder = std::filesystem::path(output).parent_path().string();
     std::string folderError;
-    if (!createDirectory(std::filesystem::path(output).parent_path().string(), &folderError)) {
+    if (!folder.empty() && !createDirectory(folder, &folderError)) {
         return failNow({MediaErrorCode::writeFailed, folderError});
     }
     if (options.clipInUse.empty() || !isSameFile(options.clipInUse, output)) {
