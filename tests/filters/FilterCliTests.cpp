@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -119,8 +118,7 @@ TEST_F(FilterCliTest, FilterWritesTheFilteredClipWhereAskedOrAsANewWorkingFile) 
     ASSERT_EQ(working.exitStatus, 0) << working.err;
     const fs::path output(working.out.substr(0, working.out.size() - 1));
     EXPECT_EQ(output.parent_path(), fs::path(documents()));
-    EXPECT_TRUE(
-        std::regex_match(output.filename().string(), std::regex("EffectVideo[0-9A-F-]{36}\\.m4v")));
+    EXPECT_TRUE(velora::test::isEffectVideoName(output.filename().string())) << output;
     EXPECT_EQ(velora::test::majorBrand(output.string()), "qt  ");
 }
 

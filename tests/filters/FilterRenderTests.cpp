@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <regex>
 #include <set>
 
 #include "RgbaFrames.h"
@@ -63,9 +62,6 @@ std::set<std::string> effectVideos() {
     return names;
 }
 
-const std::regex kEffectVideoName(
-    "EffectVideo[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.m4v");
-
 class FilterRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -118,8 +114,7 @@ TEST_F(FilterRenderTest, EveryFilterRendersItsLookIntoANewQuickTimeMovieInDocume
         ASSERT_TRUE(result.output) << result.failure.value_or("(no message)");
         const fs::path output(*result.output);
         EXPECT_EQ(output.parent_path(), fs::path(documentsDirectory()));
-        EXPECT_TRUE(std::regex_match(output.filename().string(), kEffectVideoName))
-            << output.filename();
+        EXPECT_TRUE(test::isEffectVideoName(output.filename().string())) << output.filename();
         EXPECT_EQ(test::majorBrand(*result.output), "qt  ");
 
         // Every frame once, at its own time.
@@ -380,12 +375,11 @@ TEST(FilteredImage, IsTheFilterOnTheStillAndTheStillItselfForTheOriginalOrAnUnkn
 }
 
 TEST(Uuid, IsAVersion4UuidInUpperCaseAndNeverRepeats) {
-    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 2000; ++i) {
         std::string uuid = makeUuidString();
         ASSERT_EQ(uuid.size(), 36u);
-        ASSERT_TRUE(std::regex_match(uuid, form)) << uuid;
+        ASSERT_TRUE(test::isUpperCaseUuid(uuid)) << uuid;
         seen.insert(uuid);
     }
     EXPECT_EQ(seen.size(), 2000u);

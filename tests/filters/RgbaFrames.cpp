@@ -99,6 +99,32 @@ imaging::Image turnedClockwise(imaging::ConstImageView source, int degrees) {
     return turned;
 }
 
+bool isUpperCaseUuid(std::string_view text) {
+    if (text.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') {
+                return false;
+            }
+        } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return text[14] == '4' && std::string_view("89AB").find(text[19]) != std::string_view::npos;
+}
+
+bool isEffectVideoName(std::string_view fileName) {
+    constexpr std::string_view prefix = "EffectVideo";
+    constexpr std::string_view suffix = ".m4v";
+    return fileName.size() == prefix.size() + 36 + suffix.size() &&
+           fileName.substr(0, prefix.size()) == prefix &&
+           fileName.substr(fileName.size() - suffix.size()) == suffix &&
+           isUpperCaseUuid(fileName.substr(prefix.size(), 36));
+}
+
 std::string majorBrand(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     char header[12] = {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/Image.h"
@@ -21,6 +22,12 @@ int largestDifference(imaging::ConstImageView a, imaging::ConstImageView b);
 
 // `source` turned clockwise by 90, 180 or 270 degrees.
 imaging::Image turnedClockwise(imaging::ConstImageView source, int degrees);
+
+// Whether `text` is a version 4 UUID in upper case: 8-4-4-4-12 hexadecimal digits, the version
+// digit 4, the variant digit 8, 9, A or B.
+bool isUpperCaseUuid(std::string_view text);
+// Whether `fileName` is "EffectVideo" + such a UUID + ".m4v".
+bool isEffectVideoName(std::string_view fileName);
 
 // The first four bytes of the file's type box ("qt  " for a QuickTime movie, "isom" …).
 std::string majorBrand(const std::string& path);
