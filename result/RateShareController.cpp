@@ -259,10 +259,13 @@ void RateShareController::saveVideoToPhotoLibrary(const QUrl& url, SaveCompletio
             return;
         case PhotoAuthorization::Denied:
             qCInfo(logResult) << "photo library access denied; the video is not saved";
+            // Later, as every save completion comes: the load sequence finishes first.
             if (completion) {
-                completion(PhotoLibraryError{PhotoLibraryError::Kind::AccessDenied,
-                                             QStringLiteral("Velora is not allowed to add videos "
-                                                            "to Photos.")});
+                ui::runOnMain(QPointer<RateShareController>(this), [completion] {
+                    completion(PhotoLibraryError{
+                        PhotoLibraryError::Kind::AccessDenied,
+                        QStringLiteral("Velora is not allowed to add videos to Photos.")});
+                });
             }
             return;
     }

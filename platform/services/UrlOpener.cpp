@@ -18,10 +18,11 @@ UrlOpener::UrlOpener(Desktop desktop) : desktop_(std::move(desktop)) {}
 
 bool UrlOpener::openWebPage(const QUrl& url) const {
     if (!isSecureWebPage(url)) {
+        const QString shown = url.isEmpty()    ? QStringLiteral("an empty address")
+                              : !url.isValid() ? QStringLiteral("an invalid address")
+                                               : url.toString();
         qCWarning(logOpener).noquote()
-            << "refused to open"
-            << (url.isEmpty() ? QStringLiteral("an empty address") : url.toString())
-            << "- only https pages are opened";
+            << "refused to open" << shown << "- only https pages are opened";
         return false;
     }
     return desktop_.openUrl(url);
