@@ -28,6 +28,9 @@ using platform::PhotoLibraryError;
 using ui::ToolButton;
 
 constexpr int moreButtonSide = 64;
+// The toast pill's inner margins (the theme's "toast" role).
+constexpr int toastHorizontalPadding = 18;
+constexpr int toastVerticalPadding = 9;
 
 // What the toast says once the save has ended.
 QString toastTextFor(const std::optional<PhotoLibraryError>& error) {
@@ -36,8 +39,7 @@ QString toastTextFor(const std::optional<PhotoLibraryError>& error) {
     }
     if (error->kind == PhotoLibraryError::Kind::AccessDenied) {
         return QStringLiteral(
-            "Not saved: Velora isn't allowed to add videos to Photos. Share can still save a "
-            "copy.");
+            "Not saved: Velora isn't allowed to add videos to Photos. Use Share to save a copy.");
     }
     return QStringLiteral("Video not saved in Photos. ") + error->localizedDescription;
 }
@@ -204,12 +206,20 @@ void RateShareController::layoutToast() {
     if (!toastLbl || !playerView) {
         return;
     }
-    // A pill over the lower part of the picture, above the player's controls.
+    // A pill over the lower part of the picture, above the player's controls: as wide as its
+    // text on one line, wrapping when that is wider than the picture allows.
+    toastLbl->ensurePolished();
     const QRect stage(playerView->mapTo(this, QPoint(0, 0)), playerView->size());
-    const int width = std::min(stage.width() - 40, 320);
-    toastLbl->setFixedWidth(width);
-    toastLbl->adjustSize();
-    toastLbl->move(stage.center().x() - width / 2, stage.bottom() - 96 - toastLbl->height());
+    const int widest = std::min(stage.width() - 40, 330);
+    const int oneLine = toastLbl->fontMetrics().horizontalAdvance(toastLbl->text()) +
+                        2 * toastHorizontalPadding + 2;
+    const int width = std::max(0, std::min(widest, oneLine));
+    const int textHeight = toastLbl->fontMetrics()
+                               .boundingRect(QRect(0, 0, width - 2 * toastHorizontalPadding - 2, 0),
+                                             Qt::AlignCenter | Qt::TextWordWrap, toastLbl->text())
+                               .height();
+    toastLbl->setFixedSize(width, textHeight + 2 * toastVerticalPadding + 2);
+    toastLbl->move(stage.center().x() - width / 2, stage.bottom() - 84 - toastLbl->height());
     toastLbl->raise();
 }
 

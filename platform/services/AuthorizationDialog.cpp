@@ -1,6 +1,8 @@
 #include "platform/services/AuthorizationDialog.h"
 
-#include <QDir>
+#include "platform/services/FileNaming.h"
+#include "ui/Images.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,14 +13,17 @@ void askForPhotoLibraryAccess(QWidget* parent, const QString& folder,
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Question);
+    box->setIconPixmap(ui::imageNamed(QStringLiteral("AppIcon"))
+                           .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     box->setWindowTitle(QStringLiteral("Velora"));
     box->setText(QStringLiteral("“Velora” would like to add videos to Photos"));
     box->setInformativeText(
         QStringLiteral("The videos you save are copied into %1. You are asked only once.")
-            .arg(QDir::toNativeSeparators(folder)));
+            .arg(displayPath(folder)));
     QPushButton* deny = box->addButton(QStringLiteral("Don't Allow"), QMessageBox::RejectRole);
-    QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
+    auto* allow = new QPushButton(QStringLiteral("Allow"), box);
+    allow->setProperty("role", "primary");  // before the style sheet first sees the button
+    box->addButton(allow, QMessageBox::AcceptRole);
     box->setDefaultButton(allow);
     box->setEscapeButton(deny);
     QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer = std::move(answer)] {

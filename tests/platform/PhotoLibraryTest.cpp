@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,54 @@ TEST_P(PhotoLibraryQuestionTest, TheUserIsAskedOnceAndTheAnswerIsKept) {
     EXPECT_EQ(answers.back(), expected);
     EXPECT_EQ(questions_, 1) << "never asked again";
 }
+
+struct DialogCase {
+    const char* name;
+    const char* button;  // clicked; nullptr: the dialog is closed with Escape
+    PhotoAuthorization answer;
+};
+
+const DialogCase dialogCases[] = {
+    {"Allow", "Allow", PhotoAuthorization::Authorized},
+    {"DontAllow", "Don't Allow", PhotoAuthorization::Denied},
+    {"Escape", nullptr, PhotoAuthorization::Denied},
+};
+
+class PhotoLibraryDialogTest : public PhotoLibraryTest,
+                               public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(PhotoLibraryDialogTest, TheDialogOverTheWindowGivesTheAnswer) {
+    QWidget window;
+    window.resize(390, 844);
+    window.show();
+    PhotoLibrary library(settings_);  // the real question
+    std::optional<PhotoAuthorization> answer;
+    library.requestAuthorization(&window, [&](PhotoAuthorization status) { answer = status; });
+
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("Velora")));
+    EXPECT_FALSE(answer.has_value()) << "the question does not block; the answer comes later";
+    if (GetParam().button) {
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* each : box->buttons()) {
+            if (each->text() == QLatin1String(GetParam().button)) {
+                button = each;
+            }
+        }
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_EQ(*answer, GetParam().answer);
+    EXPECT_EQ(library.authorizationStatus(), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PhotoLibraryDialogTest, ::testing::ValuesIn(dialogCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Answers, PhotoLibraryQuestionTest, ::testing::Values(true, false),
                          [](const auto& param) { return param.param ? "Allow" : "DontAllow"; });

@@ -28,7 +28,7 @@ using SaveState = RateShareController::SaveState;
 
 constexpr char savedText[] = "Video saved successfully in Photos.";
 constexpr char notAllowedText[] =
-    "Not saved: Velora isn't allowed to add videos to Photos. Share can still save a copy.";
+    "Not saved: Velora isn't allowed to add videos to Photos. Use Share to save a copy.";
 
 void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
