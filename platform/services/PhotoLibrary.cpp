@@ -22,13 +22,19 @@ struct AddResult {
     std::optional<PhotoLibraryError> error;
 };
 
-// The library takes movies only, as the photo library does: a file we can open with a picture.
+// The library takes movies only, as the photo library does: a file we can open, with a picture
+// and a length (FFmpeg also "opens" text files as pictures of no length).
 bool isMovie(const QString& path) {
     const auto asset = media::Asset::open(QFile::encodeName(path).toStdString());
-    return asset && !asset->tracksWithMediaType(media::MediaType::video).empty();
+    return asset && !asset->tracksWithMediaType(media::MediaType::video).empty() &&
+           asset->duration().seconds() > 0;
 }
 
 AddResult copyIntoLibrary(const QString& moviePath, const QString& folder) {
+    if (moviePath.isEmpty()) {
+        return {{},
+                PhotoLibraryError{Kind::NotAMovie, QStringLiteral("There is no video to save.")}};
+    }
     if (!isMovie(moviePath)) {
         return {{},
                 PhotoLibraryError{Kind::NotAMovie,

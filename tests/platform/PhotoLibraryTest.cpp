@@ -135,7 +135,10 @@ TEST_F(PhotoLibraryTest, WhatIsNotAMovieOrCannotBeWrittenIsReported) {
     const QString song = QString::fromStdString(scratch_.file("song.m4a"));
     makeClip(song.toStdString(), soundOnly);
 
-    for (const QString& path : {notes, song, QString::fromStdString(scratch_.file("gone.mp4"))}) {
+    const QString ansiArt = QString::fromStdString(scratch_.file("notes.txt"));
+    ASSERT_TRUE(QFile::copy(notes, ansiArt));  // FFmpeg reads .txt files as pictures
+    for (const QString& path :
+         {notes, ansiArt, song, QString::fromStdString(scratch_.file("gone.mp4"))}) {
         const Added added = add(library, path);
         ASSERT_TRUE(added.error.has_value()) << path.toStdString();
         EXPECT_EQ(added.error->kind, Kind::NotAMovie) << path.toStdString();
