@@ -51,7 +51,10 @@ Transform Transform::fromDisplayMatrix(const int32_t matrix[9], Size naturalSize
 }
 
 void Transform::toDisplayMatrix(int32_t matrix[9]) const {
-    av_display_rotation_set(matrix, -static_cast<double>(rotationDegrees()));
+    // av_display_rotation_set and av_display_rotation_get count in opposite directions: the
+    // clockwise turn set here reads back as the counter-clockwise angle -degrees, which is how
+    // FFmpeg's own players and fromDisplayMatrix above take it.
+    av_display_rotation_set(matrix, static_cast<double>(rotationDegrees()));
 }
 
 }  // namespace media
