@@ -6,6 +6,10 @@
 namespace media {
 namespace {
 
+// Bilinear is sharp enough at screen sizes; full-resolution chroma and exact rounding keep the
+// colours true when scaling (without them greys come out up to two levels dark).
+constexpr int kScalerFlags = SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
+
 bool swapsSides(int clockwiseDegrees) {
     return ((clockwiseDegrees / 90) % 2 + 2) % 2 == 1;
 }
@@ -58,13 +62,14 @@ RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
 
     scaler_.reset(sws_getCachedContext(
         scaler_.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-        scaled.width, scaled.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        scaled.width, scaled.height, AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr));
     if (!scaler_) {
         return {};
     }
     const int* coefficients = sws_getCoefficients(colourMatrixOf(frame));
+    // The RGB side keeps swscale's default range: asking for full range there darkens greys.
     sws_setColorspaceDetails(scaler_.get(), coefficients, isFullRange(frame) ? 1 : 0,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+                             sws_getCoefficients(SWS_CS_DEFAULT), 0, 0, 1 << 16, 1 << 16);
     uint8_t* planes[4] = {scaled.pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {scaled.bytesPerLine(), 0, 0, 0};
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);

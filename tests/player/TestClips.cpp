@@ -22,9 +22,10 @@ namespace {
 constexpr int kMarkerSide = 16;
 constexpr int kSampleRate = 44100;
 
-// Luma of frame i: steps of 3 stay apart after compression and the RGB conversion.
+// Luma of frame i: steps of 5 stay apart after compression and the RGB conversion.
+constexpr int kLumaStep = 5;
 int lumaOfFrame(int index) {
-    return 20 + 3 * index;
+    return 20 + kLumaStep * index;
 }
 
 void check(int result, const char* what) {
@@ -218,6 +219,7 @@ int frameIndexShown(const QImage& picture) {
     QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
     double grey = (centre.red() + centre.green() + centre.blue()) / 3.0;
     double luma = grey * 219.0 / 255.0 + 16.0;
-    int index = static_cast<int>(std::lround((luma - 20.0) / 3.0));
-    return std::abs(shownGreyOfFrame(index) - grey) < 1.75 ? index : -1;
+    int index = static_cast<int>(std::lround((luma - 20.0) / kLumaStep));
+    // Within a third of a step of the grey: anything further is not a frame of the clip.
+    return std::abs(shownGreyOfFrame(index) - grey) < kLumaStep * 255.0 / 219.0 / 3 ? index : -1;
 }
