@@ -49,12 +49,23 @@ Size PictureConverter::uprightSize(const AVFrame& frame, int clockwiseDegrees) {
 
 RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
     Size upright = uprightSize(frame, clockwiseDegrees_);
-    double scale = 1.0;
+    double fitWidth = upright.width;
+    double fitHeight = upright.height;
     if (box.width >= 1 && box.height >= 1) {
-        scale = std::min(box.width / upright.width, box.height / upright.height);
+        double scale = std::min(box.width / upright.width, box.height / upright.height);
+        fitWidth = upright.width * scale;
+        fitHeight = upright.height * scale;
+        // A box that the view rounded to whole pixels is filled exactly, so the picture is
+        // drawn without scaling again.
+        if (box.width - fitWidth < 1.0) {
+            fitWidth = box.width;
+        }
+        if (box.height - fitHeight < 1.0) {
+            fitHeight = box.height;
+        }
     }
-    int outWidth = std::max(1, static_cast<int>(std::lround(upright.width * scale)));
-    int outHeight = std::max(1, static_cast<int>(std::lround(upright.height * scale)));
+    int outWidth = std::max(1, static_cast<int>(std::lround(fitWidth)));
+    int outHeight = std::max(1, static_cast<int>(std::lround(fitHeight)));
     RgbaImage scaled;
     scaled.width = swapsSides(clockwiseDegrees_) ? outHeight : outWidth;
     scaled.height = swapsSides(clockwiseDegrees_) ? outWidth : outHeight;

@@ -25,7 +25,13 @@ class JumpingSliderStyle : public QProxyStyle {
     }
 };
 
-QIcon glyph(bool pause) {
+int milliseconds(media::Time time) {
+    return static_cast<int>(std::lround(time.seconds() * 1000.0));
+}
+
+}  // namespace
+
+QIcon PlaybackControls::glyph(bool pause) {
     const int side = 64;
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -47,12 +53,6 @@ QIcon glyph(bool pause) {
     return QIcon(pixmap);
 }
 
-int milliseconds(media::Time time) {
-    return static_cast<int>(std::lround(time.seconds() * 1000.0));
-}
-
-}  // namespace
-
 PlaybackControls::PlaybackControls(QWidget* parent)
     : QWidget(parent),
       playPauseButton_(new QToolButton(this)),
@@ -67,8 +67,11 @@ PlaybackControls::PlaybackControls(QWidget* parent)
     playPauseButton_->setIconSize(QSize(22, 22));
     playPauseButton_->setAutoRaise(true);
     playPauseButton_->setCursor(Qt::PointingHandCursor);
+    // Each part carries its own style sheet so that the screen's style sheets cannot paint
+    // over the bar.
     playPauseButton_->setStyleSheet(
-        "QToolButton { border: none; border-radius: 16px; padding: 4px; }"
+        "QToolButton { border: none; border-radius: 16px; padding: 4px;"
+        "  background: transparent; }"
         "QToolButton:hover { background: rgba(255, 255, 255, 36); }"
         "QToolButton:pressed { background: rgba(255, 255, 255, 64); }");
     connect(playPauseButton_, &QToolButton::clicked, this, &PlaybackControls::togglePlayback);
@@ -78,10 +81,13 @@ PlaybackControls::PlaybackControls(QWidget* parent)
     style->setParent(scrubber_);
     scrubber_->setStyle(style);
     scrubber_->setCursor(Qt::PointingHandCursor);
-    scrubber_->setStyleSheet(QString("QSlider::groove:horizontal { height: 4px; border-radius: 2px;"
-                                     "  background: rgba(255, 255, 255, 70); }"
+    scrubber_->setStyleSheet(QString("QSlider { background: transparent; }"
+                                     "QSlider::groove:horizontal { height: 4px; border: none;"
+                                     "  background: transparent; }"
                                      "QSlider::sub-page:horizontal { border-radius: 2px;"
                                      "  background: %1; }"
+                                     "QSlider::add-page:horizontal { border-radius: 2px;"
+                                     "  background: rgba(255, 255, 255, 70); }"
                                      "QSlider::handle:horizontal { width: 14px; height: 14px;"
                                      "  margin: -5px 0; border-radius: 7px; background: white; }")
                                  .arg(kAccent.name()));
@@ -94,7 +100,7 @@ PlaybackControls::PlaybackControls(QWidget* parent)
         font.setPixelSize(12);
         font.setWeight(QFont::DemiBold);
         label->setFont(font);
-        label->setStyleSheet("color: rgba(255, 255, 255, 220);");
+        label->setStyleSheet("color: rgba(255, 255, 255, 220); background: transparent;");
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     elapsedLabel_->setObjectName("elapsedLabel");

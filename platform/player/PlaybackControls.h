@@ -28,14 +28,18 @@ class PlaybackControls : public QWidget {
     QLabel* elapsedLabel() const { return elapsedLabel_; }
     QLabel* remainingLabel() const { return remainingLabel_; }
 
+    // Pauses a playing player; otherwise plays, from the start when it stands at the end.
+    void togglePlayback();
+
     // "0:07", "1:02:03": whole seconds, rounded down.
     static QString timeText(media::Time time);
+    // The play (or pause) glyph, white on transparent.
+    static QIcon glyph(bool pause);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void togglePlayback();
     void beginScrub();
     void scrubTo(int milliseconds);
     void endScrub();

@@ -1,5 +1,6 @@
 #include "platform/player/PlayerView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -11,12 +12,41 @@ namespace {
 
 constexpr int kControlsMargin = 10;
 constexpr int kControlsMaximumWidth = 640;
+constexpr int kCentreButtonSide = 64;
+// How long the bar stays while playing without a move or press over the view.
+constexpr int kBarHideMilliseconds = 3000;
 
 }  // namespace
 
-PlayerView::PlayerView(QWidget* parent) : QWidget(parent), controls_(new PlaybackControls(this)) {
+PlayerView::PlayerView(QWidget* parent)
+    : QWidget(parent),
+      controls_(new PlaybackControls(this)),
+      centrePlayButton_(new QToolButton(this)) {
     setObjectName("playerView");
+    setMouseTracking(true);
+    centrePlayButton_->setObjectName("centrePlayButton");
+    centrePlayButton_->setIcon(PlaybackControls::glyph(false));
+    centrePlayButton_->setIconSize(QSize(30, 30));
+    centrePlayButton_->setFixedSize(kCentreButtonSide, kCentreButtonSide);
+    centrePlayButton_->setCursor(Qt::PointingHandCursor);
+    centrePlayButton_->setToolTip(tr("Play"));
+    centrePlayButton_->setStyleSheet(
+        QString("QToolButton { border: none; border-radius: %1px;"
+                "  padding-left: 4px;"
+                "  background: rgba(18, 18, 22, 150); }"
+                "QToolButton:hover { background: rgba(18, 18, 22, 190); }"
+                "QToolButton:pressed { background: rgba(67, 198, 254, 200); }")
+            .arg(kCentreButtonSide / 2));
+    connect(centrePlayButton_, &QToolButton::clicked, controls_, &PlaybackControls::togglePlayback);
+    barHideTimer_.setSingleShot(true);
+    barHideTimer_.setInterval(kBarHideMilliseconds);
+    connect(&barHideTimer_, &QTimer::timeout, this, [this] {
+        if (player_ && player_->isPlaying() && !controls_->underMouse()) {
+            controls_->hide();
+        }
+    });
     layoutControls();
+    updateControls(true);
 }
 
 PlayerView::~PlayerView() = default;
@@ -30,11 +60,14 @@ void PlayerView::setPlayer(std::shared_ptr<Player> player) {
         connect(player_.get(), &Player::pictureChanged, this, qOverload<>(&QWidget::update));
         connect(player_.get(), &Player::currentItemChanged, this, [this] {
             updateFitSize();
+            updateControls(false);
             update();
         });
+        connect(player_.get(), &Player::playingChanged, this, [this] { updateControls(false); });
     }
     controls_->setPlayer(player_);
     updateFitSize();
+    updateControls(true);
     update();
 }
 
@@ -45,7 +78,36 @@ void PlayerView::setBackgroundColor(const QColor& color) {
 
 void PlayerView::setShowsPlaybackControls(bool shows) {
     showsPlaybackControls_ = shows;
-    controls_->setVisible(shows);
+    updateControls(true);
+}
+
+void PlayerView::updateControls(bool touched) {
+    bool ready = player_ && player_->status() == Player::Status::readyToPlay;
+    bool playing = ready && player_->isPlaying();
+    centrePlayButton_->setVisible(showsPlaybackControls_ && ready && !playing);
+    if (!showsPlaybackControls_) {
+        controls_->hide();
+        barHideTimer_.stop();
+        return;
+    }
+    if (touched || !playing) {
+        controls_->show();
+    }
+    if (playing) {
+        barHideTimer_.start();
+    } else {
+        barHideTimer_.stop();
+    }
+}
+
+void PlayerView::mouseMoveEvent(QMouseEvent* event) {
+    updateControls(true);
+    QWidget::mouseMoveEvent(event);
+}
+
+void PlayerView::mousePressEvent(QMouseEvent* event) {
+    updateControls(true);
+    event->ignore();  // the parent's tap handling sees the press too
 }
 
 QRect PlayerView::pictureRect() const {
@@ -90,6 +152,7 @@ void PlayerView::layoutControls() {
     controls_->setGeometry((width() - barWidth) / 2,
                            height() - kControlsMargin - PlaybackControls::kHeight, barWidth,
                            PlaybackControls::kHeight);
+    centrePlayButton_->move((width() - kCentreButtonSide) / 2, (height() - kCentreButtonSide) / 2);
 }
 
 void PlayerView::updateFitSize() {

@@ -85,13 +85,23 @@ TEST(PlayerViewTest, ControlsPlayPauseAndShowTheTimes) {
     QTest::mouseClick(controls->playPauseButton(), Qt::LeftButton);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_LT(player->currentTime(), Time(1, 2));
+    EXPECT_FALSE(view.centrePlayButton()->isVisible());
     QTest::mouseClick(controls->playPauseButton(), Qt::LeftButton);
     EXPECT_FALSE(player->isPlaying());
 
+    // While paused, the large button in the middle plays too.
+    ASSERT_TRUE(view.centrePlayButton()->isVisible());
+    QTest::mouseClick(view.centrePlayButton(), Qt::LeftButton);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(view.centrePlayButton()->isVisible());
+    player->pause();
+
     view.setShowsPlaybackControls(false);
     EXPECT_FALSE(controls->isVisible());
+    EXPECT_FALSE(view.centrePlayButton()->isVisible());
     view.setShowsPlaybackControls(true);
     EXPECT_TRUE(controls->isVisible());
+    EXPECT_TRUE(view.centrePlayButton()->isVisible());
 }
 
 TEST(PlayerViewTest, DraggingTheScrubberSeeks) {
