@@ -1,6 +1,17 @@
 #include "media/playback/PlaybackClock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace media {
+namespace {
+
+// How far from normal speed the clock runs while it catches up with the sound.
+constexpr double kLargestRateChange = 0.05;
+// A drift is taken up over about this many seconds (until the rate limit caps it).
+constexpr double kCatchUpSeconds = 1.0;
+
+}  // namespace
 
 Time PlaybackClock::now() const {
     if (!running_) {
@@ -8,7 +19,9 @@ Time PlaybackClock::now() const {
     }
     auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - anchorWall_);
-    return anchor_ + Time{elapsed.count(), 1000000};
+    auto advanced =
+        static_cast<int64_t>(std::llround(static_cast<double>(elapsed.count()) * rate_));
+    return anchor_ + Time{advanced, 1000000};
 }
 
 void PlaybackClock::start() {
@@ -28,13 +41,24 @@ void PlaybackClock::stop() {
 void PlaybackClock::set(Time time) {
     anchor_ = time;
     anchorWall_ = SteadyClock::now();
+    rate_ = 1.0;
 }
 
-void PlaybackClock::follow(Time soundTime, Time tolerance) {
+void PlaybackClock::reanchor() {
+    Time current = now();
+    anchor_ = current;
+    anchorWall_ = SteadyClock::now();
+}
+
+void PlaybackClock::follow(Time soundTime) {
     Time drift = now() - soundTime;
-    if (drift > tolerance || -drift > tolerance) {
+    if (drift > kResynchroniseDrift || -drift > kResynchroniseDrift) {
         set(soundTime);
+        return;
     }
+    reanchor();
+    rate_ = 1.0 -
+            std::clamp(drift.seconds() / kCatchUpSeconds, -kLargestRateChange, kLargestRateChange);
 }
 
 }  // namespace media

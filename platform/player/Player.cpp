@@ -10,8 +10,8 @@ namespace {
 
 // The longest wait between two ticks while playing: sound feeding and the end check.
 constexpr int kLongestTickMilliseconds = 10;
-// The sound sets the clock when they drift apart by more than this.
-constexpr media::Time kSoundDriftTolerance{40, 1000};
+// The longest wait for a starting sound output to be heard before the pictures go without it.
+constexpr int kSoundStartLimitMilliseconds = 500;
 // A resize settles before a paused picture is decoded again at the new size.
 constexpr int kRefreshDelayMilliseconds = 100;
 
@@ -149,6 +149,7 @@ void Player::pause() {
     }
     playing_ = false;
     clock_.stop();
+    soundStart_.invalidate();
     if (sound_) {
         sound_->pause();
     }
@@ -180,6 +181,7 @@ void Player::seek(media::Time time, media::Time toleranceBefore, media::Time tol
     time = std::clamp(time, media::kCMTimeZero, duration());
     clock_.stop();
     clock_.set(time);
+    soundStart_.invalidate();
     if (pictures_) {
         pictureGeneration_ = pictures_->seek(time, toleranceBefore, toleranceAfter);
         awaitingLanding_ = true;
@@ -258,21 +260,14 @@ void Player::tick() {
     }
     media::Time nextPictureTime;
     if (playing_) {
-        if (!clock_.isRunning()) {
-            // Start only with the picture and the sound of this position at hand.
-            if (awaitingLanding_ || (sound_ && !sound_->isPrimed())) {
-                scheduleTick(nextPictureTime);
-                return;
-            }
-            clock_.start();
-            if (sound_) {
-                sound_->play();
-            }
+        if (!clock_.isRunning() && !startClock()) {
+            scheduleTick(nextPictureTime);
+            return;
         }
         if (sound_) {
             sound_->feed();
             if (std::optional<media::Time> heard = sound_->heardTime()) {
-                clock_.follow(*heard, kSoundDriftTolerance);
+                clock_.follow(*heard);
             }
         }
         nextPictureTime = presentDuePictures();
@@ -284,6 +279,31 @@ void Player::tick() {
     if (playing_ || awaitingLanding_) {
         scheduleTick(nextPictureTime);
     }
+}
+
+bool Player::startClock() {
+    // Start only with the picture and the sound of this position at hand.
+    if (awaitingLanding_ || (sound_ && !sound_->isPrimed())) {
+        return false;
+    }
+    if (sound_) {
+        if (!soundStart_.isValid()) {
+            sound_->play();
+            soundStart_.start();
+        }
+        sound_->feed();
+        // Pictures start with the sound that the device has begun to play, not before it.
+        std::optional<media::Time> heard = sound_->heardTime();
+        if (!heard && soundStart_.elapsed() < kSoundStartLimitMilliseconds) {
+            return false;
+        }
+        if (heard) {
+            clock_.set(std::max(*heard, clock_.now()));
+        }
+    }
+    soundStart_.invalidate();
+    clock_.start();
+    return true;
 }
 
 void Player::scheduleTick(media::Time nextPictureTime) {

@@ -4,6 +4,7 @@
 // that show it. Decoding runs on threads of its own; sound goes to the default audio device
 // when there is one and sets the clock, otherwise a silent steady clock runs the pictures.
 // Pictures that are late for the clock are dropped, never waited for. GUI thread only.
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -93,6 +94,7 @@ class Player : public QObject {
     void closeItem();
     void refreshPicture();
     void tick();
+    bool startClock();
     void scheduleTick(media::Time nextPictureTime);
     bool takeLandingPicture();
     media::Time presentDuePictures();
@@ -110,6 +112,7 @@ class Player : public QObject {
     uint64_t pictureGeneration_ = 0;
     bool awaitingLanding_ = false;  // the picture of the latest seek is not on screen yet
     media::PlaybackClock clock_;
+    QElapsedTimer soundStart_;  // runs while the pictures wait for the sound to be heard
     bool playing_ = false;
     QImage picture_;
     QSize fitSize_;

@@ -1,5 +1,6 @@
 #include "platform/player/SoundOutput.h"
 
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <algorithm>
 
@@ -45,7 +46,14 @@ SoundOutput::~SoundOutput() {
 void SoundOutput::stopSink() {
     if (sink_) {
         sink_->stop();
-        sink_.reset();
+        // Qt's PulseAudio sink runs the event loop in its destructor; doing that inside a seek
+        // or a widget's destructor would re-enter code that is half-way through. Delete it from
+        // the event loop instead (at once when the application is already going away).
+        if (QCoreApplication::closingDown()) {
+            sink_.reset();
+        } else {
+            sink_.release()->deleteLater();
+        }
     }
     sinkInput_ = nullptr;
     firstWrittenTime_.reset();
@@ -119,7 +127,11 @@ std::optional<media::Time> SoundOutput::heardTime() const {
     if (!sink_ || !firstWrittenTime_ || sink_->state() != QAudio::ActiveState) {
         return std::nullopt;
     }
-    return *firstWrittenTime_ + media::Time{sink_->processedUSecs(), 1000000};
+    qint64 heardMicroseconds = sink_->processedUSecs();
+    if (heardMicroseconds <= 0) {
+        return std::nullopt;  // the device has not begun to play
+    }
+    return *firstWrittenTime_ + media::Time{heardMicroseconds, 1000000};
 }
 
 void SoundOutput::setVolume(float linearVolume) {

@@ -1,7 +1,9 @@
 #pragma once
 // Plays the sound track of a movie through the default audio output device (Qt Multimedia's
 // QAudioSink, fed from a SoundDecoder as room frees up) and tells how far the listener has
-// heard, which is the player's sound clock. GUI thread only.
+// heard, which is the player's sound clock. GUI thread only. The device's sink is deleted from
+// the event loop (Qt's PulseAudio sink runs the loop in its destructor), so the loop must run
+// once more after the last SoundOutput goes for that memory to be freed.
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
