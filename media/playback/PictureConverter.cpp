@@ -6,9 +6,9 @@
 namespace media {
 namespace {
 
-// Bilinear is sharp enough at screen sizes; full-resolution chroma and exact rounding keep the
-// colours true when scaling (without them greys come out up to two levels dark).
-constexpr int kScalerFlags = SWS_BILINEAR | SWS_FULL_CHR_H_INT | SWS_ACCURATE_RND;
+// Bilinear is sharp enough at screen sizes. Full-resolution chroma would make the colours a
+// level or two truer when scaling, but costs as much as the scaling itself: not for a preview.
+constexpr int kScalerFlags = SWS_BILINEAR;
 
 bool swapsSides(int clockwiseDegrees) {
     return ((clockwiseDegrees / 90) % 2 + 2) % 2 == 1;

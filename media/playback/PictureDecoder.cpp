@@ -29,6 +29,17 @@ void PictureDecoder::setProcessor(PictureProcessor processor) {
     processor_ = std::move(shared);
 }
 
+void PictureDecoder::setPresentationClock(std::optional<Time> now) {
+    clockMicroseconds_.store(now ? now->convertScale(1000000).value : kNotPlaying);
+}
+
+bool PictureDecoder::isLate(Time time) const {
+    // Later than this behind the clock, a picture would only be dropped by the presenter.
+    constexpr int64_t kLateMicroseconds = 50000;
+    int64_t clock = clockMicroseconds_.load();
+    return clock != kNotPlaying && time.convertScale(1000000).value + kLateMicroseconds < clock;
+}
+
 std::optional<MediaError> PictureDecoder::error() const {
     std::lock_guard lock(mutex_);
     return error_;
@@ -57,6 +68,7 @@ void PictureDecoder::position(const SeekRequest& request) {
         return;  // the newest frame stays the candidate for the target
     }
     lastDecoded_.reset();
+    lastDecodedQueued_ = false;
     decoder_->seek(request.target);
 }
 
@@ -85,38 +97,51 @@ DecodeStep PictureDecoder::decodeNext(const SeekRequest& request) {
             std::lock_guard lock(mutex_);
             error_ = decoder_->error();
         }
-        if (landing_ && lastDecoded_) {
-            // Past the last picture: the last one stays on screen.
+        if (lastDecoded_ && (landing_ || !lastDecodedQueued_)) {
+            // The last picture stays on screen at the end (or past it, for a seek there).
+            std::optional<Time> landing;
+            if (landing_) {
+                landing = request.target;
+            }
             landing_ = false;
-            if (!queuePicture(*lastDecoded_->frame, lastDecoded_->time, request, request.target)) {
+            lastDecodedQueued_ = true;
+            if (!queuePicture(*lastDecoded_->frame, lastDecoded_->time, request, landing)) {
                 return DecodeStep::superseded;
             }
         }
         return DecodeStep::endOfStream;
     }
-    bool queued = true;
+    bool queued = false;
+    bool current = true;  // false once a newer request made this one's work pointless
     if (!landing_) {
-        queued = queuePicture(*decoded->frame, decoded->time, request, std::nullopt);
+        if (isLate(decoded->time)) {
+            skippedPictures_.fetch_add(1);
+        } else {
+            current = queued = queuePicture(*decoded->frame, decoded->time, request, std::nullopt);
+        }
     } else if (decoded->time >= request.target - request.toleranceBefore &&
                decoded->time <= request.target + request.toleranceAfter) {
         landing_ = false;
-        queued = queuePicture(*decoded->frame, decoded->time, request, decoded->time);
+        current = queued = queuePicture(*decoded->frame, decoded->time, request, decoded->time);
     } else if (decoded->time > request.target) {
         // The picture before this one is the one shown at the target.
         landing_ = false;
         if (lastDecoded_) {
-            queued =
+            current =
                 queuePicture(*lastDecoded_->frame, lastDecoded_->time, request, request.target) &&
                 queuePicture(*decoded->frame, decoded->time, request, std::nullopt);
+            queued = current;
         } else {
-            queued = queuePicture(*decoded->frame, decoded->time, request, request.target);
+            current = queued =
+                queuePicture(*decoded->frame, decoded->time, request, request.target);
         }
     } else {
         // Still short of the target; a newer request makes this walk pointless.
-        queued = !worker_.isSuperseded(request.generation);
+        current = !worker_.isSuperseded(request.generation);
     }
     lastDecoded_ = std::move(decoded);
-    return queued ? DecodeStep::more : DecodeStep::superseded;
+    lastDecodedQueued_ = queued;
+    return current ? DecodeStep::more : DecodeStep::superseded;
 }
 
 }  // namespace media

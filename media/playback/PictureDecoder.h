@@ -4,7 +4,10 @@
 // the presenter. A seek lands on the exact picture shown at the requested time (decoding on
 // from the key frame before it), or on any picture within the request's tolerances.
 // Queue policy: at most kQueueCapacity pictures wait; the thread waits while the queue is full;
-// a seek empties it. Public members: any thread.
+// a seek empties it. While playing, pictures already late for the presenter's clock are decoded
+// (later ones need them) but not converted or queued, so a slow machine drops pictures instead
+// of falling further behind; the last picture of the stream is always queued. Public members:
+// any thread.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -48,6 +51,10 @@ class PictureDecoder : private DecodeWorker<Picture>::Steps {
     // The box pictures are fitted into from the next one on; empty for the natural size.
     void setFitBox(Size box);
     void setProcessor(PictureProcessor processor);
+    // Where the presenter's clock stands while playing; nothing while paused (no skipping).
+    void setPresentationClock(std::optional<Time> now);
+    // Pictures skipped for being late since the decoder was opened.
+    int skippedPictureCount() const { return skippedPictures_.load(); }
 
     template <typename Predicate>
     std::optional<Picture> popIf(Predicate accept) {
@@ -67,16 +74,21 @@ class PictureDecoder : private DecodeWorker<Picture>::Steps {
     bool queuePicture(const AVFrame& frame, Time time, const SeekRequest& request,
                       std::optional<Time> landing);
     bool canReachByDecodingOn(Time target) const;
+    bool isLate(Time time) const;
 
     // Decoder thread state.
     std::unique_ptr<StreamDecoder> decoder_;
     PictureConverter converter_;
     std::optional<DecodedFrame> lastDecoded_;  // the newest frame out of the decoder
-    bool landing_ = false;                     // the request's picture is still to be found
+    bool lastDecodedQueued_ = false;
+    bool landing_ = false;  // the request's picture is still to be found
 
     // Shared with the callers.
     std::atomic<double> fitWidth_{0};
     std::atomic<double> fitHeight_{0};
+    static constexpr int64_t kNotPlaying = INT64_MIN;
+    std::atomic<int64_t> clockMicroseconds_{kNotPlaying};
+    std::atomic<int> skippedPictures_{0};
     mutable std::mutex mutex_;
     std::shared_ptr<const PictureProcessor> processor_;
     std::optional<MediaError> error_;

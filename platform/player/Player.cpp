@@ -148,8 +148,7 @@ void Player::pause() {
         return;
     }
     playing_ = false;
-    clock_.stop();
-    soundStart_.invalidate();
+    stopClock();
     if (sound_) {
         sound_->pause();
     }
@@ -179,9 +178,8 @@ void Player::seek(media::Time time, media::Time toleranceBefore, media::Time tol
         return;
     }
     time = std::clamp(time, media::kCMTimeZero, duration());
-    clock_.stop();
+    stopClock();
     clock_.set(time);
-    soundStart_.invalidate();
     if (pictures_) {
         pictureGeneration_ = pictures_->seek(time, toleranceBefore, toleranceAfter);
         awaitingLanding_ = true;
@@ -190,6 +188,10 @@ void Player::seek(media::Time time, media::Time toleranceBefore, media::Time tol
         sound_->seek(time);
     }
     tickTimer_.start(0);
+}
+
+int Player::droppedFrameCount() const {
+    return droppedFrames_ + (pictures_ ? pictures_->skippedPictureCount() : 0);
 }
 
 QSize Player::presentationSize() const {
@@ -270,6 +272,9 @@ void Player::tick() {
                 clock_.follow(*heard);
             }
         }
+        if (pictures_) {
+            pictures_->setPresentationClock(clock_.now());
+        }
         nextPictureTime = presentDuePictures();
         if (clock_.now() >= duration() && picturesDone()) {
             finish();
@@ -278,6 +283,14 @@ void Player::tick() {
     }
     if (playing_ || awaitingLanding_) {
         scheduleTick(nextPictureTime);
+    }
+}
+
+void Player::stopClock() {
+    clock_.stop();
+    soundStart_.invalidate();
+    if (pictures_) {
+        pictures_->setPresentationClock(std::nullopt);  // nothing is late while it stands
     }
 }
 
@@ -379,7 +392,7 @@ bool Player::picturesDone() const {
 
 void Player::finish() {
     playing_ = false;
-    clock_.stop();
+    stopClock();
     clock_.set(duration());
     if (sound_) {
         sound_->pause();

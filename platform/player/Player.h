@@ -79,9 +79,10 @@ class Player : public QObject {
     // True when the item's sound plays through an audio device (the sound is the clock).
     bool playsSound() const { return sound_ != nullptr; }
 
-    // Since the item was set: pictures put on screen, and pictures skipped for being late.
+    // Since the item was set: pictures put on screen, and pictures skipped for being late
+    // (by the decoder before conversion, or by the presenter).
     int presentedFrameCount() const { return presentedFrames_; }
-    int droppedFrameCount() const { return droppedFrames_; }
+    int droppedFrameCount() const;
 
   signals:
     void currentItemChanged();
@@ -95,6 +96,7 @@ class Player : public QObject {
     void refreshPicture();
     void tick();
     bool startClock();
+    void stopClock();
     void scheduleTick(media::Time nextPictureTime);
     bool takeLandingPicture();
     media::Time presentDuePictures();

@@ -220,6 +220,7 @@ int frameIndexShown(const QImage& picture) {
     double grey = (centre.red() + centre.green() + centre.blue()) / 3.0;
     double luma = grey * 219.0 / 255.0 + 16.0;
     int index = static_cast<int>(std::lround((luma - 20.0) / kLumaStep));
-    // Within a third of a step of the grey: anything further is not a frame of the clip.
-    return std::abs(shownGreyOfFrame(index) - grey) < kLumaStep * 255.0 / 219.0 / 3 ? index : -1;
+    // The nearest frame's grey, within half a step (scaled pictures come out up to two levels
+    // dark); anything further is not a frame of the clip.
+    return std::abs(shownGreyOfFrame(index) - grey) < kLumaStep * 255.0 / 219.0 / 2 ? index : -1;
 }
