@@ -85,6 +85,7 @@ void Player::closeItem() {
     picture_ = QImage();
     awaitingLanding_ = false;
     clock_ = media::PlaybackClock();
+    soundStart_.invalidate();
     presentedFrames_ = 0;
     droppedFrames_ = 0;
 }

@@ -23,6 +23,7 @@ PlayerView::PlayerView(QWidget* parent)
       controls_(new PlaybackControls(this)),
       centrePlayButton_(new QToolButton(this)) {
     setObjectName("playerView");
+    setAttribute(Qt::WA_OpaquePaintEvent);  // until a see-through background is chosen
     setMouseTracking(true);
     centrePlayButton_->setObjectName("centrePlayButton");
     centrePlayButton_->setIcon(PlaybackControls::glyph(false));
@@ -57,7 +58,8 @@ void PlayerView::setPlayer(std::shared_ptr<Player> player) {
     }
     player_ = std::move(player);
     if (player_) {
-        connect(player_.get(), &Player::pictureChanged, this, qOverload<>(&QWidget::update));
+        // Only the picture changes: the bands around it stay as they are.
+        connect(player_.get(), &Player::pictureChanged, this, [this] { update(pictureRect()); });
         connect(player_.get(), &Player::currentItemChanged, this, [this] {
             updateFitSize();
             updateControls(false);
@@ -73,6 +75,8 @@ void PlayerView::setPlayer(std::shared_ptr<Player> player) {
 
 void PlayerView::setBackgroundColor(const QColor& color) {
     backgroundColor_ = color;
+    // An opaque view paints every pixel itself: Qt need not paint the parent beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
     update();
 }
 
@@ -121,9 +125,7 @@ QRect PlayerView::pictureRect() const {
 
 void PlayerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), backgroundColor_);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(rect(), backgroundColor_);  // a transparent colour leaves the parent seen
     if (!player_) {
         return;
     }

@@ -61,6 +61,25 @@ TEST(PlayerViewTest, LetterBoxesTheUprightPictureOnTheBackgroundColour) {
     }
 }
 
+TEST(PlayerViewTest, ASeeThroughBackgroundShowsTheParentInTheBands) {
+    QWidget host;
+    host.resize(200, 300);
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(200, 30, 40));
+    host.setPalette(palette);
+    auto* view = new PlayerView(&host);
+    view->resize(200, 300);
+    view->setBackgroundColor(Qt::transparent);
+    view->setShowsPlaybackControls(false);
+    view->setPlayer(std::make_shared<Player>(clipFile(Clip::landscape)));
+    ASSERT_TRUE(waitForFittedPicture(*view));
+
+    QImage shown = host.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(100, 20), QColor(200, 30, 40));
+    EXPECT_NEAR(qGray(shown.pixel(100, 150)), shownGreyOfFrame(0), 2);
+}
+
 TEST(PlayerViewTest, ControlsPlayPauseAndShowTheTimes) {
     PlayerView view;
     view.resize(360, 240);
