@@ -1,5 +1,7 @@
 #include "result/RateShareController.h"
 
+#include "platform/player/Player.h"
+#include "platform/player/PlayerView.h"
 #include "platform/services/MovieFacts.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
@@ -48,11 +50,8 @@ QString toastTextFor(const std::optional<PhotoLibraryError>& error) {
 
 RateShareController::RateShareController(ResultServices services, QWidget* parent)
     : ViewController(parent), services_(std::move(services)) {
-    if (services_.playback.makePlayerView) {
-        playerController = services_.playback.makePlayerView().release();
-        playerController->setParent(this);
-        playerController->hide();
-    }
+    playerController = new PlayerView(this);
+    playerController->hide();
 }
 
 RateShareController::~RateShareController() = default;
@@ -311,11 +310,10 @@ void RateShareController::saveFinished(const std::optional<PhotoLibraryError>& e
 }
 
 void RateShareController::startPlayback(const QUrl& url, QWidget* container) {
-    if (!url.isLocalFile() || !services_.playback.makePlayer || playerController == nullptr ||
-        container == nullptr) {
+    if (!url.isLocalFile() || container == nullptr) {
         return;
     }
-    avplayer = services_.playback.makePlayer(url.toLocalFile());
+    avplayer = std::make_shared<Player>(url.toLocalFile());
     playerController->setPlayer(avplayer);
     // The view joins the container's layout, which keeps its frame on the container's bounds.
     playerController->setParent(container);

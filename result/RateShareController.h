@@ -5,7 +5,6 @@
 
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/ShareSheet.h"
-#include "result/Playback.h"
 #include "ui/ViewController.h"
 
 #include <QPointer>
@@ -15,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class Player;
+class PlayerView;
 class QLabel;
 class QPushButton;
 
@@ -37,7 +38,6 @@ struct ResultServices {
     platform::PhotoLibrary& photoLibrary;
     platform::UrlOpener& urlOpener;
     platform::ShareServices::SaveLocationChooser chooseSaveLocation;  // empty: a file dialog
-    PlaybackFactory playback;
 };
 
 class RateShareController : public ui::ViewController {
@@ -71,9 +71,9 @@ class RateShareController : public ui::ViewController {
     bool isVideo = false;
 
     // The player of the movie: made on load, released when the screen disappears.
-    std::shared_ptr<MoviePlayer> avplayer;
+    std::shared_ptr<Player> avplayer;
     // The player view with its controls: made with the screen, lives as long as it.
-    MoviePlayerView* playerController = nullptr;
+    PlayerView* playerController = nullptr;
 
     // The scene's buttons.
     QPointer<ui::ToolButton> backBtn;

@@ -4,6 +4,8 @@
 
 #include "ResultScreenFixture.h"
 
+#include "platform/player/Player.h"
+#include "platform/player/PlayerView.h"
 #include "platform/services/ShareSheetRow.h"
 #include "result/ToastLabel.h"
 #include "ui/Tags.h"
@@ -22,7 +24,6 @@ using velora::platform::PhotoAuthorization;
 using velora::platform::ShareSheet;
 using velora::result::RateShareController;
 using velora::testing::readAll;
-using velora::testing::RecordingPlayer;
 using velora::testing::ResultScreenFixture;
 using SaveState = RateShareController::SaveState;
 
@@ -79,12 +80,15 @@ TEST_P(SaveOnLoadTest, SavesAsAllowedPlaysAtOnceAndTheToastTellsTheOutcome) {
     ASSERT_TRUE(screen->isVisible());
     ASSERT_NE(screen->avplayer, nullptr);
     EXPECT_TRUE(screen->avplayer->isPlaying()) << "the movie plays while the save runs";
-    EXPECT_EQ(static_cast<RecordingPlayer&>(*screen->avplayer).path(), movie());
-    EXPECT_EQ(playerView()->player(), screen->avplayer);
-    EXPECT_TRUE(playerView()->showsPlaybackControls());
-    EXPECT_EQ(playerView()->backgroundColor(), QColor(Qt::transparent));
-    EXPECT_EQ(playerView()->parentWidget(), screen->playerView.data());
-    EXPECT_EQ(playerView()->geometry(), screen->playerView->rect());
+    EXPECT_EQ(screen->avplayer->currentItemPath(), movie());
+    EXPECT_EQ(screen->avplayer->status(), Player::Status::readyToPlay);
+    PlayerView* view = screen->playerController;
+    EXPECT_EQ(view->player(), screen->avplayer);
+    EXPECT_TRUE(view->showsPlaybackControls());
+    EXPECT_EQ(view->backgroundColor(), QColor(Qt::transparent));
+    EXPECT_EQ(view->parentWidget(), screen->playerView.data());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->geometry(), screen->playerView->rect());
     EXPECT_EQ(screen->toastLbl->text(), QString::fromLatin1(savedText));
     EXPECT_EQ(screen->toastLbl->alpha(), 0.0) << "not before half a second";
 
@@ -94,6 +98,8 @@ TEST_P(SaveOnLoadTest, SavesAsAllowedPlaysAtOnceAndTheToastTellsTheOutcome) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->saveState() != SaveState::Saving; }, 20000));
     EXPECT_EQ(screen->saveState(), c.state);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->avplayer->currentTime().seconds() > 0; }))
+        << "the movie moves on";
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->toastLbl->alpha() == 1.0; }, 5000))
         << "the toast shows whatever became of the save";
     EXPECT_TRUE(screen->toastLbl->isVisible());
@@ -204,13 +210,18 @@ TEST_F(RateShareControllerTest, LeavingPausesComingBackDoesNotResumeAndBackDismi
     screen->moreBtnHorizontalConstraint = 60;
     auto* cover = new velora::ui::ViewController;
     ASSERT_TRUE(screen->presentViewController(cover, false));
-    const std::shared_ptr<velora::result::MoviePlayer> player = playerView()->player();
+    const std::shared_ptr<Player> player = screen->playerController->player();
     EXPECT_EQ(screen->avplayer, nullptr) << "released when the screen disappears";
     ASSERT_NE(player, nullptr) << "the player view keeps its player";
     EXPECT_FALSE(player->isPlaying());
+    const double pausedAt = player->currentTime().seconds();
+    QTest::qWait(300);
+    EXPECT_EQ(player->currentTime().seconds(), pausedAt);
 
     ASSERT_TRUE(cover->dismissViewController(false));
+    QTest::qWait(300);
     EXPECT_FALSE(player->isPlaying()) << "no playback on its own when coming back";
+    EXPECT_EQ(player->currentTime().seconds(), pausedAt);
     EXPECT_EQ(screen->moreBtnHorizontalConstraint, 0);
     const QWidget* strip = screen->moreBtn->parentWidget();
     EXPECT_NEAR(screen->moreBtn->geometry().center().x(), strip->rect().center().x(), 1);

@@ -1,7 +1,7 @@
 #pragma once
 // The result screen in a real main window over a stand-in editor, made through the screen
-// registry as the editor makes it, on a real clip, with the photo library in a scratch folder, a
-// recording desktop and a recording player.
+// registry as the editor makes it, on a real clip, with the photo library in a scratch folder and
+// a recording desktop.
 
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/Settings.h"
@@ -12,7 +12,6 @@
 #include "ui/ScreenRegistry.h"
 
 #include "RecordingDesktop.h"
-#include "RecordingPlayback.h"
 
 #include "ClipMaker.h"
 #include "ClipReader.h"
@@ -55,9 +54,8 @@ class ResultScreenFixture {
                          QStringLiteral("https://apps.example.org/velora"));
         }
         result::registerResultScreen(
-            registry_,
-            {settings_, library_, opener_,
-             [this](QWidget*, const QString&) { return chosenCopyPath_; }, recordingPlayback()});
+            registry_, {settings_, library_, opener_,
+                        [this](QWidget*, const QString&) { return chosenCopyPath_; }});
         editor_ = new ui::ViewController;
         window_.setRootViewController(editor_);
         window_.show();
@@ -87,10 +85,6 @@ class ResultScreenFixture {
             ++questions_;
             pendingAnswer_ = std::move(answer);
         };
-    }
-
-    RecordingPlayerView* playerView() const {
-        return static_cast<RecordingPlayerView*>(result_->playerController);
     }
 
     fixtures::ScratchDir scratch_;
