@@ -22,7 +22,8 @@ class PreviewPlayer {
     virtual bool isPlaying() const = 0;
 };
 
-enum class VideoGravity { resizeAspect, resizeAspectFill, resize };
+// How the picture fills the view. The preview only ever fits the whole picture (letter-boxed).
+enum class VideoGravity { resizeAspect };
 
 // Shows a player in a view of its own. The view belongs to the view controller, which deletes it;
 // the screen only places it (as a child of its player view) or takes it out again.

@@ -158,9 +158,8 @@ void VideoEditController::save(QWidget* /*sender*/) {
     std::unique_ptr<ui::ViewController> result =
         services_.screens.instantiateViewControllerWithIdentifier(
             ui::ScreenId::RateShareController);
-    // The result screen takes the clip through its properties.
-    if (!result || !result->setProperty("sharevideoURL", currentURL) ||
-        !result->setProperty("isVideo", true)) {
+    if (!result || !services_.handOverToResult ||
+        !services_.handOverToResult(*result, currentURL)) {
         qWarning("The result screen is missing or does not take a video.");
         showToast(QStringLiteral("Saving is not available in this build of Velora."));
         return;

@@ -20,7 +20,16 @@ EditorHarness::EditorHarness() {
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(
-            EditorServices{screens, window.progressOverlay(), preview});
+            EditorServices{screens, window.progressOverlay(), preview,
+                           [](ui::ViewController& screen, const QUrl& movie) {
+                               auto* resultScreen = dynamic_cast<ResultScreenDouble*>(&screen);
+                               if (resultScreen == nullptr) {
+                                   return false;
+                               }
+                               resultScreen->sharevideoURL = movie;
+                               resultScreen->isVideo = true;
+                               return true;
+                           }});
     });
     screens.registerScreen(ui::ScreenId::RateShareController, [this] {
         auto screen = std::make_unique<ResultScreenDouble>();

@@ -33,10 +33,6 @@ namespace velora::editor::testing {
 
 // Stands in for the result screen: keeps what the editor hands over.
 class ResultScreenDouble : public ui::ViewController {
-    Q_OBJECT
-    Q_PROPERTY(QUrl sharevideoURL MEMBER sharevideoURL)
-    Q_PROPERTY(bool isVideo MEMBER isVideo)
-
   public:
     QUrl sharevideoURL;
     bool isVideo = false;

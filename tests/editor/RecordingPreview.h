@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velora::editor::testing {
@@ -37,14 +38,14 @@ class RecordingViewController : public PreviewViewController {
     void setShowsPlaybackControls(bool shown) override { controlsShown_ = shown; }
     void setBackgroundColor(const QColor& color) override { background_ = color; }
 
-    VideoGravity gravity() const { return gravity_; }
+    std::optional<VideoGravity> gravity() const { return gravity_; }
     bool controlsShown() const { return controlsShown_; }
     QColor background() const { return background_; }
 
   private:
     QPointer<QWidget> view_;
     std::shared_ptr<PreviewPlayer> player_;
-    VideoGravity gravity_ = VideoGravity::resize;
+    std::optional<VideoGravity> gravity_;
     bool controlsShown_ = false;
     QColor background_;
 };
