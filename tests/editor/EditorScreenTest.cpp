@@ -153,6 +153,40 @@ TEST_F(EditorScreenTest, SpeedToolMarksItselfPausesAndSlidesThePanelUp) {
     }
 }
 
+// The whole table, through selectTool itself (the later tools' actions run their rows with it).
+TEST_F(EditorScreenTest, EveryToolSelectionRowAppliesItsEffects) {
+    struct Row {
+        ToolButton* tool;
+        bool saveShown;
+        bool musicChoicesShown;
+        bool playing;
+        double speedPanel;  // from an open panel
+    };
+    const Row rows[] = {{editor->speedBtn, false, false, false, -80},
+                        {editor->filterBtn, false, false, false, 300},
+                        {editor->reverseBtn, true, false, false, 300},
+                        {editor->trimBtn, true, false, false, 300},
+                        {editor->musicBtn, true, true, true, -80}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool->tag());
+        editor->speedViewBottomConstraint->setConstant(-80);
+        editor->saveBtn->show();
+        editor->musicToolView->show();
+        harness.previewPlayer()->play();
+
+        editor->selectTool(row.tool, row.tool->tag());
+        for (ToolButton* tool : toolButtons()) {
+            EXPECT_EQ(tool->isSelected(), tool == row.tool);
+            EXPECT_EQ(captionColor(editor->bottomView, tool->tag()),
+                      tool == row.tool ? ui::theme::highlight : QColor(Qt::white));
+        }
+        EXPECT_EQ(editor->saveBtn->isVisible(), row.saveShown);
+        EXPECT_EQ(editor->musicToolView->isVisible(), row.musicChoicesShown);
+        EXPECT_EQ(harness.previewPlayer()->isPlaying(), row.playing);
+        EXPECT_EQ(editor->speedViewBottomConstraint->constant(), row.speedPanel);
+    }
+}
+
 TEST_F(EditorScreenTest, MusicToolShowsItsChoicesWithoutPausingOrClosingPanels) {
     editor->speedBtnAction(editor->speedBtn);
     harness.previewPlayer()->play();
@@ -222,6 +256,15 @@ TEST_F(EditorScreenTest, SaveHandsTheCurrentClipAndComingBackShowsThePreviewPaus
     // With no player, choosing a tool has nothing to pause.
     editor->speedBtnAction(editor->speedBtn);
     EXPECT_TRUE(editor->speedBtn->isSelected());
+}
+
+TEST_F(EditorScreenTest, SavingWithoutAResultScreenSaysSoAndStays) {
+    harness.screens.registerScreen(ui::ScreenId::RateShareController, [] { return nullptr; });
+    QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+    EXPECT_EQ(harness.window.topViewController(), editor);
+    EXPECT_TRUE(editor->toast()->isShowing());
+    EXPECT_TRUE(editor->toast()->text().contains("Saving is not available"));
+    EXPECT_TRUE(harness.previewPlayer()->isPlaying());
 }
 
 TEST_F(EditorScreenTest, BackEndsTheSessionAndLeavesTheClip) {
