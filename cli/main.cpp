@@ -1,5 +1,6 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
@@ -12,7 +13,8 @@ extern "C" {
 
 int main(int argc, char** argv) {
     using namespace velora::cli;
-    av_log_set_level(AV_LOG_ERROR);
+    // Our own messages say what went wrong, in one line; the libraries' logs only on request.
+    av_log_set_level(std::getenv("VELORA_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
     CLI::App app{"Velora: change a clip's playback speed, and more.", "velora-cli"};
     app.require_subcommand(1);
 

@@ -181,28 +181,14 @@ bool VideoEncoder::flush(const PacketSink& sink, MediaError* error) {
 }
 
 bool VideoEncoder::drain(const PacketSink& sink, MediaError* error) {
-    while (true) {
-        int result = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return true;
-        }
-        if (result < 0) {
-            if (error) {
-                *error = encodeError("A picture could not be encoded", result);
-            }
-            return false;
-        }
-        auto found = durationByPts_.find(packet_->pts);
-        if (found != durationByPts_.end()) {
-            packet_->duration = found->second;
-            durationByPts_.erase(found);
-        }
-        if (!sink(packet_.get(), encoder_->time_base)) {
-            av_packet_unref(packet_.get());
-            return false;
-        }
-        av_packet_unref(packet_.get());
-    }
+    return drainPackets(encoder_.get(), packet_.get(), sink, "A picture", error,
+                        [this](AVPacket* packet) {
+                            auto found = durationByPts_.find(packet->pts);
+                            if (found != durationByPts_.end()) {
+                                packet->duration = found->second;
+                                durationByPts_.erase(found);
+                            }
+                        });
 }
 
 }  // namespace media

@@ -7,6 +7,7 @@
 
 #include "media/ExportSession.h"
 #include "media/FfmpegHandles.h"
+#include "media/export/PacketDrain.h"
 
 namespace media {
 
@@ -16,8 +17,6 @@ struct VideoEncoderSettings {
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
 };
-
-using PacketSink = std::function<bool(AVPacket* packet, AVRational timeBase)>;
 
 class VideoEncoder {
   public:

@@ -238,3 +238,35 @@ TEST(SpeedFactor, TableEntriesReadInAnyLocale) {
     EXPECT_DOUBLE_EQ(speedFactorFromString("1,5"), 1.0);
     EXPECT_DOUBLE_EQ(speedFactorFromString(""), 1.0);
 }
+
+TEST_F(SpeedChangeTest, ReadsEveryCommonContainerAndCodec) {
+    using velora::fixtures::AudioCodec;
+    using velora::fixtures::Container;
+    using velora::fixtures::VideoCodec;
+    struct Case {
+        Container container;
+        VideoCodec video;
+        AudioCodec audio;
+        const char* extension;
+    };
+    const Case cases[] = {{Container::Mp4, VideoCodec::Hevc, AudioCodec::Mp3, "mp4"},
+                          {Container::Mov, VideoCodec::Mpeg4, AudioCodec::Pcm16, "mov"},
+                          {Container::Mkv, VideoCodec::H264, AudioCodec::Opus, "mkv"},
+                          {Container::WebM, VideoCodec::Vp9, AudioCodec::Opus, "webm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        ClipSpec spec;
+        spec.container = c.container;
+        spec.videoCodec = c.video;
+        spec.audioCodec = c.audio;
+        std::string clip = scratch.file(std::string("clip.") + c.extension);
+        fixtures::makeClip(clip, spec);
+        RenderResult result = render(clip, 0.5);
+        ASSERT_TRUE(result.output) << result.failure.value_or("");
+        EXPECT_NEAR(trackSeconds(*result.output, media::MediaType::video), 4.0, 1.0 / 30.0);
+        EXPECT_NEAR(trackSeconds(*result.output, media::MediaType::audio), 4.0, 1.0 / 30.0);
+        auto frames = fixtures::readVideoFrames(*result.output);
+        ASSERT_EQ(frames.size(), 60u);
+        EXPECT_EQ(frames.back().index, 59);
+    }
+}
