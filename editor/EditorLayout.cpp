@@ -69,7 +69,7 @@ void VideoEditController::buildLayout() {
     musicToolView = buildMusicToolView();
     bottomView->raise();  // the panels slide out from behind the tool bar
     musicToolView->raise();
-    toast_ = new Toast(this, layout::toolBarHeightPx + 24);
+    toast_ = new Toast(this, layout::topBarHeightPx + 18);  // over the top of the preview
 }
 
 QWidget* VideoEditController::buildTopBar() {

@@ -8,8 +8,8 @@
 
 namespace velora::editor {
 
-Toast::Toast(QWidget* host, int bottomMarginPx)
-    : QLabel(host), opacity_(new QGraphicsOpacityEffect(this)), bottomMarginPx_(bottomMarginPx) {
+Toast::Toast(QWidget* host, int topMarginPx)
+    : QLabel(host), opacity_(new QGraphicsOpacityEffect(this)), topMarginPx_(topMarginPx) {
     setProperty("role", "toast");
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
@@ -47,8 +47,7 @@ void Toast::place() {
     const int width = qMin(host->width() - 48, 340);
     setFixedWidth(width);
     const int height = heightForWidth(width);
-    setGeometry((host->width() - width) / 2, host->height() - bottomMarginPx_ - height, width,
-                height);
+    setGeometry((host->width() - width) / 2, topMarginPx_, width, height);
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,5 @@
 #pragma once
-// A short message floating near the bottom of a screen, above whatever is there, fading out after
+// A short message floating near the top of a screen, above whatever is there, fading out after
 // a few seconds. Takes no input. GUI thread only.
 
 #include <QLabel>
@@ -12,8 +12,8 @@ class Toast : public QLabel {
     Q_OBJECT
 
   public:
-    // Lives on `host`; `bottomMarginPx` is its distance from the host's bottom edge.
-    Toast(QWidget* host, int bottomMarginPx);
+    // Lives on `host`; `topMarginPx` is its distance from the host's top edge.
+    Toast(QWidget* host, int topMarginPx);
 
     // Shows `message` now (replacing one that is showing) for `visibleMs`, then fades it out.
     void showMessage(const QString& message, int visibleMs = 2500);
@@ -27,7 +27,7 @@ class Toast : public QLabel {
     void fadeOut(int generation);
 
     QGraphicsOpacityEffect* opacity_;
-    int bottomMarginPx_;
+    int topMarginPx_;
     int generation_ = 0;  // which showMessage a pending fade belongs to
     bool showing_ = false;
 };
