@@ -42,7 +42,6 @@ void VideoEditController::buildSpeedPanel() {
     speedScrollView->setParent(speedView);
     // The strip covers the whole panel; the panel's own actions stay on top of it.
     static_cast<QGridLayout*>(speedView->layout())->addWidget(speedScrollView, 0, 0);
-    makeHorizontalStrip(speedScrollView);
     speedScrollView->setWidgetResizable(true);
 
     auto* strip = new QWidget;
@@ -65,6 +64,7 @@ void VideoEditController::buildSpeedPanel() {
     }
     strip->setMinimumSize((speedScrollViewCount + 1) * contentStepPx, buttonInsetPx);
     speedScrollView->setWidget(strip);
+    makeHorizontalStrip(speedScrollView);
     speedScrollView->show();
     speedView->findChild<QWidget*>(QStringLiteral("speedActions"))->raise();
 }

@@ -1,34 +1,75 @@
 #include "editor/StripScrolling.h"
 
-#include <QEvent>
-#include <QObject>
+#include <QAbstractButton>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QWheelEvent>
 
 namespace velora::editor {
 namespace {
 
-// A strip has nothing to scroll vertically: the wheel's usual direction moves it sideways.
-class WheelToHorizontal : public QObject {
+// Watches the strip's viewport and everything on it.
+class StripDrag : public QObject {
   public:
-    WheelToHorizontal(QScrollArea* strip) : QObject(strip), strip_(strip) {}
+    explicit StripDrag(QScrollArea* strip) : QObject(strip), strip_(strip) {}
 
   protected:
+    // Only input events touch the strip: others also arrive while it is being destroyed.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Wheel) {
-            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+            case QEvent::Wheel: {
+                // Nothing scrolls vertically here: the wheel's usual direction moves it sideways.
+                const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+                QScrollBar* bar = strip_->horizontalScrollBar();
+                bar->setValue(bar->value() -
+                              (qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y()) / 2);
+                return true;
+            }
+            case QEvent::MouseButtonPress: {
+                auto* press = static_cast<QMouseEvent*>(event);
+                if (press->button() == Qt::LeftButton) {
+                    pressX_ = press->globalPosition().x();
+                    pressValue_ = strip_->horizontalScrollBar()->value();
+                    dragging_ = false;
+                }
+                return false;
+            }
+            case QEvent::MouseMove: {
+                auto* move = static_cast<QMouseEvent*>(event);
+                if (!(move->buttons() & Qt::LeftButton)) {
+                    return false;
+                }
+                const double distance = move->globalPosition().x() - pressX_;
+                if (!dragging_ && qAbs(distance) < dragThresholdPx) {
+                    return false;
+                }
+                dragging_ = true;
+                if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                    button->setDown(false);  // released after a drag, it does not click
+                }
+                strip_->horizontalScrollBar()->setValue(pressValue_ - qRound(distance));
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                if (dragging_) {
+                    if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                        button->setDown(false);
+                    }
+                    dragging_ = false;
+                }
+                return false;
+            default:
+                return false;
         }
-        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
-        const int steps = qAbs(delta.x()) > qAbs(delta.y()) ? delta.x() : delta.y();
-        QScrollBar* bar = strip_->horizontalScrollBar();
-        bar->setValue(bar->value() - steps / 2);
-        return true;
     }
 
   private:
+    static constexpr double dragThresholdPx = 8;
     QScrollArea* strip_;
+    double pressX_ = 0;
+    int pressValue_ = 0;
+    bool dragging_ = false;
 };
 
 }  // namespace
@@ -37,8 +78,11 @@ void makeHorizontalStrip(QScrollArea* strip) {
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setFrameShape(QFrame::NoFrame);
-    strip->viewport()->installEventFilter(new WheelToHorizontal(strip));
-    QScroller::grabGesture(strip->viewport(), QScroller::TouchGesture);
+    auto* drag = new StripDrag(strip);
+    strip->viewport()->installEventFilter(drag);
+    for (QWidget* child : strip->viewport()->findChildren<QWidget*>()) {
+        child->installEventFilter(drag);
+    }
 }
 
 }  // namespace velora::editor

@@ -4,6 +4,7 @@
 #include "EditorHarness.h"
 #include "editor/Toast.h"
 #include "ui/BottomConstraint.h"
+#include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,6 +120,32 @@ TEST_F(EditorScreenTest, SpeedPanelStripFollowsItsGeometry) {
     }
 }
 
+TEST_F(EditorScreenTest, DraggingTheSpeedStripScrollsItWithoutTappingAButton) {
+    editor->speedBtnAction(editor->speedBtn);
+    ToolButton* first = harness.speedButton(0);
+    QScrollBar* bar = editor->speedScrollView->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);  // 528 wide in a narrower panel
+    ASSERT_EQ(bar->value(), 0);
+    QSignalSpy taps(first, &ToolButton::clicked);
+    // A finger put down on the first button, then moved left while the strip follows it.
+    const QPointF origin = first->mapToGlobal(QPointF(25, 25));
+    auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        const QPointF global = origin + QPointF(x, 0);
+        QMouseEvent event(type, first->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(first, &event);
+    };
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    send(QEvent::MouseMove, -40, Qt::LeftButton);
+    send(QEvent::MouseMove, -90, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, -90, Qt::NoButton);
+    EXPECT_EQ(bar->value(), qMin(90, bar->maximum()));
+    EXPECT_EQ(taps.count(), 0);
+    EXPECT_FALSE(first->isSelected());
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+}
+
 TEST_F(EditorScreenTest, SpeedToolMarksItselfPausesAndSlidesThePanelUp) {
     ASSERT_TRUE(harness.previewPlayer()->isPlaying());
     QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
@@ -141,11 +170,11 @@ TEST_F(EditorScreenTest, SpeedToolMarksItselfPausesAndSlidesThePanelUp) {
     EXPECT_FALSE(editor->filterViewBottomConstraint);  // the filter panel is not touched
 
     // Either closing action hides it again and brings the save button back.
-    using Close = void (VideoEditController::*)(QWidget*);
-    for (Close close : {&VideoEditController::spdCancel, &VideoEditController::speedCancel}) {
+    for (const char* close : {"speedDiscard", "speedApply"}) {
+        SCOPED_TRACE(close);
         editor->speedBtnAction(editor->speedBtn);
         EXPECT_FALSE(editor->saveBtn->isVisible());
-        (editor->*close)(nullptr);
+        QTest::mouseClick(editor->speedView->findChild<QWidget*>(close), Qt::LeftButton);
         EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
         EXPECT_GE(editor->speedView->geometry().top(), editor->height());
         EXPECT_TRUE(editor->saveBtn->isVisible());
