@@ -48,7 +48,8 @@ void StartViewController::viewDidLoad() {
     messageLbl->hide();
     column->addWidget(messageLbl);
 
-    auto* hint = new QLabel(QStringLiteral("Pick a clip to slow it down or speed it up."), this);
+    auto* hint =
+        new QLabel(QStringLiteral("Or open one with Velora from your file manager."), this);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(ui::theme::secondaryText.name()));

@@ -159,8 +159,10 @@ QWidget* VideoEditController::buildMusicToolView() {
                               {layout::musicCatalogueTag, "icon_music", "Velora tracks"}};
     for (const Choice& choice : choices) {
         auto* button = new QPushButton(QString::fromLatin1(choice.title), view);
-        button->setProperty("role", "plain");
-        button->setStyleSheet(QStringLiteral("text-align: left; color: white;"));
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; color: white; text-align: left; "
+            "padding: 8px 10px; border-radius: 8px; }"
+            "QPushButton:hover, QPushButton:pressed { background: rgba(255, 255, 255, 28); }"));
         button->setIcon(ui::imageNamed(QString::fromLatin1(choice.icon)));
         button->setIconSize(QSize(20, 20));
         button->setCursor(Qt::PointingHandCursor);

@@ -14,13 +14,14 @@
 
 namespace velora::editor::testing {
 
-EditorHarness::EditorHarness() {
+EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
+    : preview(std::move(previewFactory)) {
     // Working files go to this test's own data folder.
     ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(
-            EditorServices{screens, window.progressOverlay(), preview,
+            EditorServices{screens, window.progressOverlay(), *preview,
                            [](ui::ViewController& screen, const QUrl& movie) {
                                auto* resultScreen = dynamic_cast<ResultScreenDouble*>(&screen);
                                if (resultScreen == nullptr) {

@@ -40,7 +40,9 @@ class ResultScreenDouble : public ui::ViewController {
 
 class EditorHarness {
   public:
-    EditorHarness();
+    // The preview the editors get: the recording one unless a test gives another.
+    explicit EditorHarness(std::unique_ptr<PreviewFactory> previewFactory =
+                               std::make_unique<RecordingPreviewFactory>());
     ~EditorHarness();
 
     // Makes a clip (160 x 120, 30 fps, with sound) of `seconds` in the scratch folder.
@@ -52,12 +54,12 @@ class EditorHarness {
     // False when it did not end in time.
     bool renderSpeed(int index);
     ui::ToolButton* speedButton(int index) const;
-    // The player the preview shows now, as recorded.
+    // The player the preview shows now, as recorded (with the recording preview).
     std::shared_ptr<RecordingPlayer> previewPlayer() const;
     RecordingViewController& previewController() const;
 
     fixtures::ScratchDir scratch;
-    RecordingPreviewFactory preview;
+    std::unique_ptr<PreviewFactory> preview;
     ui::ScreenRegistry screens;
     ui::MainWindow window;
     VideoEditController* editor = nullptr;
