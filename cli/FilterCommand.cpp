@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "cli/ProbeCommand.h"
-#include "cli/ProgressBar.h"
 #include "cli/Report.h"
+#include "cli/TaskProgress.h"
 #include "imaging/FilterTable.h"
 #include "operations/OptiTracksew.h"
 
@@ -89,15 +87,14 @@ int FilterCommands::render() const {
         },
         options);
     if (session) {
-        ProgressBar bar("filter " + name_);
-        while (session->status() == media::ExportStatus::waiting ||
-               session->status() == media::ExportStatus::exporting) {
-            bar.update(session->progress());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        showProgressUntil(
+            "filter " + name_, [&] { return session->progress(); },
+            [&] {
+                auto status = session->status();
+                return status != media::ExportStatus::waiting &&
+                       status != media::ExportStatus::exporting;
+            });
         session->waitUntilFinished();
-        bar.update(session->progress());
-        bar.finish();
     }
     if (failed || !result) {
         return reportFailure(failure.value_or("The filter could not be applied."));
