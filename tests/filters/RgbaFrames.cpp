@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "media/Asset.h"
+#include "media/ColourMatrix.h"
 #include "media/StreamDecoder.h"
 
 namespace velora::test {
@@ -34,6 +35,11 @@ std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
                                           static_cast<AVPixelFormat>(frame->format), frame->width,
                                           frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr,
                                           nullptr, nullptr));
+        // The colours a player shows: the matrix and range the picture's tags give.
+        media::setYuvSide(
+            scaler.get(), media::YuvEnd::source,
+            media::swsColourMatrix(frame->colorspace, frame->height),
+            media::isFullRange(frame->color_range, static_cast<AVPixelFormat>(frame->format)));
         imaging::Image rgba(frame->width, frame->height);
         uint8_t* planes[4] = {rgba.row(0), nullptr, nullptr, nullptr};
         int strides[4] = {static_cast<int>(rgba.strideBytes()), 0, 0, 0};

@@ -1,5 +1,6 @@
-// Reads a movie's pictures back as RGBA, as stored (no turn applied), converted the way the
-// export hands frames to its per-frame handler; and the checks the filter tests make on them.
+// Reads a movie's pictures back as RGBA, as stored (no turn applied), in the colours a player
+// shows (the matrix and range of the picture's tags), as the export hands frames to its
+// per-frame handler; and the checks the filter tests make on them.
 #pragma once
 
 #include <string>
