@@ -124,6 +124,16 @@ class VideoEditController : public ui::ViewController {
     void showToast(const QString& message);
     Toast* toast() const { return toast_; }
 
+    // The filter panel (FilterPanel.cpp).
+    void setUpFilterPanel();
+    void FilterButtonTapped(ui::ToolButton* sender);  // a strip button: choose and preview
+    void filterDone(QWidget* sender);
+    // The preview on the current clip through filter `index` of the strip, paused.
+    void previewFilter(int index);
+    void installFilteredClip(const QUrl& rendered);
+    // The end of a failed filter render: overlay gone, the message shown, clip and choice kept.
+    void filterRenderFailed(const std::optional<std::string>& message);
+
     // The speed panel.
     void buildSpeedPanel();
     void showSpeedResult(const QUrl& rendered);
