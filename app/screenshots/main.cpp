@@ -114,7 +114,11 @@ int main(int argc, char** argv) {
         {700, [&] { shot("applied"); }},
         {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
         {900, [&] { shot("filter-panel"); }},
-        {0, [&] { filterButton(5)->click(); }},  // Noir
+        {0,
+         [&] {
+             editor()->filterScrollView->ensureWidgetVisible(filterButton(5));
+             filterButton(5)->click();  // Noir
+         }},
         {900, [&] { shot("filter-preview"); }},
         {0, [&] { editor()->player->play(); }},
         {700, [&] { shot("filter-preview-playing"); }},
