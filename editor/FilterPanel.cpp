@@ -3,12 +3,12 @@
 // filter while it plays, and on done the render of the clip through it into a new working movie.
 
 #include "editor/EditorLayout.h"
+#include "editor/FilterPreview.h"
 #include "editor/FilterStripButton.h"
 #include "editor/StripScrolling.h"
 #include "editor/Toast.h"
 #include "editor/VideoEditController.h"
 #include "imaging/FilterTable.h"
-#include "operations/FrameFilter.h"
 #include "operations/OptiTracksew.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
@@ -83,18 +83,6 @@ void fitTitle(QLabel* label, int widthPx) {
         }
     }
     label->setFont(font);
-}
-
-// The preview's per-picture step: the picture filtered in place. The player's pictures are
-// upright already, so the filter needs no turn.
-PreviewPlayer::PictureHandler pictureHandlerFor(imaging::FilterId filter) {
-    auto frameFilter = std::make_shared<FrameFilter>(filter);
-    return [frameFilter](QImage& picture) {
-        if (picture.format() != QImage::Format_RGBA8888) {
-            picture.convertTo(QImage::Format_RGBA8888);
-        }
-        frameFilter->apply(pixelsOf(picture));
-    };
 }
 
 }  // namespace
@@ -214,7 +202,7 @@ void VideoEditController::previewFilter(int index) {
     // as reverse, would otherwise leave it on the clip before).
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
     refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
-    player->setPictureHandler(pictureHandlerFor(filter));
+    player->setPictureHandler(filterPictureHandler(filter));
 }
 
 void VideoEditController::filterDone(QWidget* /*sender*/) {

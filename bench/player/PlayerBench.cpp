@@ -1,8 +1,10 @@
 // Plays a 1080p30 H.264 + AAC clip (10 s, made with the ffmpeg command line unless one is given)
 // through a PlayerView at a few view sizes and prints, for each, the pictures shown and dropped
-// and the wall and CPU time the playback took. Runs on any Qt platform (offscreen is fine).
+// and the wall and CPU time the playback took. With --filters, plays it again through each colour
+// filter as the editor's live preview does (titles or platform names, or "all").
+// Runs on any Qt platform (offscreen is fine).
 //
-// Usage: velora_player_bench [--clip FILE] [--sizes 390x220,1280x720]
+// Usage: velora_player_bench [--clip FILE] [--sizes 390x220,1280x720] [--filters Noir,...|all]
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -14,7 +16,12 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
+#include "editor/FilterPreview.h"
+#include "imaging/FilterTable.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
 
@@ -73,11 +80,14 @@ void waitFor(Player& player, Signal signal, int limitMilliseconds) {
     loop.exec();
 }
 
-void playThrough(const QString& clip, QSize viewSize) {
+void playThrough(const QString& clip, QSize viewSize, std::optional<imaging::FilterId> filter) {
     PlayerView view;
     view.resize(viewSize);
     view.setBackgroundColor(Qt::white);
     auto player = std::make_shared<Player>(clip);
+    if (filter) {
+        player->setFrameHandler(velora::editor::filterPictureHandler(*filter));
+    }
     view.setPlayer(player);
     view.show();
     // Let the first picture arrive at the view's size before the clock starts.
@@ -96,13 +106,15 @@ void playThrough(const QString& clip, QSize viewSize) {
     waitFor(*player, &Player::didPlayToEndTime, 60000);
     double wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
     double cpu = cpuSeconds() - cpuBefore;
+    const std::string_view title =
+        filter ? imaging::filterEntry(*filter).title : std::string_view("(no filter)");
     std::printf(
-        "view %4dx%-4d picture %4dx%-4d  shown %3d  dropped %3d  wall %.2f s (clip %.2f s)  "
-        "cpu %.2f s  sound %s\n",
-        viewSize.width(), viewSize.height(), player->currentPicture().width(),
-        player->currentPicture().height(), player->presentedFrameCount() - shownBefore,
-        player->droppedFrameCount(), wallSeconds, player->duration().seconds(), cpu,
-        player->playsSound() ? "device" : "silent clock");
+        "%-20.*s view %4dx%-4d picture %4dx%-4d  shown %3d  dropped %3d  wall %.2f s "
+        "(clip %.2f s)  cpu %.2f s  sound %s\n",
+        static_cast<int>(title.size()), title.data(), viewSize.width(), viewSize.height(),
+        player->currentPicture().width(), player->currentPicture().height(),
+        player->presentedFrameCount() - shownBefore, player->droppedFrameCount(), wallSeconds,
+        player->duration().seconds(), cpu, player->playsSound() ? "device" : "silent clock");
     std::fflush(stdout);
 }
 
@@ -113,11 +125,23 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     QString clip;
     QStringList sizes{"390x220", "1280x720"};
+    std::vector<std::optional<imaging::FilterId>> filters{std::nullopt};
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == "--clip") {
             clip = arguments[i + 1];
         } else if (arguments[i] == "--sizes") {
             sizes = arguments[i + 1].split(',');
+        } else if (arguments[i] == "--filters") {
+            for (const imaging::FilterEntry& entry : imaging::filterTable()) {
+                const QString title = QString::fromLatin1(entry.title.data(), entry.title.size());
+                const QString name =
+                    QString::fromLatin1(entry.platformName.data(), entry.platformName.size());
+                const QStringList wanted = arguments[i + 1].split(',');
+                if (entry.id != imaging::FilterId::original &&
+                    (wanted.contains("all") || wanted.contains(title) || wanted.contains(name))) {
+                    filters.emplace_back(entry.id);
+                }
+            }
         }
     }
     QTemporaryDir folder;
@@ -129,8 +153,11 @@ int main(int argc, char** argv) {
     }
     for (const QString& size : sizes) {
         QStringList sides = size.split('x');
-        if (sides.size() == 2) {
-            playThrough(clip, QSize(sides[0].toInt(), sides[1].toInt()));
+        if (sides.size() != 2) {
+            continue;
+        }
+        for (const std::optional<imaging::FilterId>& filter : filters) {
+            playThrough(clip, QSize(sides[0].toInt(), sides[1].toInt()), filter);
         }
     }
     return 0;
