@@ -38,9 +38,10 @@ constexpr int contentWidthPx = buttonStepPx * imaging::kFilterCount;
 constexpr int buttonCornerRadiusPx = 5;
 // The panel shows at constant 0, its bottom edge on the window's: the tool bar, raised over it,
 // covers its lowest part, and the strip and the done row sit above that.
+constexpr int stripGapPx = 6;
 constexpr int doneRowHeightPx = 44;
 constexpr int filterViewHeightPx =
-    layout::toolBarHeightPx + buttonTopPx + buttonHeightPx + 6 + doneRowHeightPx;
+    buttonTopPx + buttonHeightPx + stripGapPx + doneRowHeightPx + layout::toolBarHeightPx;
 // The chosen thumbnail's mark. A black border would not show on the dark panel.
 constexpr qreal selectionBorderPx = 2;
 const QColor labelBackground = QColor::fromRgbF(0.4, 0.4, 0.4, 0.6);
