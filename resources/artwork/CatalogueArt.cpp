@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,10 +18,18 @@ namespace {
 
 constexpr int side = 144;
 
-// Hues spread by the golden angle, so neighbouring numbers never look alike.
-QColor baseColour(int number) {
-    const double hue = std::fmod(200.0 + number * 137.508, 360.0);
-    return QColor::fromHsvF(static_cast<float>(hue / 360.0), 0.62f, 0.92f);
+// Each list walks once round the colour wheel in its row order, the two lists starting apart, so
+// neighbouring rows differ a little and no two rows of a list look alike.
+QColor baseColour(const CatalogueTrack& track) {
+    const std::vector<CatalogueTrack> list = catalogueTracks(track.list);
+    const auto position =
+        std::find_if(list.begin(), list.end(),
+                     [&](const CatalogueTrack& row) { return row.imageName == track.imageName; }) -
+        list.begin();
+    const double start = track.list == CatalogueList::music ? 330.0 : 150.0;
+    const double hue = std::fmod(
+        start + 360.0 * static_cast<double>(position) / static_cast<double>(list.size()), 360.0);
+    return QColor::fromHsvF(static_cast<float>(hue / 360.0), 0.58f, 0.92f);
 }
 
 QString initials(const QString& title) {
@@ -122,7 +131,7 @@ QImage catalogueImage(int number) {
 
     QPainterPath tile;
     tile.addRoundedRect(QRectF(0, 0, side, side), 26, 26);
-    const QColor colour = baseColour(number);
+    const QColor colour = baseColour(*track);
     QLinearGradient fill(0, 0, side, side);
     fill.setColorAt(0, colour.lighter(118));
     fill.setColorAt(1, colour.darker(150));
