@@ -1,6 +1,7 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include <CLI/CLI.hpp>
 
+#include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
 #include "cli/SpeedCommand.h"
@@ -32,6 +33,17 @@ int main(int argc, char** argv) {
                              "Where to write the result (default: the speed working file)");
     speedCommand->add_flag("--json", speed.json, "Print the result as JSON");
 
+    MusicArguments music;
+    CLI::App* musicCommand =
+        app.add_subcommand("music", "Put music under a clip in place of its own sound");
+    musicCommand->add_option("INPUT", music.input, "The clip")->required();
+    musicCommand
+        ->add_option("--track", music.track, "A sound file, or the title of a catalogue track")
+        ->required();
+    musicCommand->add_option("-o,--output", music.output,
+                             "Where to write the result (default: the music working file)");
+    musicCommand->add_flag("--json", music.json, "Print the result as JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -42,6 +54,9 @@ int main(int argc, char** argv) {
     }
     if (*probe) {
         return runProbe(probeInput);
+    }
+    if (*musicCommand) {
+        return runMusic(music);
     }
     return runSpeed(speed);
 }
