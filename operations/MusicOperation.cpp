@@ -43,6 +43,10 @@ std::optional<AssetTrack> firstPictureTrack(const Asset& asset, MediaError* erro
     return pictures.front();
 }
 
+MediaError noPictureTrack() {
+    return {MediaErrorCode::unsupported, "The movie could not be given a picture track."};
+}
+
 MediaError exportNotStarted() {
     return {MediaErrorCode::unsupported, "The movie could not be exported."};
 }
@@ -102,6 +106,10 @@ std::optional<std::string> exportPictureOnly(const std::string& clipURL, MusicCo
     auto composition = std::make_shared<Composition>();
     CompositionTrack* pictureTrack =
         composition->addMutableTrack(MediaType::video, kCMPersistentTrackID_Invalid);
+    if (!pictureTrack) {
+        completion(noPictureTrack(), std::nullopt);
+        return std::nullopt;
+    }
     pictureTrack->preferredTransform = picture->preferredTransform;
     // Over the whole clip, not just the picture's own range. Should this fail, the export runs
     // with what is there, and fails itself when that is nothing.
@@ -152,6 +160,9 @@ void mergeMusicWithVideo(const std::string& pictureURL, const std::string& music
     auto composition = std::make_shared<Composition>();
     CompositionTrack* pictureTrack =
         composition->addMutableTrack(MediaType::video, kCMPersistentTrackID_Invalid);
+    if (!pictureTrack) {
+        return fail(noPictureTrack());
+    }
     pictureTrack->preferredTransform = picture->preferredTransform;
     if (!pictureTrack->insertTimeRange({kCMTimeZero, pictureAsset->duration()}, pictureAsset,
                                        *picture, kCMTimeZero, &error)) {
