@@ -1,9 +1,12 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 
+#include "cli/MergeCommand.h"
 #include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
+#include "cli/ReverseCommand.h"
 #include "cli/SpeedCommand.h"
 #include "operations/SpeedChange.h"
 
@@ -13,7 +16,8 @@ extern "C" {
 
 int main(int argc, char** argv) {
     using namespace velora::cli;
-    av_log_set_level(AV_LOG_ERROR);
+    // Our own messages say what went wrong, in one line; the libraries' logs only on request.
+    av_log_set_level(std::getenv("VELORA_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
     CLI::App app{"Velora: change a clip's playback speed, and more.", "velora-cli"};
     app.require_subcommand(1);
 
@@ -32,6 +36,22 @@ int main(int argc, char** argv) {
     speedCommand->add_option("-o,--output", speed.output,
                              "Where to write the result (default: the speed working file)");
     speedCommand->add_flag("--json", speed.json, "Print the result as JSON");
+
+    std::string reverseInput;
+    std::string reverseOutput;
+    CLI::App* reverse = app.add_subcommand("reverse", "Play a clip backwards, picture and sound");
+    reverse->add_option("INPUT", reverseInput, "The clip")->required();
+    reverse->add_option("-o,--output", reverseOutput,
+                        "Where to write the result (default: the working file)");
+
+    std::string mergeMovie;
+    std::vector<std::string> mergeSounds;
+    std::string mergeOutput;
+    CLI::App* merge = app.add_subcommand("merge", "Lay sound files under a movie (Tracksew)");
+    merge->add_option("MOVIE", mergeMovie, "The movie: FILE[,start=S][,volume=V][,duration=D]")
+        ->required();
+    merge->add_option("SOUNDS", mergeSounds, "Sound files: FILE[,start=S][,volume=V][,duration=D]");
+    merge->add_option("-o,--output", mergeOutput, "Where to write the result");
 
     MusicArguments music;
     CLI::App* musicCommand =
@@ -54,6 +74,12 @@ int main(int argc, char** argv) {
     }
     if (*probe) {
         return runProbe(probeInput);
+    }
+    if (*reverse) {
+        return runReverse(reverseInput, reverseOutput);
+    }
+    if (*merge) {
+        return runMerge(mergeMovie, mergeSounds, mergeOutput);
     }
     if (*musicCommand) {
         return runMusic(music);

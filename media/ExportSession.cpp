@@ -55,23 +55,33 @@ void ExportSession::exportAsynchronously(std::function<void()> completion) {
 
 void ExportSession::run() {
     status_ = ExportStatus::exporting;
-    if (outputURL.empty()) {
-        finish(ExportStatus::failed,
-               MediaError{MediaErrorCode::invalidArgument, "No output file was given."});
+    // The output's temporary file is gone before the completion runs: a caller told of a
+    // failure or a cancel finds nothing left behind.
+    std::optional<MediaError> failure = writeOutput();
+    if (failure) {
+        finish(failure->code == MediaErrorCode::cancelled ? ExportStatus::cancelled
+                                                          : ExportStatus::failed,
+               failure);
         return;
+    }
+    progress_ = 1.0f;
+    finish(ExportStatus::completed, std::nullopt);
+}
+
+std::optional<MediaError> ExportSession::writeOutput() {
+    if (outputURL.empty()) {
+        return MediaError{MediaErrorCode::invalidArgument, "No output file was given."};
     }
     OutputFile output(outputURL);
     if (output.error()) {
-        finish(ExportStatus::failed, output.error());
-        return;
+        return output.error();
     }
     std::shared_ptr<const Composition> source = composition_;
     if (timeRange) {
         TimeRange range = timeRange->intersection({kCMTimeZero, composition_->duration()});
         if (range.isEmpty()) {
-            finish(ExportStatus::failed, MediaError{MediaErrorCode::invalidArgument,
-                                                    "The time range to export is empty."});
-            return;
+            return MediaError{MediaErrorCode::invalidArgument,
+                              "The time range to export is empty."};
         }
         source = composition_->clippedTo(range);
     }
@@ -94,14 +104,7 @@ void ExportSession::run() {
             failure = commitError;
         }
     }
-    if (failure) {
-        finish(failure->code == MediaErrorCode::cancelled ? ExportStatus::cancelled
-                                                          : ExportStatus::failed,
-               failure);
-        return;
-    }
-    progress_ = 1.0f;
-    finish(ExportStatus::completed, std::nullopt);
+    return failure;
 }
 
 void ExportSession::finish(ExportStatus status, std::optional<MediaError> error) {

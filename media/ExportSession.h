@@ -71,6 +71,8 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
   private:
     ExportSession(std::shared_ptr<const Composition> composition, ExportPreset preset);
     void run();
+    // Renders into the output file; the error that stopped it, if any.
+    std::optional<MediaError> writeOutput();
     void finish(ExportStatus status, std::optional<MediaError> error);
 
     std::shared_ptr<const Composition> composition_;

@@ -4,7 +4,7 @@
 
 namespace velora {
 
-void writeToConsole(const std::string& line) {
+void logToConsole(const std::string& line) {
     const std::string whole = line + "\n";
     std::fwrite(whole.data(), 1, whole.size(), stderr);
 }

@@ -10,6 +10,6 @@ namespace velora {
 using LogSink = std::function<void(const std::string& line)>;
 
 // Writes `line` and a newline to standard error in one piece.
-void writeToConsole(const std::string& line);
+void logToConsole(const std::string& line);
 
 }  // namespace velora

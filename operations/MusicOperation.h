@@ -19,7 +19,7 @@ using MusicCompletion = std::function<void(const std::optional<media::MediaError
 struct MusicOperationOptions {
     std::string pictureOnlyURL;  // the picture-only intermediate; Documents/FinalVideo.mp4 if empty
     std::string resultURL;       // the result; Documents/newVideo.mp4 if empty
-    LogSink log = writeToConsole;
+    LogSink log = logToConsole;
 };
 
 // Whether `musicURL` can be laid under a clip: it opens, has a sound track, and its duration is
@@ -28,7 +28,7 @@ std::optional<media::MediaError> checkMusicFile(const std::string& musicURL);
 
 // Removes the file at `url` if there is one. When that fails, logs "Couldn't remove existing
 // destination file: " and the reason, and goes on.
-void removeExistingDestination(const std::string& url, const LogSink& log = writeToConsole);
+void removeExistingDestination(const std::string& url, const LogSink& log = logToConsole);
 
 // Exports the clip's first picture track alone — over the clip's whole duration, with its
 // transform — to options.pictureOnlyURL, after removing what is there (unless it is the clip

@@ -87,24 +87,7 @@ bool AudioEncoder::flush(const PacketSink& sink, MediaError* error) {
 }
 
 bool AudioEncoder::drain(const PacketSink& sink, MediaError* error) {
-    while (true) {
-        int result = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return true;
-        }
-        if (result < 0) {
-            if (error) {
-                *error = {MediaErrorCode::encodeFailed,
-                          "The sound could not be encoded: " + ffmpegErrorText(result) + "."};
-            }
-            return false;
-        }
-        bool written = sink(packet_.get(), encoder_->time_base);
-        av_packet_unref(packet_.get());
-        if (!written) {
-            return false;
-        }
-    }
+    return drainPackets(encoder_.get(), packet_.get(), sink, "The sound", error);
 }
 
 }  // namespace media

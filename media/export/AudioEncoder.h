@@ -5,7 +5,7 @@
 #include "media/FfmpegHandles.h"
 #include "media/MediaError.h"
 #include "media/export/AudioFormat.h"
-#include "media/export/VideoEncoder.h"
+#include "media/export/PacketDrain.h"
 
 namespace media {
 

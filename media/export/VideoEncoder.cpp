@@ -65,7 +65,11 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     av_opt_set(context->priv_data, "preset", kX264Preset, 0);
-    av_opt_set_double(context->priv_data, "crf", kX264Crf, 0);
+    if (settings.averageBitRate > 0) {
+        context->bit_rate = settings.averageBitRate;
+    } else {
+        av_opt_set_double(context->priv_data, "crf", kX264Crf, 0);
+    }
     int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
         if (error) {
@@ -181,28 +185,14 @@ bool VideoEncoder::flush(const PacketSink& sink, MediaError* error) {
 }
 
 bool VideoEncoder::drain(const PacketSink& sink, MediaError* error) {
-    while (true) {
-        int result = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return true;
-        }
-        if (result < 0) {
-            if (error) {
-                *error = encodeError("A picture could not be encoded", result);
-            }
-            return false;
-        }
-        auto found = durationByPts_.find(packet_->pts);
-        if (found != durationByPts_.end()) {
-            packet_->duration = found->second;
-            durationByPts_.erase(found);
-        }
-        if (!sink(packet_.get(), encoder_->time_base)) {
-            av_packet_unref(packet_.get());
-            return false;
-        }
-        av_packet_unref(packet_.get());
-    }
+    return drainPackets(encoder_.get(), packet_.get(), sink, "A picture", error,
+                        [this](AVPacket* packet) {
+                            auto found = durationByPts_.find(packet->pts);
+                            if (found != durationByPts_.end()) {
+                                packet->duration = found->second;
+                                durationByPts_.erase(found);
+                            }
+                        });
 }
 
 }  // namespace media

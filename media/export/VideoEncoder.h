@@ -7,6 +7,7 @@
 
 #include "media/ExportSession.h"
 #include "media/FfmpegHandles.h"
+#include "media/export/PacketDrain.h"
 
 namespace media {
 
@@ -15,9 +16,8 @@ struct VideoEncoderSettings {
     int height = 0;
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
+    int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
 };
-
-using PacketSink = std::function<bool(AVPacket* packet, AVRational timeBase)>;
 
 class VideoEncoder {
   public:

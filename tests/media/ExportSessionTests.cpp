@@ -9,6 +9,7 @@ extern "C" {
 
 #include "media/Asset.h"
 #include "media/ExportSession.h"
+#include "media/ImageGenerator.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
 
@@ -223,4 +224,32 @@ TEST_F(ExportSessionTest, CancelAndFailureLeaveNoFileAndCompleteOnce) {
     EXPECT_EQ(files, 1u);
     EXPECT_FALSE(
         ExportSession::create(std::make_shared<Composition>(), ExportPreset::highestQuality));
+}
+
+TEST_F(ExportSessionTest, StillsAreExactToTheFrameAndUpright) {
+    ClipSpec spec;
+    spec.withAudio = false;
+    spec.keyframeInterval = 250;  // every still decodes forward from the one key frame
+    spec.rotationDegrees = 90;
+    ImageGenerator generator(openAsset(clip(spec)));
+    auto lumaIndex = [](const StillImage& image) {
+        // Turn the upright picture back to how it was coded, then read its index.
+        StillImage coded = rotateImage(image, -90);
+        std::vector<uint8_t> luma(static_cast<size_t>(coded.width) *
+                                  static_cast<size_t>(coded.height));
+        for (size_t i = 0; i < luma.size(); ++i) {
+            luma[i] = coded.pixels[i * 4 + 1];
+        }
+        return velora::fixtures::readFrameIndex(luma.data(), coded.width, coded.width,
+                                                coded.height);
+    };
+    const std::pair<double, int> cases[] = {{0.0, 0},  {1.0, 30},  {1.0 + 0.5 / 30, 30},
+                                            {0.5, 15}, {1.99, 59}, {5.0, 59}};
+    for (const auto& [seconds, index] : cases) {
+        auto image = generator.copyImageAtTime(Time::fromSeconds(seconds, 600));
+        ASSERT_TRUE(image) << seconds;
+        EXPECT_EQ(image->width, 120);
+        EXPECT_EQ(image->height, 160);
+        EXPECT_EQ(lumaIndex(*image), index) << seconds;
+    }
 }

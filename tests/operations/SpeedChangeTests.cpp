@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +203,33 @@ TEST_F(SpeedChangeTest, AFolderThatCannotBeCreatedFailsWithoutTouchingWhatIsTher
     EXPECT_TRUE(fs::exists(workingfiles::speedVideo() + "/inside"));
 }
 
+TEST_F(SpeedChangeTest, AFailedWriteLeavesThePreviousResultInPlace) {
+    std::string clip = scratch.file("clip.mp4");
+    fixtures::makeClip(clip, ClipSpec{});
+    ASSERT_TRUE(render(clip, 0.5).output);
+    const auto sizeBefore = fs::file_size(workingfiles::speedVideo());
+
+    // Files may grow to 16 KiB only: the next render runs out of room part-way.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    RenderResult result = render(clip, 0.25);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(result.failed);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(fs::file_size(workingfiles::speedVideo()), sizeBefore);
+    EXPECT_NEAR(trackSeconds(workingfiles::speedVideo(), media::MediaType::video), 4.0, 0.05);
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(workingfiles::speedVideo()).parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "SpeedVideo.m4v");
+    }
+}
+
 TEST(SpeedFactor, TableEntriesReadInAnyLocale) {
     EXPECT_DOUBLE_EQ(speedFactorFromString("0.25"), 0.25);
     EXPECT_DOUBLE_EQ(speedFactorFromString("1.50"), 1.5);
@@ -208,4 +237,36 @@ TEST(SpeedFactor, TableEntriesReadInAnyLocale) {
     EXPECT_DOUBLE_EQ(speedFactorFromString("fast"), 1.0);
     EXPECT_DOUBLE_EQ(speedFactorFromString("1,5"), 1.0);
     EXPECT_DOUBLE_EQ(speedFactorFromString(""), 1.0);
+}
+
+TEST_F(SpeedChangeTest, ReadsEveryCommonContainerAndCodec) {
+    using velora::fixtures::AudioCodec;
+    using velora::fixtures::Container;
+    using velora::fixtures::VideoCodec;
+    struct Case {
+        Container container;
+        VideoCodec video;
+        AudioCodec audio;
+        const char* extension;
+    };
+    const Case cases[] = {{Container::Mp4, VideoCodec::Hevc, AudioCodec::Mp3, "mp4"},
+                          {Container::Mov, VideoCodec::Mpeg4, AudioCodec::Pcm16, "mov"},
+                          {Container::Mkv, VideoCodec::H264, AudioCodec::Opus, "mkv"},
+                          {Container::WebM, VideoCodec::Vp9, AudioCodec::Opus, "webm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        ClipSpec spec;
+        spec.container = c.container;
+        spec.videoCodec = c.video;
+        spec.audioCodec = c.audio;
+        std::string clip = scratch.file(std::string("clip.") + c.extension);
+        fixtures::makeClip(clip, spec);
+        RenderResult result = render(clip, 0.5);
+        ASSERT_TRUE(result.output) << result.failure.value_or("");
+        EXPECT_NEAR(trackSeconds(*result.output, media::MediaType::video), 4.0, 1.0 / 30.0);
+        EXPECT_NEAR(trackSeconds(*result.output, media::MediaType::audio), 4.0, 1.0 / 30.0);
+        auto frames = fixtures::readVideoFrames(*result.output);
+        ASSERT_EQ(frames.size(), 60u);
+        EXPECT_EQ(frames.back().index, 59);
+    }
 }

@@ -1,0 +1,103 @@
+// CIDiscBlur with its default radius 8: the mean over the disc of radius 8 around each pixel (the
+// 197 pixels whose offsets dx, dy have dx² + dy² ≤ 64), as a lens out of focus would give.
+//
+// The disc is a stack of 17 row segments. Every row of the (edge-padded) picture gets running
+// totals from its left end, so each segment's sum is one subtraction; a pixel costs 17 of them
+// per channel whatever the radius, in integers, so flat areas stay exactly flat. Only the 17 rows
+// of running totals the current output row needs are kept, in a ring.
+//
+// The totals are kept modulo 2¹⁶: a segment's sum (at most 17 × 255) and a disc's (at most
+// 197 × 255) both fit in 16 bits, so differences of wrapped totals are still exact, and 16-bit
+// lanes let the vector units take eight samples at a time.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "imaging/filters/EdgePadding.h"
+#include "imaging/filters/HotLoop.h"
+#include "imaging/filters/Kernels.h"
+
+namespace imaging::kernels {
+namespace {
+
+using Slot = FilterWorkspace::Slot;
+
+constexpr int kRadius = 8;
+constexpr int kRows = 2 * kRadius + 1;
+
+struct Disc {
+    std::array<int, kRows> halfWidth{};  // of the segment at dy = index − kRadius
+    int area = 0;
+};
+
+Disc disc() {
+    Disc d;
+    for (int dy = -kRadius; dy <= kRadius; ++dy) {
+        const int half =
+            static_cast<int>(std::floor(std::sqrt(double(kRadius * kRadius - dy * dy))));
+        d.halfWidth[static_cast<std::size_t>(dy + kRadius)] = half;
+        d.area += 2 * half + 1;
+    }
+    return d;
+}
+
+// totals[4·(q + 1) + c] = sum of channel c over pixels 0 .. q of the row (mod 2¹⁶); totals[c] = 0.
+VELORA_HOT_LOOP void runningTotals(const std::uint8_t* __restrict row, int samples,
+                                   std::uint16_t* __restrict totals) {
+    for (int c = 0; c < kBytesPerPixel; ++c) {
+        totals[c] = 0;
+    }
+    for (int i = 0; i < samples; ++i) {
+        totals[i + kBytesPerPixel] = static_cast<std::uint16_t>(totals[i] + row[i]);
+    }
+}
+
+VELORA_HOT_LOOP void addSegments(const std::uint16_t* __restrict end,
+                                 const std::uint16_t* __restrict start,
+                                 std::uint16_t* __restrict sums, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        sums[i] = static_cast<std::uint16_t>(sums[i] + end[i] - start[i]);
+    }
+}
+
+VELORA_HOT_LOOP void means(const std::uint16_t* __restrict sums, std::uint8_t* __restrict out,
+                           float perPixel, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        out[i] = static_cast<std::uint8_t>(static_cast<float>(sums[i]) * perPixel + 0.5f);
+    }
+}
+
+}  // namespace
+
+void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
+    static const Disc shape = disc();
+    const ConstImageView padded = padWithEdgePixels(source, kRadius, workspace, Slot::first);
+    const int paddedSamples = padded.width * kBytesPerPixel;
+    const int totalsPerRow = paddedSamples + kBytesPerPixel;
+    const int rowSamples = source.width * kBytesPerPixel;
+    std::uint16_t* ring =
+        workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * kRows).data();
+    std::uint16_t* sums =
+        workspace.halfwords(Slot::second, static_cast<std::size_t>(rowSamples)).data();
+    const auto totalsOf = [&](int paddedRow) { return ring + (paddedRow % kRows) * totalsPerRow; };
+
+    for (int paddedRow = 0; paddedRow < kRows - 1; ++paddedRow) {
+        runningTotals(padded.row(paddedRow), paddedSamples, totalsOf(paddedRow));
+    }
+    const float perPixel = 1.0f / static_cast<float>(shape.area);
+    for (int y = 0; y < source.height; ++y) {
+        // Output row y covers padded rows y .. y + 2·radius; the last one is new.
+        runningTotals(padded.row(y + kRows - 1), paddedSamples, totalsOf(y + kRows - 1));
+        std::fill_n(sums, rowSamples, std::uint16_t{0});
+        for (int k = 0; k < kRows; ++k) {
+            const int half = shape.halfWidth[static_cast<std::size_t>(k)];
+            const std::uint16_t* totals = totalsOf(y + k);
+            // Pixel x's segment spans padded pixels x + radius − half .. x + radius + half.
+            addSegments(totals + (kRadius + half + 1) * kBytesPerPixel,
+                        totals + (kRadius - half) * kBytesPerPixel, sums, rowSamples);
+        }
+        means(sums, destination.row(y), perPixel, rowSamples);
+    }
+}
+
+}  // namespace imaging::kernels

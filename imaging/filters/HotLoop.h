@@ -1,0 +1,11 @@
+#pragma once
+// VELORA_HOT_LOOP marks the functions that hold the filters' inner loops. With GCC on x86-64 each
+// is compiled twice, for the baseline vector unit (SSE2) and for AVX2, and the loader picks the
+// one the processor has: twice the lanes where they exist, and no change in the processors the
+// program runs on. Results do not change either: each sample goes through the same operations in
+// the same order (no fused multiply-add, no reordered sums).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VELORA_HOT_LOOP [[gnu::target_clones("avx2", "default")]]
+#else
+#define VELORA_HOT_LOOP
+#endif

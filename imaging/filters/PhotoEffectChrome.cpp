@@ -1,0 +1,25 @@
+// CIPhotoEffectChrome: exaggerated colour, like a vivid slide film. Saturation rises by 35 % and
+// one gentle S-curve on every channel deepens the shadows and lifts the highlights, so colours look
+// punchier without a cast.
+//
+//   saturation 1.35
+//   curve (R, G, B): 0→0, 64→54, 128→128, 192→204, 255→255
+#include "imaging/filters/Kernels.h"
+#include "imaging/filters/PhotoLook.h"
+
+namespace imaging::kernels {
+namespace {
+
+const PhotoLook& chromeLook() {
+    static const PhotoLook look =
+        neutralLook(1.35, toneTable({{0, 0}, {64, 54}, {128, 128}, {192, 204}, {255, 255}}));
+    return look;
+}
+
+}  // namespace
+
+void photoEffectChrome(ConstImageView source, ImageView destination, FilterWorkspace&) {
+    applyPhotoLook(chromeLook(), source, destination);
+}
+
+}  // namespace imaging::kernels

@@ -1,0 +1,24 @@
+// CIPhotoEffectNoir: black and white with exaggerated contrast, like a film-noir still. Colour goes
+// entirely (grey from luma) and a steep S-curve crushes the shadows and burns out the highlights.
+//
+//   saturation 0
+//   curve: 0→0, 40→12, 128→124, 210→244, 255→255
+#include "imaging/filters/Kernels.h"
+#include "imaging/filters/PhotoLook.h"
+
+namespace imaging::kernels {
+namespace {
+
+const PhotoLook& noirLook() {
+    static const PhotoLook look =
+        neutralLook(0.0, toneTable({{0, 0}, {40, 12}, {128, 124}, {210, 244}, {255, 255}}));
+    return look;
+}
+
+}  // namespace
+
+void photoEffectNoir(ConstImageView source, ImageView destination, FilterWorkspace&) {
+    applyPhotoLook(noirLook(), source, destination);
+}
+
+}  // namespace imaging::kernels

@@ -1,0 +1,23 @@
+// CIPhotoEffectTonal: black and white without much change of contrast, like a plain monochrome
+// print. Colour goes entirely (grey from luma); the curve only softens the very ends a touch.
+//
+//   saturation 0
+//   curve: 0→8, 128→128, 255→248
+#include "imaging/filters/Kernels.h"
+#include "imaging/filters/PhotoLook.h"
+
+namespace imaging::kernels {
+namespace {
+
+const PhotoLook& tonalLook() {
+    static const PhotoLook look = neutralLook(0.0, toneTable({{0, 8}, {128, 128}, {255, 248}}));
+    return look;
+}
+
+}  // namespace
+
+void photoEffectTonal(ConstImageView source, ImageView destination, FilterWorkspace&) {
+    applyPhotoLook(tonalLook(), source, destination);
+}
+
+}  // namespace imaging::kernels

@@ -1,0 +1,66 @@
+// CISharpenLuminance with its defaults, sharpness 0.40 and radius 1.69: unsharp masking of luma
+// alone. The detail is a pixel's luma minus the luma around it, blurred by a Gaussian of standard
+// deviation 1.69 px; 0.40 × detail goes onto R, G and B alike, which moves luma by exactly that
+// and leaves the differences between the channels — the colour — as they were.
+//
+// Every step is a loop over a run of pixels (their luma, each pixel's lift repeated for its four
+// samples, the samples lifted), which the compiler vectorises.
+#include <algorithm>
+
+#include "imaging/filters/BoxCascade.h"
+#include "imaging/filters/FloatPixels.h"
+#include "imaging/filters/HotLoop.h"
+#include "imaging/filters/Kernels.h"
+#include "imaging/filters/Luma.h"
+
+namespace imaging::kernels {
+namespace {
+
+using Slot = FilterWorkspace::Slot;
+
+constexpr float kSharpness = 0.40f;
+constexpr double kRadius = 1.69;
+
+// Each pixel's lift in sample steps, once per sample.
+VELORA_HOT_LOOP void liftsOfPixels(const float* __restrict luma, const float* __restrict blurred,
+                                   float* __restrict lifts, int pixels) {
+    constexpr float kPerLuma256 = kSharpness / 256.0f;
+    for (int x = 0; x < pixels; ++x) {
+        const float lift = (luma[x] - blurred[x]) * kPerLuma256;
+        for (int c = 0; c < kBytesPerPixel; ++c) {
+            lifts[x * kBytesPerPixel + c] = lift;
+        }
+    }
+}
+
+// out = in + lift on R, G and B, rounded and clamped; alpha as it was.
+VELORA_HOT_LOOP void liftSamples(const std::uint8_t* __restrict in, const float* __restrict lifts,
+                                 std::uint8_t* __restrict out, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        out[i] = floatToSample(static_cast<float>(in[i]) + lifts[i]);
+    }
+    for (int i = 3; i < samples; i += kBytesPerPixel) {
+        out[i] = in[i];
+    }
+}
+
+}  // namespace
+
+void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
+    static const std::array<BoxPass, 3> passes = gaussianPasses(kRadius);
+    const auto width = static_cast<std::size_t>(source.width);
+    float* luma = workspace.floats(Slot::second, width).data();
+    float* lifts = workspace.floats(Slot::third, width * kBytesPerPixel).data();
+    boxCascadeBlur(
+        source, BlurredSamples::luma, passes, passes,
+        [&](int y, int firstPixel, int pixels, const float* blurred) {
+            const std::uint8_t* in = source.row(y) + firstPixel * kBytesPerPixel;
+            lumaOfPixels(in, luma, pixels);
+            liftsOfPixels(luma, blurred, lifts, pixels);
+            liftSamples(in, lifts, destination.row(y) + firstPixel * kBytesPerPixel,
+                        pixels * kBytesPerPixel);
+        },
+        workspace);
+}
+
+}  // namespace imaging::kernels

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/ClipMaker.h"
+#include "support/ClipReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    CliRun run(const std::string& arguments) {
+        std::string out = scratch.file("stdout.txt");
+        std::string err = scratch.file("stderr.txt");
+        std::string command = "XDG_DATA_HOME='" + scratch.file("data") + "' '" VELORA_CLI "' " +
+                              arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    std::string clip(const velora::fixtures::ClipSpec& spec, const std::string& name) {
+        std::string path = scratch.file(name);
+        velora::fixtures::makeClip(path, spec);
+        return path;
+    }
+    velora::fixtures::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_F(CliTest, ProbeDescribesTracksAsJson) {
+    velora::fixtures::ClipSpec spec;
+    spec.rotationDegrees = 90;
+    CliRun result = run("probe '" + clip(spec, "clip.mp4") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto json = nlohmann::json::parse(result.out);
+    EXPECT_NEAR(json["duration"].get<double>(), 2.0, 0.05);
+    ASSERT_EQ(json["tracks"].size(), 2u);
+    EXPECT_EQ(json["tracks"][0]["type"], "video");
+    EXPECT_EQ(json["tracks"][0]["codec"], "h264");
+    EXPECT_EQ(json["tracks"][0]["rotation"], 90);
+    EXPECT_EQ(json["tracks"][0]["width"], 160);
+    EXPECT_NEAR(json["tracks"][0]["frameRate"].get<double>(), 30.0, 0.01);
+    EXPECT_EQ(json["tracks"][1]["type"], "audio");
+    EXPECT_EQ(json["tracks"][1]["channels"], 2);
+    EXPECT_EQ(json["tracks"][1]["sampleRate"], 44100);
+}
+
+TEST_F(CliTest, SpeedWritesTheResultAndReportsItAsJson) {
+    std::string output = scratch.file("slow.mp4");
+    CliRun result = run("speed 0.5 '" + clip({}, "clip.mp4") + "' -o '" + output + "' --json");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["output"], output);
+    EXPECT_NEAR(json["result"]["duration"].get<double>(), 4.0, 0.05);
+    EXPECT_TRUE(fs::exists(output));
+
+    // Without -o the result goes to the speed working file, whose path is printed.
+    result = run("speed 2 '" + scratch.file("clip.mp4") + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, scratch.file("data") + "/Velora/Documents/SpeedVideo/SpeedVideo.m4v\n");
+}
+
+TEST_F(CliTest, BadInputGivesOneLineANonZeroStatusAndNoOutput) {
+    std::string good = clip({}, "clip.mp4");
+    velora::fixtures::ClipSpec soundOnly;
+    soundOnly.withVideo = false;
+    std::string sound = clip(soundOnly, "sound.m4a");
+    std::ofstream(scratch.file("text.mp4")) << "not a movie";
+    std::string output = scratch.file("out.mp4");
+    const std::pair<const char*, std::string> cases[] = {
+        {"missing file", "speed 0.5 '" + scratch.file("missing.mp4") + "' -o '" + output + "'"},
+        {"not a movie", "speed 0.5 '" + scratch.file("text.mp4") + "' -o '" + output + "'"},
+        {"no picture track", "speed 0.5 '" + sound + "' -o '" + output + "'"},
+        {"factor out of range", "speed 3 '" + good + "' -o '" + output + "'"},
+        {"factor not a number", "speed fast '" + good + "' -o '" + output + "'"},
+        {"unwritable output",
+         "speed 0.5 '" + good + "' -o '" + scratch.file("no/such/folder/out.mp4") + "'"},
+        {"unknown command", "spin '" + good + "'"},
+        {"probe of a missing file", "probe '" + scratch.file("missing.mp4") + "'"},
+    };
+    for (const auto& [name, arguments] : cases) {
+        SCOPED_TRACE(name);
+        CliRun result = run(arguments);
+        EXPECT_NE(result.status, 0);
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        ASSERT_FALSE(result.err.empty());
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST_F(CliTest, ReverseAndMergeWriteWhereTheyAreTold) {
+    std::string movie = clip({}, "clip.mp4");
+    std::string reversed = scratch.file("reversed.mp4");
+    CliRun result = run("reverse '" + movie + "' -o '" + reversed + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, reversed + "\n");
+    auto frames = velora::fixtures::readVideoFrames(reversed);
+    ASSERT_EQ(frames.size(), 60u);
+    EXPECT_EQ(frames.front().index, 59);
+    EXPECT_EQ(frames.back().index, 0);
+
+    velora::fixtures::ClipSpec tone;
+    tone.withVideo = false;
+    tone.channels = 1;
+    tone.audioFrequencyHz = 660;
+    tone.durationSeconds = 1.0;
+    std::string sound = clip(tone, "tone.m4a");
+    std::string merged = scratch.file("merged.mp4");
+    result = run("merge '" + movie + "' '" + sound + ",start=1.5,volume=0.5' -o '" + merged + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto audio = velora::fixtures::readAudio(merged);
+    EXPECT_NEAR(static_cast<double>(audio.samples[0].size()) / audio.sampleRate, 2.5, 0.05);
+
+    // A movie without sound cannot take a mix: one line, no file.
+    velora::fixtures::ClipSpec silent;
+    silent.withAudio = false;
+    std::string quiet = clip(silent, "quiet.mp4");
+    std::string none = scratch.file("none.mp4");
+    result = run("merge '" + quiet + "' '" + sound + "' -o '" + none + "'");
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.err, "velora-cli: Cannot found audio in video!\n");
+    EXPECT_FALSE(fs::exists(none));
+}
