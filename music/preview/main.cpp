@@ -69,8 +69,6 @@ void takeScreenshots(ui::MainWindow& window, PresenterScreen& presenter, const Q
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_MEDIA_BACKEND",
-            qgetenv("QT_MEDIA_BACKEND").isEmpty() ? "ffmpeg" : qgetenv("QT_MEDIA_BACKEND"));
     QApplication app(argc, argv);
     ui::theme::apply(app);
     ui::MainWindow window;

@@ -163,7 +163,11 @@ TEST_F(MusicScreenTest, TappingARowExpandsItAndPlaysTappingItAgainCollapsesIt) {
     EXPECT_EQ(expandedRows(), std::vector<int>{2});
     EXPECT_FALSE(screen->isGIFShow);
     EXPECT_EQ(screen->selectionIndex, 2);
-    EXPECT_TRUE(previewPlays(titleOf(2)));
+    ASSERT_TRUE(previewPlays(titleOf(2)));
+    const AudioFilePlayer* first = screen->audioPlayer.get();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first->player().currentTime().seconds() > 0.05; }, 5000))
+        << "the preview runs";
     QMovie* equaliser = cell(2).gifImageView->animatedImage();
     EXPECT_TRUE(equaliser->isValid());
     EXPECT_EQ(equaliser->state(), QMovie::Running);
@@ -173,11 +177,12 @@ TEST_F(MusicScreenTest, TappingARowExpandsItAndPlaysTappingItAgainCollapsesIt) {
     EXPECT_TRUE(screen->isGIFShow);
     EXPECT_EQ(screen->selectionIndex, -1);
     ASSERT_TRUE(screen->audioPlayer);
-    EXPECT_EQ(screen->audioPlayer->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(screen->audioPlayer->playbackState(), AudioFilePlayer::PlaybackState::stopped);
 
-    tapRow(2);  // once more: expanded and playing again
+    tapRow(2);  // once more: expanded and playing again, from the start
     EXPECT_EQ(expandedRows(), std::vector<int>{2});
     EXPECT_TRUE(previewPlays(titleOf(2)));
+    EXPECT_LT(screen->audioPlayer->player().currentTime().seconds(), 0.05);
 }
 
 TEST_F(MusicScreenTest, TappingAnotherRowMovesTheExpansionAndThePreview) {
@@ -205,7 +210,7 @@ TEST_F(MusicScreenTest, SwitchingTabsStopsThePreviewCollapsesAndShowsTheOtherLis
     EXPECT_FALSE(screen->musicBtn->isSelected());
     EXPECT_EQ(screen->lineLbl->backgroundColor(), systemcolor::black);
     EXPECT_EQ(screen->musicLineLbl->backgroundColor(), systemcolor::lightGray);
-    EXPECT_EQ(screen->audioPlayer->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(screen->audioPlayer->playbackState(), AudioFilePlayer::PlaybackState::stopped);
     EXPECT_EQ(screen->selectionIndex, -1);
     EXPECT_TRUE(screen->isGIFShow);
     EXPECT_EQ(screen->tableView->numberOfRows(), 8);
@@ -275,7 +280,7 @@ TEST_F(MusicScreenTest, TheScreenPausesWhenCoveredAndComesBackWithEveryRowCollap
     ASSERT_TRUE(previewPlays(titleOf(6)));
     auto* cover = new ui::ViewController;
     ASSERT_TRUE(screen->presentViewController(cover, false));
-    EXPECT_EQ(screen->audioPlayer->playbackState(), QMediaPlayer::PausedState);
+    EXPECT_EQ(screen->audioPlayer->playbackState(), AudioFilePlayer::PlaybackState::paused);
     ASSERT_TRUE(cover->dismissViewController(false));
     EXPECT_TRUE(expandedRows().empty());
     EXPECT_TRUE(screen->isGIFShow);
