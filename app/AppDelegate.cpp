@@ -4,6 +4,8 @@
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
+#include "music/MusicViewController.h"
+#include "music/ResourceBundle.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
@@ -32,6 +34,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
     screens.registerScreen(ui::ScreenId::VideoEditController, [&screens, &mainWindow, &preview] {
         return std::make_unique<editor::VideoEditController>(
             editor::EditorServices{screens, mainWindow.progressOverlay(), preview, {}});
+    });
+    screens.registerScreen(ui::ScreenId::MusicViewController, [] {
+        return std::make_unique<MusicViewController>(ResourceBundle::mainBundle());
     });
 
     std::unique_ptr<ui::ViewController> home =
