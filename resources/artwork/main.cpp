@@ -17,6 +17,7 @@ QImage draw(const QString& name) {
     static const QRegularExpression speed(QStringLiteral("^speed([1-8])(a?)$"));
     static const QRegularExpression icon(QStringLiteral("^icon_([a-z]+?)(_selected)?$"));
     static const QRegularExpression background(QStringLiteral("^firstpage-?(\\d+)x(\\d+)$"));
+    static const QRegularExpression mood(QStringLiteral("^mood_([a-z]+?)(_selected)?$"));
     if (const auto match = speed.match(name); match.hasMatch()) {
         return speedButton(match.captured(1).toInt() - 1, !match.captured(2).isEmpty());
     }
@@ -25,6 +26,9 @@ QImage draw(const QString& name) {
     }
     if (const auto match = background.match(name); match.hasMatch()) {
         return homeBackground(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    if (const auto match = mood.match(name); match.hasMatch()) {
+        return moodFace(match.captured(1), !match.captured(2).isEmpty());
     }
     if (name == QLatin1String("ic_more") || name == QLatin1String("ic_more1")) {
         return moreAppsIcon(name.endsWith(QLatin1Char('1')));
