@@ -96,10 +96,15 @@ void LoopbackRatingServer::answer(QTcpSocket* socket, const LoopbackResponse& re
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
     }
-    if (response.kind == LoopbackResponse::Kind::Endless) {
-        socket->write(head + "\r\n");
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { feedEndless(socket); });
-        feedEndless(socket);
+    if (response.kind == LoopbackResponse::Kind::Endless ||
+        response.kind == LoopbackResponse::Kind::EndlessHeaders) {
+        const bool headers = response.kind == LoopbackResponse::Kind::EndlessHeaders;
+        socket->write(headers ? head : head + "\r\n");
+        const QByteArray chunk = headers ? QByteArray("X-Filler: ") + QByteArray(1000, 'a') + "\r\n"
+                                         : QByteArray(endlessChunkBytes, ' ');
+        connect(socket, &QTcpSocket::bytesWritten, this,
+                [this, socket, chunk] { feedEndless(socket, chunk); });
+        feedEndless(socket, chunk);
         return;
     }
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
@@ -108,11 +113,11 @@ void LoopbackRatingServer::answer(QTcpSocket* socket, const LoopbackResponse& re
     socket->disconnectFromHost();  // after the written bytes have gone out
 }
 
-void LoopbackRatingServer::feedEndless(QTcpSocket* socket) {
-    // Keeps one chunk in flight, so the filler goes out as fast as the client takes it.
-    if (socket->state() == QAbstractSocket::ConnectedState &&
-        socket->bytesToWrite() < endlessChunkBytes) {
-        socket->write(QByteArray(endlessChunkBytes, ' '));
+void LoopbackRatingServer::feedEndless(QTcpSocket* socket, const QByteArray& chunk) {
+    // Keeps the filler in flight, so it goes out as fast as the client takes it.
+    while (socket->state() == QAbstractSocket::ConnectedState &&
+           socket->bytesToWrite() < endlessChunkBytes) {
+        socket->write(chunk);
     }
 }
 

@@ -19,10 +19,11 @@ namespace velora::testing {
 
 struct LoopbackResponse {
     enum class Kind {
-        Complete,  // status, headers, Content-Length and the body, then the connection closes
-        Silent,    // reads the request and never answers
-        Endless,   // status and headers, then filler bytes until the client goes away
-        CutShort,  // declares the whole body's length, sends half of it and closes
+        Complete,        // status, headers, Content-Length and the body, then the connection closes
+        Silent,          // reads the request and never answers
+        Endless,         // status and headers, then filler bytes until the client goes away
+        CutShort,        // declares the whole body's length, sends half of it and closes
+        EndlessHeaders,  // the status line, then header lines until the client goes away
     };
     Kind kind = Kind::Complete;
     int status = 200;
@@ -91,7 +92,7 @@ class LoopbackRatingServer : public QObject {
     void accept();
     void readRequest(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const LoopbackResponse& response);
-    void feedEndless(QTcpSocket* socket);
+    void feedEndless(QTcpSocket* socket, const QByteArray& chunk);
 
     QTcpServer server_;
     QMap<QString, LoopbackResponse> responses_;

@@ -103,6 +103,8 @@ TEST_F(RatingServiceClientTest, OnlyACompleteWellFormedBodyWithinTheLimitsIsAnsw
          RatingServiceFailure::TooLarge},
         {"a body that never ends", LoopbackResponse::of(Kind::Endless),
          RatingServiceFailure::TooLarge},
+        {"headers that never end", LoopbackResponse::of(Kind::EndlessHeaders),
+         RatingServiceFailure::Timeout},
         {"a small deflated body that inflates past the cap", LoopbackResponse::deflate(bomb),
          RatingServiceFailure::TooLarge},
         {"no answer", LoopbackResponse::of(Kind::Silent), RatingServiceFailure::Timeout},
