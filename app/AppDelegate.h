@@ -1,0 +1,46 @@
+#pragma once
+// Velora's application delegate: at launch it makes the one window, registers the screens and
+// shows the start screen, or the editor straight away on a clip given at launch. It keeps the
+// services the screens share. GUI thread only.
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace velora::editor {
+class PreviewFactory;
+}
+namespace velora::ui {
+class MainWindow;
+class ScreenRegistry;
+}  // namespace velora::ui
+
+namespace velora::app {
+
+struct LaunchOptions {
+    // A video to open in the editor ("Open with" in a file manager, or `velora CLIP`).
+    std::optional<QString> clipPath;
+};
+
+class AppDelegate {
+  public:
+    explicit AppDelegate(std::unique_ptr<editor::PreviewFactory> preview);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Builds and shows the window. With a clip, opens the editor on it over the start screen; a
+    // clip that cannot be edited is refused: false, with the reason in `refusal`, and no window.
+    bool applicationDidFinishLaunchingWithOptions(const LaunchOptions& options, QString* refusal);
+
+    // The application's window; set at launch.
+    std::unique_ptr<ui::MainWindow> window;
+    const ui::ScreenRegistry& screens() const { return *screens_; }
+
+  private:
+    std::unique_ptr<editor::PreviewFactory> preview_;
+    std::unique_ptr<ui::ScreenRegistry> screens_;
+};
+
+}  // namespace velora::app
