@@ -1,7 +1,7 @@
 #pragma once
 // The persistent "isRate" flag (the user went to the review request, or finished a feedback mail
-// from the result screen) and the in-memory copy the rating decision reads. The application keeps
-// one for the whole run and hands it to every result screen. GUI thread only.
+// from the result screen) and the in-memory copy the rating decision reads, refreshed at each
+// result screen's load. GUI thread only.
 
 #include <QSettings>
 #include <QString>

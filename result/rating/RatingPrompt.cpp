@@ -54,7 +54,7 @@ RatingPrompt::~RatingPrompt() {
 void RatingPrompt::prepareRatingPopup() {
     services_.ratingFlag.refresh();
     rateView_->hide();
-    isnetWork = services_.isNetworkReachable && services_.isNetworkReachable();
+    isnetWork = services_.network.isNetworkReachable && services_.network.isNetworkReachable();
     if (!isnetWork) {
         checkState_ = RatingCheckState::Offline;
         return;
@@ -71,7 +71,7 @@ void RatingPrompt::prepareRatingPopup() {
 void RatingPrompt::checkRatingService() {
     // One question at a time: a new one replaces (and cancels) the one running.
     delete client_;
-    client_ = new RatingServiceClient(services_.serviceLimits, this);
+    client_ = new RatingServiceClient(services_.network.serviceLimits, this);
     checkState_ = RatingCheckState::Waiting;
     decision_.reset();
     failure_.reset();

@@ -5,6 +5,7 @@
 
 #include "result/rating/NetworkReachability.h"
 #include "result/rating/RateAppList.h"
+#include "result/rating/RatingPopup.h"
 #include "result/rating/RatingServiceClient.h"
 
 #include <QObject>
@@ -20,18 +21,22 @@ class QWidget;
 namespace velora::rating {
 
 class RatingFlag;
-class RatingPopup;
 class ReviewRequester;
+
+// How the prompt reaches the rating service; tests put in a network of their own.
+struct RatingNetwork {
+    std::function<bool()> isNetworkReachable = &rating::isNetworkReachable;
+    RatingServiceLimits serviceLimits = {};
+};
 
 // What the prompt works with. The references must outlive it.
 struct RatingServices {
-    RatingFlag& ratingFlag;  // the application's one "isRate"
+    RatingFlag& ratingFlag;  // "isRate"
     ReviewRequester& reviewRequester;
     QUrl ratingServiceURL;
     // The app's display name; the list knows an app without one as "(unknown app name)".
     std::optional<QString> bundleDisplayName;
-    std::function<bool()> isNetworkReachable = &rating::isNetworkReachable;
-    RatingServiceLimits serviceLimits = {};
+    RatingNetwork network = {};
 };
 
 // How far the load's question to the rating service got.

@@ -40,15 +40,19 @@ class RatingPromptFixture : public ::testing::Test {
         std::optional<QString> displayName = QStringLiteral("Velora")) {
         prompt_.reset();
         prompt_ = std::make_unique<rating::RatingPrompt>(
-            rating::RatingServices{
-                .ratingFlag = flag_,
-                .reviewRequester = reviews_,
-                .ratingServiceURL = server_.url(QLatin1String(servicePath)),
-                .bundleDisplayName = std::move(displayName),
-                .isNetworkReachable = [this] { return reachable_; },
-                .serviceLimits = {.timeoutMs = 1500, .maxBodyBytes = 4096, .maxRedirects = 3}},
+            rating::RatingServices{.ratingFlag = flag_,
+                                   .reviewRequester = reviews_,
+                                   .ratingServiceURL = server_.url(QLatin1String(servicePath)),
+                                   .bundleDisplayName = std::move(displayName),
+                                   .network = testNetwork()},
             &host_, [this] { ++feedbackMails_; });
         return *prompt_;
+    }
+
+    // The switchable network, with short limits.
+    rating::RatingNetwork testNetwork() {
+        return {.isNetworkReachable = [this] { return reachable_; },
+                .serviceLimits = {.timeoutMs = 1500, .maxBodyBytes = 4096, .maxRedirects = 3}};
     }
 
     // Load step 2, then waits until the service's answer (if asked) has been acted on.
