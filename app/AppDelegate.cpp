@@ -4,15 +4,38 @@
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
+#include "result/ResultScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
 namespace velora::app {
 
-AppDelegate::AppDelegate(std::unique_ptr<editor::PreviewFactory> preview)
-    : preview_(std::move(preview)), screens_(std::make_unique<ui::ScreenRegistry>()) {}
+namespace {
 
-AppDelegate::~AppDelegate() = default;
+// The editor's save hands its current clip to the result screen.
+bool handOverToResult(ui::ViewController& screen, const QUrl& movie) {
+    auto* resultScreen = dynamic_cast<result::RateShareController*>(&screen);
+    if (resultScreen == nullptr) {
+        return false;
+    }
+    resultScreen->sharevideoURL = movie;
+    resultScreen->isVideo = true;
+    return true;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(std::unique_ptr<editor::PreviewFactory> preview,
+                         const QString& settingsFilePath)
+    : preview_(std::move(preview)),
+      settings_(settingsFilePath),
+      photoLibrary_(settings_),
+      screens_(std::make_unique<ui::ScreenRegistry>()) {}
+
+AppDelegate::~AppDelegate() {
+    // The screens go first: they use the services below.
+    window.reset();
+}
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& options,
                                                            QString* refusal) {
@@ -30,9 +53,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
     screens.registerScreen(ui::ScreenId::HomeViewController,
                            [&screens] { return std::make_unique<StartViewController>(screens); });
     screens.registerScreen(ui::ScreenId::VideoEditController, [&screens, &mainWindow, &preview] {
-        return std::make_unique<editor::VideoEditController>(
-            editor::EditorServices{screens, mainWindow.progressOverlay(), preview, {}});
+        return std::make_unique<editor::VideoEditController>(editor::EditorServices{
+            screens, mainWindow.progressOverlay(), preview, handOverToResult});
     });
+    result::registerResultScreen(screens, {settings_, photoLibrary_, urlOpener_, {}});
 
     std::unique_ptr<ui::ViewController> home =
         screens.instantiateViewControllerWithIdentifier(ui::ScreenId::HomeViewController);

@@ -1,7 +1,12 @@
 #pragma once
 // Velora's application delegate: at launch it makes the one window, registers the screens and
 // shows the start screen, or the editor straight away on a clip given at launch. It keeps the
-// services the screens share. GUI thread only.
+// services the screens share (settings, photo library, URL opener, preview player). GUI thread
+// only; make it after the QApplication.
+
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
 
 #include <QString>
 
@@ -25,7 +30,9 @@ struct LaunchOptions {
 
 class AppDelegate {
   public:
-    explicit AppDelegate(std::unique_ptr<editor::PreviewFactory> preview);
+    // `settingsFilePath`: Velora's settings file (the photo library's folder and permission, ...).
+    explicit AppDelegate(std::unique_ptr<editor::PreviewFactory> preview,
+                         const QString& settingsFilePath = platform::Settings::defaultFilePath());
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -40,6 +47,9 @@ class AppDelegate {
 
   private:
     std::unique_ptr<editor::PreviewFactory> preview_;
+    platform::Settings settings_;
+    platform::PhotoLibrary photoLibrary_;
+    platform::UrlOpener urlOpener_;
     std::unique_ptr<ui::ScreenRegistry> screens_;
 };
 

@@ -1,12 +1,14 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — start
 // screen, editor, speed panel, the overlay during a render, the render playing, a toast, the
-// music choices — and saves a PNG of the window for each into DIR. For looking at the screens
-// under Xvfb. Not installed.
+// music choices, the result screen — and saves a PNG of the window for each into DIR. Its
+// settings and photo library live in DIR too. For looking at the screens under Xvfb. Not
+// installed.
 
 #include "app/AppDelegate.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
+#include "platform/services/Settings.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Theme.h"
@@ -14,7 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,7 +68,15 @@ int main(int argc, char** argv) {
     const QString clip = arguments.at(2);
     ui::theme::apply(application);
 
-    app::AppDelegate delegate(std::make_unique<editor::PlayerPreviewFactory>());
+    const QString settingsPath = folder.filePath(QStringLiteral("Velora.conf"));
+    {
+        QSettings file(settingsPath, QSettings::IniFormat);
+        file.setValue(QStringLiteral("photoLibrary/folder"),
+                      folder.filePath(QStringLiteral("Photos")));
+    }
+    platform::Settings(settingsPath)
+        .setPhotoLibraryAuthorization(platform::PhotoAuthorization::Authorized);
+    app::AppDelegate delegate(std::make_unique<editor::PlayerPreviewFactory>(), settingsPath);
     QString refusal;
     if (!delegate.applicationDidFinishLaunchingWithOptions({}, &refusal)) {
         std::fprintf(stderr, "velora-screenshots: %s\n", qPrintable(refusal));
@@ -108,6 +120,8 @@ int main(int argc, char** argv) {
         {300, [&] { shot("toast"); }},
         {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
         {300, [&] { shot("music-choices"); }},
+        {0, [&] { editor()->save(editor()->saveBtn); }},
+        {1200, [&] { shot("result"); }},
     });
     runSteps(steps);
     return QApplication::exec();
