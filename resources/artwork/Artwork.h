@@ -29,6 +29,8 @@ QImage speedButton(int index, bool selected);
 QImage toolIcon(const QString& symbol, bool selected);
 // "ic_more" / "ic_more1": the more-apps button.
 QImage moreAppsIcon(bool selected);
+// "mood_help", "mood_suggest", "mood_happy" and their "…_selected": the rating popup's moods.
+QImage moodFace(const QString& mood, bool selected);
 QImage appIcon(int side);
 // The home screen's full-screen background.
 QImage homeBackground(int width, int height);
