@@ -4,9 +4,9 @@
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
-#include "result/ResultScreen.h"
 #include "music/MusicViewController.h"
 #include "music/ResourceBundle.h"
+#include "result/ResultScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
