@@ -4,6 +4,8 @@
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
+#include "music/MusicViewController.h"
+#include "music/ResourceBundle.h"
 #include "result/ResultScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
@@ -57,6 +59,9 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
             screens, mainWindow.progressOverlay(), preview, handOverToResult});
     });
     result::registerResultScreen(screens, {settings_, photoLibrary_, urlOpener_, {}});
+    screens.registerScreen(ui::ScreenId::MusicViewController, [] {
+        return std::make_unique<MusicViewController>(ResourceBundle::mainBundle());
+    });
 
     std::unique_ptr<ui::ViewController> home =
         screens.instantiateViewControllerWithIdentifier(ui::ScreenId::HomeViewController);

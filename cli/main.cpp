@@ -4,6 +4,7 @@
 
 #include "cli/FilterCommand.h"
 #include "cli/MergeCommand.h"
+#include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
 #include "cli/ReverseCommand.h"
@@ -53,6 +54,16 @@ int main(int argc, char** argv) {
     merge->add_option("SOUNDS", mergeSounds, "Sound files: FILE[,start=S][,volume=V][,duration=D]");
     merge->add_option("-o,--output", mergeOutput, "Where to write the result");
 
+    MusicArguments music;
+    CLI::App* musicCommand =
+        app.add_subcommand("music", "Put music under a clip in place of its own sound");
+    musicCommand->add_option("INPUT", music.input, "The clip")->required();
+    musicCommand
+        ->add_option("--track", music.track, "A sound file, or the title of a catalogue track")
+        ->required();
+    musicCommand->add_option("-o,--output", music.output,
+                             "Where to write the result (default: the music working file)");
+    musicCommand->add_flag("--json", music.json, "Print the result as JSON");
     FilterCommands filterCommands(app);
 
     try {
@@ -74,6 +85,9 @@ int main(int argc, char** argv) {
     }
     if (*merge) {
         return runMerge(mergeMovie, mergeSounds, mergeOutput);
+    }
+    if (*musicCommand) {
+        return runMusic(music);
     }
     return runSpeed(speed);
 }

@@ -1,16 +1,20 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — start
 // screen, editor, speed panel, the overlay during a render, the render playing, the filter panel,
-// its preview and render, a toast, the music choices, the result screen — and saves a PNG of the
-// window for each into DIR. Its settings and photo library live in DIR too. For looking at the
-// screens under Xvfb. Not installed.
+// its preview and render, a toast, the music choices, the music catalogue with a track playing,
+// music under the clip, the result screen — and saves a PNG of the window for each into DIR. Its
+// settings and photo library live in DIR too. For looking at the screens under Xvfb. Not
+// installed.
 
 #include "app/AppDelegate.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
+#include "music/MusicViewController.h"
+#include "music/tableViewCell.h"
 #include "platform/services/Settings.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressOverlay.h"
+#include "ui/Tags.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
         return static_cast<ui::ToolButton*>(nullptr);
     };
     auto rendered = [&window] { return !window.progressOverlay().isShown(); };
+    auto catalogueRow = [&window](int row) {
+        auto& catalogue = dynamic_cast<MusicViewController&>(*window.topViewController());
+        return dynamic_cast<tableViewCell*>(catalogue.tableView->cellForRowAtIndexPath(row));
+    };
     auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
         {500, [&] { shot("start"); }},
         {0,
@@ -141,6 +149,13 @@ int main(int argc, char** argv) {
         {300, [&] { shot("toast"); }},
         {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
         {300, [&] { shot("music-choices"); }},
+        {0, [&] { editor()->musicBtnAction(ui::viewWithTag(editor()->musicToolView, 101)); }},
+        {800, [&] { shot("music-catalogue"); }},
+        {0, [&] { catalogueRow(0)->tapped(); }},
+        {600, [&] { shot("music-catalogue-playing"); }},
+        {0, [&] { catalogueRow(0)->startMusicBtn->click(); }},
+        {150, [&] { shot("music-overlay"); }},
+        {1500, [&] { shot("music-result"); }, rendered},
         {0, [&] { editor()->save(editor()->saveBtn); }},
         {1200, [&] { shot("result"); }},
     });

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ class AppDelegateTest : public ::testing::Test {
         // Nothing is ever saved into the real Videos folder: the photo library is refused.
         platform::Settings(settingsPath)
             .setPhotoLibraryAuthorization(platform::PhotoAuthorization::Denied);
+        // Nor is the rating service asked: an empty address is no address.
+        QSettings(settingsPath, QSettings::IniFormat)
+            .setValue(QStringLiteral("ratingServiceURL"), QString());
     }
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
