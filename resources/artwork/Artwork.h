@@ -28,7 +28,12 @@ QImage speedButton(int index, bool selected);
 QImage toolIcon(const QString& symbol, bool selected);
 // "ic_more" / "ic_more1": the more-apps button.
 QImage moreAppsIcon(bool selected);
+// The application's icon at `side` pixels; below 48 the mark is drawn bolder, without glow.
 QImage appIcon(int side);
+// "AppIcon-SIZE": the icon for the desktop's icon theme, with a margin (and a shadow from 64 up).
+QImage desktopIcon(int side);
+// "capture_record" / "capture_stop": the camera screen's shutter button.
+QImage captureButton(bool recording, int side);
 // The home screen's full-screen background.
 QImage homeBackground(int width, int height);
 // "model1": the sample picture the filter thumbnails are made from.

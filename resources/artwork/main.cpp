@@ -17,6 +17,7 @@ QImage draw(const QString& name) {
     static const QRegularExpression speed(QStringLiteral("^speed([1-8])(a?)$"));
     static const QRegularExpression icon(QStringLiteral("^icon_([a-z]+?)(_selected)?$"));
     static const QRegularExpression background(QStringLiteral("^firstpage-?(\\d+)x(\\d+)$"));
+    static const QRegularExpression sizedIcon(QStringLiteral("^AppIcon-(\\d+)$"));
     if (const auto match = speed.match(name); match.hasMatch()) {
         return speedButton(match.captured(1).toInt() - 1, !match.captured(2).isEmpty());
     }
@@ -31,6 +32,12 @@ QImage draw(const QString& name) {
     }
     if (name == QLatin1String("AppIcon")) {
         return appIcon(512);
+    }
+    if (const auto match = sizedIcon.match(name); match.hasMatch()) {
+        return desktopIcon(match.captured(1).toInt());
+    }
+    if (name == QLatin1String("capture_record") || name == QLatin1String("capture_stop")) {
+        return captureButton(name.endsWith(QLatin1String("stop")), 152);
     }
     if (name == QLatin1String("model1")) {
         return samplePicture(300);

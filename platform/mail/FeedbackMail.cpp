@@ -1,0 +1,69 @@
+#include "platform/mail/FeedbackMail.h"
+
+#include "platform/mail/MailComposeViewController.h"
+#include "platform/mail/MailHandler.h"
+#include "ui/ViewController.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velora::platform {
+namespace {
+
+const QString unknownAppName = QStringLiteral("(unknown app name)");
+const QString unknownAppVersion = QStringLiteral("(unknown app version)");
+const QString unknownBuildNumber = QStringLiteral("(unknown build number)");
+
+void presentConfigureMailAlert(ui::ViewController& presenter, const QString& subject) {
+    auto* alert = new QMessageBox(&presenter);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::NoIcon);
+    alert->setWindowTitle(subject);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(subject);
+    alert->setInformativeText(QString::fromLatin1(feedbackMailAlertMessage));
+    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert->open();
+}
+
+}  // namespace
+
+QString feedbackMailSubject(const InfoDictionary& info) {
+    return infoString(info, InfoKey::CFBundleDisplayName).value_or(unknownAppName) +
+           QStringLiteral(" ") +
+           infoString(info, InfoKey::CFBundleShortVersionString).value_or(unknownAppVersion) +
+           QStringLiteral(" Build ") +
+           infoString(info, InfoKey::CFBundleVersion).value_or(unknownBuildNumber);
+}
+
+QString feedbackMailBody(const InfoDictionary& info, const DeviceInfo& device) {
+    return QStringLiteral(
+               "<html><body><p><br><br><br><br>Please tell us precisely what kind of "
+               "issue you are facing :<br><br><b>DIAGNOSTICS INFORMATION</b>") +
+           QStringLiteral("<br>App Name : ") +
+           infoString(info, InfoKey::CFBundleDisplayName).value_or(unknownAppName) +
+           QStringLiteral(" <br>Device Name : ") + device.name +
+           QStringLiteral("<br>System Name : ") + device.systemName +
+           QStringLiteral("<br>System Version : ") + device.systemVersion +
+           QStringLiteral("<br>App Version : ") +
+           infoString(info, InfoKey::CFBundleShortVersionString).value_or(unknownAppVersion) +
+           QStringLiteral("<br><h5>**** Do Not Edit *****</h5> </p>\n</body>\n</html>");
+}
+
+void presentFeedbackMail(ui::ViewController& presenter, MailComposeViewControllerDelegate& delegate,
+                         const FeedbackMailSources& sources) {
+    const QString subject = feedbackMailSubject(sources.info);
+    if (!sources.mailHandler.canSendMail()) {
+        presentConfigureMailAlert(presenter, subject);
+        return;
+    }
+    auto* composer = new MailComposeViewController(sources.mailHandler);
+    composer->mailComposeDelegate = &delegate;
+    composer->setSubject(subject);
+    composer->setMessageBody(feedbackMailBody(sources.info, sources.device), true);
+    composer->setToRecipients({sources.feedbackAddress});
+    presenter.presentViewController(composer, true);
+}
+
+}  // namespace velora::platform
