@@ -1,13 +1,11 @@
 #include "cli/SpeedCommand.h"
 
-#include <chrono>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "cli/ProbeCommand.h"
-#include "cli/ProgressBar.h"
 #include "cli/Report.h"
+#include "cli/TaskProgress.h"
 #include "operations/SpeedChange.h"
 
 namespace velora::cli {
@@ -24,15 +22,15 @@ int runSpeed(const SpeedArguments& arguments) {
         },
         SpeedRenderOptions{arguments.output});
     if (session) {
-        ProgressBar bar("speed " + std::to_string(arguments.factor).substr(0, 4) + "x");
-        while (session->status() == media::ExportStatus::waiting ||
-               session->status() == media::ExportStatus::exporting) {
-            bar.update(session->progress());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        showProgressUntil(
+            "speed " + std::to_string(arguments.factor).substr(0, 4) + "x",
+            [&] { return session->progress(); },
+            [&] {
+                auto status = session->status();
+                return status != media::ExportStatus::waiting &&
+                       status != media::ExportStatus::exporting;
+            });
         session->waitUntilFinished();
-        bar.update(session->progress());
-        bar.finish();
     }
     if (failed || !result) {
         return reportFailure(failure.value_or("The speed change failed."));

@@ -2,8 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 
+#include "cli/MergeCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
+#include "cli/ReverseCommand.h"
 #include "cli/SpeedCommand.h"
 #include "operations/SpeedChange.h"
 
@@ -34,6 +36,22 @@ int main(int argc, char** argv) {
                              "Where to write the result (default: the speed working file)");
     speedCommand->add_flag("--json", speed.json, "Print the result as JSON");
 
+    std::string reverseInput;
+    std::string reverseOutput;
+    CLI::App* reverse = app.add_subcommand("reverse", "Play a clip backwards, picture and sound");
+    reverse->add_option("INPUT", reverseInput, "The clip")->required();
+    reverse->add_option("-o,--output", reverseOutput,
+                        "Where to write the result (default: the working file)");
+
+    std::string mergeMovie;
+    std::vector<std::string> mergeSounds;
+    std::string mergeOutput;
+    CLI::App* merge = app.add_subcommand("merge", "Lay sound files under a movie (Tracksew)");
+    merge->add_option("MOVIE", mergeMovie, "The movie: FILE[,start=S][,volume=V][,duration=D]")
+        ->required();
+    merge->add_option("SOUNDS", mergeSounds, "Sound files: FILE[,start=S][,volume=V][,duration=D]");
+    merge->add_option("-o,--output", mergeOutput, "Where to write the result");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -44,6 +62,12 @@ int main(int argc, char** argv) {
     }
     if (*probe) {
         return runProbe(probeInput);
+    }
+    if (*reverse) {
+        return runReverse(reverseInput, reverseOutput);
+    }
+    if (*merge) {
+        return runMerge(mergeMovie, mergeSounds, mergeOutput);
     }
     return runSpeed(speed);
 }

@@ -65,7 +65,11 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     av_opt_set(context->priv_data, "preset", kX264Preset, 0);
-    av_opt_set_double(context->priv_data, "crf", kX264Crf, 0);
+    if (settings.averageBitRate > 0) {
+        context->bit_rate = settings.averageBitRate;
+    } else {
+        av_opt_set_double(context->priv_data, "crf", kX264Crf, 0);
+    }
     int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
         if (error) {

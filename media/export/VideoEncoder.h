@@ -16,6 +16,7 @@ struct VideoEncoderSettings {
     int height = 0;
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
+    int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
 };
 
 class VideoEncoder {

@@ -106,3 +106,37 @@ TEST_F(CliTest, BadInputGivesOneLineANonZeroStatusAndNoOutput) {
         EXPECT_FALSE(fs::exists(output));
     }
 }
+
+TEST_F(CliTest, ReverseAndMergeWriteWhereTheyAreTold) {
+    std::string movie = clip({}, "clip.mp4");
+    std::string reversed = scratch.file("reversed.mp4");
+    CliRun result = run("reverse '" + movie + "' -o '" + reversed + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, reversed + "\n");
+    auto frames = velora::fixtures::readVideoFrames(reversed);
+    ASSERT_EQ(frames.size(), 60u);
+    EXPECT_EQ(frames.front().index, 59);
+    EXPECT_EQ(frames.back().index, 0);
+
+    velora::fixtures::ClipSpec tone;
+    tone.withVideo = false;
+    tone.channels = 1;
+    tone.audioFrequencyHz = 660;
+    tone.durationSeconds = 1.0;
+    std::string sound = clip(tone, "tone.m4a");
+    std::string merged = scratch.file("merged.mp4");
+    result = run("merge '" + movie + "' '" + sound + ",start=1.5,volume=0.5' -o '" + merged + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto audio = velora::fixtures::readAudio(merged);
+    EXPECT_NEAR(static_cast<double>(audio.samples[0].size()) / audio.sampleRate, 2.5, 0.05);
+
+    // A movie without sound cannot take a mix: one line, no file.
+    velora::fixtures::ClipSpec silent;
+    silent.withAudio = false;
+    std::string quiet = clip(silent, "quiet.mp4");
+    std::string none = scratch.file("none.mp4");
+    result = run("merge '" + quiet + "' '" + sound + "' -o '" + none + "'");
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.err, "velora-cli: Cannot found audio in video!\n");
+    EXPECT_FALSE(fs::exists(none));
+}

@@ -1,0 +1,122 @@
+#include "cli/MergeCommand.h"
+
+#include <Tracksew/Tracksew.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "cli/Report.h"
+#include "cli/TaskProgress.h"
+
+namespace velora::cli {
+namespace {
+
+// "FILE[,key=value]..." as a Tracksew input, or nothing when an option is not understood.
+std::optional<Tracksew::Asset> parseInput(const std::string& argument) {
+    std::stringstream parts(argument);
+    std::string path;
+    std::getline(parts, path, ',');
+    float volume = 1.0f;
+    double startSeconds = 0.0;
+    std::optional<TracksewTime> duration;
+    std::string option;
+    while (std::getline(parts, option, ',')) {
+        size_t equals = option.find('=');
+        if (equals == std::string::npos) {
+            return std::nullopt;
+        }
+        std::string key = option.substr(0, equals);
+        std::string text = option.substr(equals + 1);
+        size_t used = 0;
+        double value = 0;
+        try {
+            value = std::stod(text, &used);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        if (used != text.size()) {
+            return std::nullopt;
+        }
+        if (key == "volume") {
+            volume = static_cast<float>(value);
+        } else if (key == "start") {
+            startSeconds = value;
+        } else if (key == "duration") {
+            duration = TracksewTime::fromSeconds(value);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return Tracksew::Asset(path, volume, TracksewTime::fromSeconds(startSeconds), duration);
+}
+
+// Moves the finished file to where the user asked, across file systems too.
+bool moveInto(const std::filesystem::path& from, const std::string& to, std::string& error) {
+    std::error_code code;
+    std::filesystem::rename(from, to, code);
+    if (!code) {
+        return true;
+    }
+    std::string partial = to + ".partial";
+    std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing,
+                               code);
+    if (!code) {
+        std::filesystem::rename(partial, to, code);
+    }
+    if (code) {
+        std::filesystem::remove(partial);
+        error = "The result could not be written to \"" + to + "\": " + code.message() + ".";
+        return false;
+    }
+    std::filesystem::remove(from);
+    return true;
+}
+
+}  // namespace
+
+int runMerge(const std::string& movie, const std::vector<std::string>& sounds,
+             const std::string& output) {
+    std::optional<Tracksew::Asset> video = parseInput(movie);
+    if (!video) {
+        return reportFailure("Cannot understand \"" + movie + "\".");
+    }
+    std::vector<Tracksew::Asset> inputs;
+    for (const std::string& sound : sounds) {
+        std::optional<Tracksew::Asset> input = parseInput(sound);
+        if (!input) {
+            return reportFailure("Cannot understand \"" + sound + "\".");
+        }
+        inputs.push_back(*input);
+    }
+    std::atomic<float> fraction{0};
+    std::atomic<bool> done{false};
+    std::optional<TracksewResult> outcome;
+    // Completions run on the calling thread's executor: this one runs them on Tracksew's thread.
+    Tracksew tracksew([](TracksewTask task) { task(); }, [](const std::string&) {});
+    tracksew.merge(
+        *video, inputs, [&](float value) { fraction = value; },
+        [&](TracksewResult result) {
+            outcome = std::move(result);
+            done = true;
+        });
+    showProgressUntil(
+        "merge", [&] { return fraction.load(); }, [&] { return done.load(); });
+    if (!outcome->isSuccess()) {
+        return reportFailure(outcome->failure().localizedDescription);
+    }
+    std::filesystem::path result = outcome->url();
+    if (!output.empty()) {
+        std::string error;
+        if (!moveInto(result, output, error)) {
+            return reportFailure(error);
+        }
+        result = output;
+    }
+    std::cout << result.string() << "\n";
+    return 0;
+}
+
+}  // namespace velora::cli

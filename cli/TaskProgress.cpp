@@ -1,0 +1,21 @@
+#include "cli/TaskProgress.h"
+
+#include <chrono>
+#include <thread>
+
+#include "cli/ProgressBar.h"
+
+namespace velora::cli {
+
+void showProgressUntil(const std::string& label, const std::function<float()>& progress,
+                       const std::function<bool()>& finished) {
+    ProgressBar bar(label);
+    while (!finished()) {
+        bar.update(progress());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    bar.update(progress());
+    bar.finish();
+}
+
+}  // namespace velora::cli

@@ -1,0 +1,12 @@
+#pragma once
+// Shows a running task's progress on the terminal until it finishes.
+#include <functional>
+#include <string>
+
+namespace velora::cli {
+
+// Polls `progress` every 100 ms while `finished` is false, drawing a bar labelled `label`.
+void showProgressUntil(const std::string& label, const std::function<float()>& progress,
+                       const std::function<bool()>& finished);
+
+}  // namespace velora::cli

@@ -1,0 +1,129 @@
+#include "media/SampleReader.h"
+
+#include <algorithm>
+
+#include "media/Asset.h"
+
+namespace media {
+
+std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int streamIndex,
+                                                 MediaError* error) {
+    std::unique_ptr<SampleReader> reader(new SampleReader());
+    reader->decoder_ = StreamDecoder::open(path, streamIndex, error);
+    if (!reader->decoder_) {
+        return nullptr;
+    }
+    // A second demuxer for the scan, so that the decoder's stays where it is.
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        if (error) {
+            *error = {MediaErrorCode::unreadableFile,
+                      "The file \"" + path + "\" could not be opened."};
+        }
+        return nullptr;
+    }
+    InputFormatPtr format(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) {
+        if (error) {
+            *error = {MediaErrorCode::unreadableFile,
+                      "The file \"" + path + "\" could not be read."};
+        }
+        return nullptr;
+    }
+    reader->seeksByPresentationTime_ = raw->iformat->flags & AVFMT_SEEK_TO_PTS;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        raw->streams[i]->discard =
+            static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    AVRational base = raw->streams[streamIndex]->time_base;
+    auto toTime = [base](int64_t ticks) { return timeFromStreamTicks(ticks, base.num, base.den); };
+    PacketPtr packet = makePacket();
+    // A read error ends the table where the file stops being readable, as it ends playback.
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        bool shown = packet->stream_index == streamIndex &&
+                     !(packet->flags & AV_PKT_FLAG_DISCARD) &&
+                     (packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE);
+        if (shown) {
+            int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            reader->samples_.push_back(SampleInfo{toTime(pts), toTime(dts),
+                                                  toTime(std::max<int64_t>(0, packet->duration)),
+                                                  (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        }
+        av_packet_unref(packet.get());
+    }
+    auto byPresentation = [](const SampleInfo& a, const SampleInfo& b) {
+        return a.presentationTime < b.presentationTime;
+    };
+    std::stable_sort(reader->samples_.begin(), reader->samples_.end(), byPresentation);
+    if (!reader->samples_.empty()) {
+        reader->earliestDecodeTime_ = reader->samples_.front().decodeTime;
+    }
+    for (const SampleInfo& sample : reader->samples_) {
+        reader->earliestDecodeTime_ = min(reader->earliestDecodeTime_, sample.decodeTime);
+        if (sample.isKeyFrame) {
+            reader->keyFrames_.push_back(sample);
+        }
+    }
+    return reader;
+}
+
+std::optional<Time> SampleReader::seekTimeForKeyFrame(Time time, size_t keyFramesEarlier) const {
+    auto after =
+        std::upper_bound(keyFrames_.begin(), keyFrames_.end(), time,
+                         [](Time t, const SampleInfo& key) { return t < key.presentationTime; });
+    size_t atOrBefore = static_cast<size_t>(after - keyFrames_.begin());
+    if (atOrBefore <= keyFramesEarlier) {
+        return std::nullopt;
+    }
+    const SampleInfo& key = keyFrames_[atOrBefore - 1 - keyFramesEarlier];
+    return seeksByPresentationTime_ ? key.presentationTime : key.decodeTime;
+}
+
+bool SampleReader::readFrames(Time from, std::optional<Time> to, const FrameSink& sink,
+                              MediaError* error) {
+    // A seek that lands past `from` (an index that disagrees with the packets) is tried once
+    // more from the key frame before; after that the frames that do come are delivered.
+    for (size_t keyFramesEarlier = 0;; ++keyFramesEarlier) {
+        std::optional<Time> seekTime = seekTimeForKeyFrame(from, keyFramesEarlier);
+        bool seeked = seekTime ? decoder_->seek(*seekTime)
+                               : (samples_.empty() || decoder_->seek(earliestDecodeTime_));
+        if (!seeked) {
+            if (error) {
+                *error = {MediaErrorCode::decodeFailed, "The file could not be read from there."};
+            }
+            return false;
+        }
+        bool first = true;
+        bool retry = false;
+        while (std::optional<DecodedFrame> decoded = decoder_->next()) {
+            if (first && decoded->time > from && keyFramesEarlier == 0 && seekTime &&
+                seekTimeForKeyFrame(from, 1)) {
+                retry = true;
+                break;
+            }
+            first = false;
+            if (to && decoded->time >= *to) {
+                return true;
+            }
+            if (decoded->time < from) {
+                continue;
+            }
+            if (!sink(std::move(*decoded))) {
+                return false;
+            }
+        }
+        if (retry) {
+            continue;
+        }
+        if (decoder_->error()) {
+            if (error) {
+                *error = *decoder_->error();
+            }
+            return false;
+        }
+        return true;
+    }
+}
+
+}  // namespace media

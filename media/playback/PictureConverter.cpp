@@ -1,0 +1,90 @@
+#include "media/playback/PictureConverter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace media {
+namespace {
+
+// Bilinear is sharp enough at screen sizes. Full-resolution chroma would make the colours a
+// level or two truer when scaling, but costs as much as the scaling itself: not for a preview.
+constexpr int kScalerFlags = SWS_BILINEAR;
+
+bool swapsSides(int clockwiseDegrees) {
+    return ((clockwiseDegrees / 90) % 2 + 2) % 2 == 1;
+}
+
+int colourMatrixOf(const AVFrame& frame) {
+    switch (frame.colorspace) {
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_BT470BG:
+            return SWS_CS_ITU601;
+        default:
+            // Untagged: HD pictures are BT.709 by convention, smaller ones BT.601.
+            return frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool isFullRange(const AVFrame& frame) {
+    auto format = static_cast<AVPixelFormat>(frame.format);
+    return frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
+           format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+}
+
+}  // namespace
+
+Size PictureConverter::uprightSize(const AVFrame& frame, int clockwiseDegrees) {
+    double width = frame.width;
+    if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0) {
+        width = width * frame.sample_aspect_ratio.num / frame.sample_aspect_ratio.den;
+    }
+    double height = frame.height;
+    return swapsSides(clockwiseDegrees) ? Size{height, width} : Size{width, height};
+}
+
+RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
+    Size upright = uprightSize(frame, clockwiseDegrees_);
+    double fitWidth = upright.width;
+    double fitHeight = upright.height;
+    if (box.width >= 1 && box.height >= 1) {
+        double scale = std::min(box.width / upright.width, box.height / upright.height);
+        fitWidth = upright.width * scale;
+        fitHeight = upright.height * scale;
+        // A box that the view rounded to whole pixels is filled exactly, so the picture is
+        // drawn without scaling again.
+        if (box.width - fitWidth < 1.0) {
+            fitWidth = box.width;
+        }
+        if (box.height - fitHeight < 1.0) {
+            fitHeight = box.height;
+        }
+    }
+    int outWidth = std::max(1, static_cast<int>(std::lround(fitWidth)));
+    int outHeight = std::max(1, static_cast<int>(std::lround(fitHeight)));
+    RgbaImage scaled;
+    scaled.width = swapsSides(clockwiseDegrees_) ? outHeight : outWidth;
+    scaled.height = swapsSides(clockwiseDegrees_) ? outWidth : outHeight;
+    scaled.pixels.resize(static_cast<size_t>(scaled.bytesPerLine()) * scaled.height);
+
+    scaler_.reset(sws_getCachedContext(
+        scaler_.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+        scaled.width, scaled.height, AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr));
+    if (!scaler_) {
+        return {};
+    }
+    const int* coefficients = sws_getCoefficients(colourMatrixOf(frame));
+    // The RGB side keeps swscale's default range: asking for full range there darkens greys.
+    sws_setColorspaceDetails(scaler_.get(), coefficients, isFullRange(frame) ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 0, 0, 1 << 16, 1 << 16);
+    uint8_t* planes[4] = {scaled.pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {scaled.bytesPerLine(), 0, 0, 0};
+    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    return rotatedClockwise(scaled, clockwiseDegrees_);
+}
+
+}  // namespace media

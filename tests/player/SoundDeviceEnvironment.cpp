@@ -1,0 +1,77 @@
+// Gives the sound tests an audio output device of their own: a private PulseAudio server with a
+// null sink (it plays into nothing at the speed of a real device), started before the
+// QApplication so that Qt Multimedia finds it. Without the pulseaudio program the tests skip.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "SoundDevice.h"
+
+namespace {
+
+bool deviceStarted = false;
+
+class SoundDeviceEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        startServer();
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+
+    void TearDown() override {
+        application_.reset();
+        if (deviceStarted) {
+            std::system((environment() + " pulseaudio --kill").c_str());
+        }
+    }
+
+  private:
+    std::string environment() const {
+        std::string folder = runtime_.path().toStdString();
+        return "XDG_RUNTIME_DIR='" + folder + "' HOME='" + folder + "'";
+    }
+
+    void startServer() {
+        if (!runtime_.isValid() || std::system("command -v pulseaudio >/dev/null 2>&1") != 0) {
+            return;
+        }
+        std::string socket = runtime_.filePath("native").toStdString();
+        std::string command = environment() +
+                              " pulseaudio --daemonize=yes -n --exit-idle-time=-1"
+                              " --log-target=file:'" +
+                              runtime_.filePath("log").toStdString() +
+                              "' --load='module-null-sink sink_name=velora_tests'"
+                              " --load='module-native-protocol-unix auth-anonymous=1 socket=" +
+                              socket + "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            return;
+        }
+        for (int attempt = 0; attempt < 100 && !std::filesystem::exists(socket); ++attempt) {
+            QThread::msleep(50);
+        }
+        if (std::filesystem::exists(socket)) {
+            setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+            deviceStarted = true;
+        }
+    }
+
+    QTemporaryDir runtime_;
+    char programName_[24] = "player_sound_tests";
+    int argc_ = 1;
+    char* argv_[2] = {programName_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new SoundDeviceEnvironment);
+
+}  // namespace
+
+bool soundDeviceAvailable() {
+    return deviceStarted;
+}
