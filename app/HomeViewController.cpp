@@ -3,6 +3,7 @@
 #include "app/ImageView.h"
 #include "app/MovieCheck.h"
 #include "platform/mail/FeedbackMail.h"
+#include "ui/Alert.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
 #include "ui/ScreenRegistry.h"
@@ -41,15 +42,13 @@ QPushButton* pillButton(const QString& title, const QString& icon, const char* r
     return button;
 }
 
-// A round icon button with its caption below.
+// An icon button with its caption below.
 QWidget* captionedIcon(ui::ToolButton* button, const QString& caption, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    button->setFixedSize(48, 48);
-    button->setCornerRadius(24);
-    button->setBackgroundColor(QColor(255, 255, 255, 28));
+    column->setSpacing(2);
+    button->setFixedSize(36, 36);
     auto* label = new QLabel(caption, cell);
     label->setProperty("role", "caption");
     label->setAlignment(Qt::AlignCenter);
@@ -188,15 +187,8 @@ void HomeViewController::openEditor(const QUrl& clip) {
 
 void HomeViewController::refuse(const QString& reason) {
     delete refusalAlert;
-    refusalAlert = new QMessageBox(this);
-    refusalAlert->setAttribute(Qt::WA_DeleteOnClose);
-    refusalAlert->setWindowModality(Qt::WindowModal);
-    refusalAlert->setWindowTitle(QStringLiteral("Can't open this clip"));
-    refusalAlert->setTextFormat(Qt::PlainText);
-    refusalAlert->setText(QStringLiteral("Can't open this clip"));
-    refusalAlert->setInformativeText(reason);
-    refusalAlert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    refusalAlert->open();
+    refusalAlert = ui::presentAlert(this, QStringLiteral("Can't open this clip"), reason,
+                                    QStringLiteral("OK"), QMessageBox::AcceptRole);
 }
 
 void HomeViewController::mailBtn(QWidget* /*sender*/) {

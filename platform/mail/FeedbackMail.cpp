@@ -2,10 +2,8 @@
 
 #include "platform/mail/MailComposeViewController.h"
 #include "platform/mail/MailHandler.h"
+#include "ui/Alert.h"
 #include "ui/ViewController.h"
-
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace velora::platform {
 namespace {
@@ -13,19 +11,6 @@ namespace {
 const QString unknownAppName = QStringLiteral("(unknown app name)");
 const QString unknownAppVersion = QStringLiteral("(unknown app version)");
 const QString unknownBuildNumber = QStringLiteral("(unknown build number)");
-
-void presentConfigureMailAlert(ui::ViewController& presenter, const QString& subject) {
-    auto* alert = new QMessageBox(&presenter);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::NoIcon);
-    alert->setWindowTitle(subject);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(subject);
-    alert->setInformativeText(QString::fromLatin1(feedbackMailAlertMessage));
-    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    alert->open();
-}
 
 }  // namespace
 
@@ -55,7 +40,8 @@ void presentFeedbackMail(ui::ViewController& presenter, MailComposeViewControlle
                          const FeedbackMailSources& sources) {
     const QString subject = feedbackMailSubject(sources.info);
     if (!sources.mailHandler.canSendMail()) {
-        presentConfigureMailAlert(presenter, subject);
+        ui::presentAlert(&presenter, subject, QString::fromLatin1(feedbackMailAlertMessage),
+                         QStringLiteral("Cancel"), QMessageBox::RejectRole);
         return;
     }
     auto* composer = new MailComposeViewController(sources.mailHandler);

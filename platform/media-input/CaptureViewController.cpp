@@ -75,13 +75,24 @@ void CaptureViewController::viewDidLoad() {
     previewView = new QVideoWidget(stage);
     previewView->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
     stageLayout->addWidget(previewView, 1);
-    messageLbl = new QLabel(stage);
+    problemView = new QWidget(stage);
+    auto* problemLayout = new QVBoxLayout(problemView);
+    problemLayout->setContentsMargins(36, 0, 36, 0);
+    problemLayout->setSpacing(6);
+    auto* icon = new QLabel(problemView);
+    icon->setPixmap(ui::imageNamed(QStringLiteral("icon_camera"))
+                        .scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setAlignment(Qt::AlignCenter);
+    messageLbl = new QLabel(problemView);
     messageLbl->setWordWrap(true);
     messageLbl->setAlignment(Qt::AlignCenter);
-    messageLbl->setContentsMargins(36, 0, 36, 0);
     messageLbl->setTextFormat(Qt::RichText);
-    messageLbl->hide();
-    stageLayout->addWidget(messageLbl, 1);
+    problemLayout->addStretch(1);
+    problemLayout->addWidget(icon);
+    problemLayout->addWidget(messageLbl);
+    problemLayout->addStretch(1);
+    problemView->hide();
+    stageLayout->addWidget(problemView, 1);
     column->addWidget(stage, 1);
     column->addWidget(buildBottomBar());
 
@@ -151,7 +162,7 @@ void CaptureViewController::startCamera() {
         showProblem(QStringLiteral("The camera stopped: %1").arg(text.toHtmlEscaped()));
     });
     connect(camera_, &QCamera::activeChanged, this,
-            [this](bool active) { recordBtn->setEnabled(active && messageLbl->isHidden()); });
+            [this](bool active) { recordBtn->setEnabled(active && problemView->isHidden()); });
     connect(recorder_, &QMediaRecorder::durationChanged, this,
             [this](qint64 milliseconds) { timeLbl->setText(clock(milliseconds)); });
     connect(recorder_, &QMediaRecorder::recorderStateChanged, this,
@@ -207,7 +218,7 @@ void CaptureViewController::recorderStateChanged(QMediaRecorder::RecorderState s
         return;
     }
     if (path.isEmpty() || QFileInfo(path).size() == 0) {
-        if (messageLbl->isHidden()) {
+        if (problemView->isHidden()) {
             showProblem(QStringLiteral("Nothing was recorded. Try again."));
         }
         return;
@@ -235,7 +246,7 @@ void CaptureViewController::viewWillDisappear(bool /*animated*/) {
 
 void CaptureViewController::showProblem(const QString& text) {
     messageLbl->setText(text);
-    messageLbl->show();
+    problemView->show();
     previewView->hide();
     recordBtn->setEnabled(false);
 }

@@ -52,7 +52,8 @@ class CaptureViewController : public ui::ViewController {
     QPointer<ui::ToolButton> recordBtn;
     QPointer<QPushButton> cancelBtn;
     QPointer<QLabel> timeLbl;
-    QPointer<QLabel> messageLbl;  // why nothing can be recorded, or what went wrong
+    QPointer<QWidget> problemView;  // in the preview's place when something is wrong
+    QPointer<QLabel> messageLbl;    // in it: why nothing can be recorded, or what went wrong
 
   protected:
     void viewDidLoad() override;

@@ -6,10 +6,9 @@
 #include "platform/media-input/CaptureViewController.h"
 #include "platform/media-input/ImagePickerController.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QString>
-
-class QFileDialog;
 
 namespace velora::platform {
 
