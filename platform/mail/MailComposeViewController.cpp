@@ -74,6 +74,7 @@ void MailComposeViewController::viewDidLoad() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildTopBar());
+    column->addWidget(separator(this));
 
     toField = new QLineEdit(this);
     subjectField = new QLineEdit(this);

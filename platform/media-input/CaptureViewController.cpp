@@ -36,8 +36,11 @@ QString timeLabelStyle(bool recording) {
 }
 
 QList<CameraSummary> summaries(const QList<QCameraDevice>& cameras) {
-    const QCameraDevice defaultCamera = QMediaDevices::defaultVideoInput();
     QList<CameraSummary> list;
+    if (cameras.isEmpty()) {
+        return list;  // without asking the system for its default camera
+    }
+    const QCameraDevice defaultCamera = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice& camera : cameras) {
         list.append({camera.position(), camera == defaultCamera});
     }
@@ -69,12 +72,17 @@ void CaptureViewController::viewDidLoad() {
     column->setSpacing(0);
     column->addWidget(buildTopBar());
 
+    const QList<QCameraDevice> cameras = cameras_();
+    const std::optional<qsizetype> chosen = chooseCamera(summaries(cameras), request_.cameraDevice);
     auto* stage = new QWidget(this);
     auto* stageLayout = new QVBoxLayout(stage);
     stageLayout->setContentsMargins(0, 0, 0, 0);
-    previewView = new QVideoWidget(stage);
-    previewView->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    stageLayout->addWidget(previewView, 1);
+    if (chosen) {
+        // Only with a camera: the video widget starts Qt Multimedia's backend.
+        previewView = new QVideoWidget(stage);
+        previewView->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+        stageLayout->addWidget(previewView, 1);
+    }
     problemView = new QWidget(stage);
     auto* problemLayout = new QVBoxLayout(problemView);
     problemLayout->setContentsMargins(36, 0, 36, 0);
@@ -96,10 +104,8 @@ void CaptureViewController::viewDidLoad() {
     column->addWidget(stage, 1);
     column->addWidget(buildBottomBar());
 
-    const QList<QCameraDevice> cameras = cameras_();
-    if (const std::optional<qsizetype> index =
-            chooseCamera(summaries(cameras), request_.cameraDevice)) {
-        cameraDevice_ = cameras.at(*index);
+    if (chosen) {
+        cameraDevice_ = cameras.at(*chosen);
         startCamera();
     } else {
         showProblem(
@@ -247,7 +253,9 @@ void CaptureViewController::viewWillDisappear(bool /*animated*/) {
 void CaptureViewController::showProblem(const QString& text) {
     messageLbl->setText(text);
     problemView->show();
-    previewView->hide();
+    if (previewView) {
+        previewView->hide();
+    }
     recordBtn->setEnabled(false);
 }
 

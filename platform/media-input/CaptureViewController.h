@@ -48,7 +48,7 @@ class CaptureViewController : public ui::ViewController {
     const QCameraDevice& cameraDevice() const { return cameraDevice_; }
     QMediaRecorder::Quality recordingQuality() const;
 
-    QPointer<QVideoWidget> previewView;
+    QPointer<QVideoWidget> previewView;  // the live picture; none without a camera
     QPointer<ui::ToolButton> recordBtn;
     QPointer<QPushButton> cancelBtn;
     QPointer<QLabel> timeLbl;
