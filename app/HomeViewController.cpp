@@ -1,12 +1,13 @@
 #include "app/HomeViewController.h"
 
 #include "app/ImageView.h"
-#include "app/MovieCheck.h"
+#include "editor/ClipCheck.h"
 #include "platform/mail/FeedbackMail.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
 #include "ui/Alert.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
-#include "ui/ScreenRegistry.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
@@ -171,18 +172,10 @@ void HomeViewController::openEditor(const QUrl& clip) {
         refuse(QStringLiteral("The picked item is not a video file."));
         return;
     }
-    if (const std::optional<QString> refusal = movieRefusal(clip.toLocalFile())) {
+    if (const std::optional<QString> refusal =
+            editor::presentEditor(*this, services_.screens, clip.toLocalFile(), true)) {
         refuse(*refusal);
-        return;
     }
-    std::unique_ptr<ui::ViewController> editor =
-        services_.screens.instantiateViewControllerWithIdentifier(
-            ui::ScreenId::VideoEditController);
-    if (!editor || !services_.handOverToEditor(*editor, clip)) {
-        refuse(QStringLiteral("The editor is not available in this build of Velora."));
-        return;
-    }
-    presentViewController(editor.release(), true);
 }
 
 void HomeViewController::refuse(const QString& reason) {
@@ -200,12 +193,9 @@ void HomeViewController::mailComposeControllerDidFinishWithResult(
     dismissViewController(true);
 }
 
+// The opener takes https pages only: an invalid or other address opens nothing.
 void HomeViewController::preBtn(QWidget* /*sender*/) {
-    const QUrl page(services_.developerPageURL, QUrl::StrictMode);
-    if (!page.isValid() || page.isRelative()) {
-        return;
-    }
-    services_.openWebPage(page);
+    services_.opener.openWebPage(services_.settings.developerPageURL());
 }
 
 }  // namespace velora::app

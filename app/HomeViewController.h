@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class QMessageBox;
 class QPushButton;

@@ -75,14 +75,12 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
         }
         output = workingfiles::speedVideo();
     }
-    // The source may be the very file this render replaces: it stays in place until the new
-    // movie is complete and renamed over it.
-    if (!isSameFile(sourceURL, output)) {
-        std::string deleteError;
-        if (!deleteFile(output, &deleteError)) {
-            failure(deleteError);
-            return nullptr;
-        }
+    // Whatever is at the output path (the previous render, or the source itself) stays in place
+    // until the new movie is complete and renamed over it, so a failed render leaves it intact.
+    // Only a folder there is refused now, before any work.
+    if (std::error_code code; std::filesystem::is_directory(output, code)) {
+        failure("Unable to delete file: \"" + output + "\" is a folder.");
+        return nullptr;
     }
 
     auto session = ExportSession::create(composition, ExportPreset::highestQuality);

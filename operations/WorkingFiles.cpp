@@ -76,6 +76,9 @@ std::string speedVideo() {
 std::string effectVideo(const std::string& uuid) {
     return documentsDirectory() + "/EffectVideo" + uuid + ".m4v";
 }
+std::string speedSource() {
+    return fs::path(speedVideo()).parent_path().string() + "/SpeedSource.m4v";
+}
 std::string trimOutput() {
     return documentsDirectory() + "/output/1.mp4";
 }

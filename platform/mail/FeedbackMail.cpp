@@ -1,7 +1,7 @@
 #include "platform/mail/FeedbackMail.h"
 
 #include "platform/mail/MailComposeViewController.h"
-#include "platform/mail/MailHandler.h"
+#include "platform/services/UrlOpener.h"
 #include "ui/Alert.h"
 #include "ui/ViewController.h"
 
@@ -39,12 +39,12 @@ QString feedbackMailBody(const InfoDictionary& info, const DeviceInfo& device) {
 void presentFeedbackMail(ui::ViewController& presenter, MailComposeViewControllerDelegate& delegate,
                          const FeedbackMailSources& sources) {
     const QString subject = feedbackMailSubject(sources.info);
-    if (!sources.mailHandler.canSendMail()) {
+    if (!sources.opener.canSendMail()) {
         ui::presentAlert(&presenter, subject, QString::fromLatin1(feedbackMailAlertMessage),
                          QStringLiteral("Cancel"), QMessageBox::RejectRole);
         return;
     }
-    auto* composer = new MailComposeViewController(sources.mailHandler);
+    auto* composer = new MailComposeViewController(sources.opener);
     composer->mailComposeDelegate = &delegate;
     composer->setSubject(subject);
     composer->setMessageBody(feedbackMailBody(sources.info, sources.device), true);

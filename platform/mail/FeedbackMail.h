@@ -14,7 +14,7 @@ class ViewController;
 namespace velora::platform {
 
 class MailComposeViewControllerDelegate;
-class MailHandler;
+class UrlOpener;
 
 // The alert's message when no mail client is set up.
 inline constexpr char feedbackMailAlertMessage[] = "Please configure Your Mail..";
@@ -27,12 +27,13 @@ QString feedbackMailSubject(const InfoDictionary& info);
 QString feedbackMailBody(const InfoDictionary& info, const DeviceInfo& device);
 
 // What every feedback e-mail is made from. The application fills it from its own bundle
-// information, this machine and the settings; tests hand in others.
+// information, this machine and the settings; tests hand in others. The opener answers "can
+// send mail" and takes the finished message to the desktop's mail client.
 struct FeedbackMailSources {
     InfoDictionary info;
     DeviceInfo device;
     QString feedbackAddress;
-    MailHandler& mailHandler;
+    const UrlOpener& opener;
 };
 
 // When the desktop can send mail, presents over `presenter` (animated) a composer with the

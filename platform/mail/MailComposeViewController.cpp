@@ -1,6 +1,6 @@
 #include "platform/mail/MailComposeViewController.h"
 
-#include "platform/mail/MailHandler.h"
+#include "platform/services/UrlOpener.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,8 @@ QWidget* separator(QWidget* parent) {
     return line;
 }
 
-QStringList splitRecipients(const QString& text) {
+// "a@x, b@y; c@z" as "a@x,b@y,c@z", the list form of a mailto: link.
+QString recipientList(const QString& text) {
     static const QRegularExpression separators(QStringLiteral("[,;]"));
     QStringList recipients;
     for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
@@ -31,7 +32,7 @@ QStringList splitRecipients(const QString& text) {
             recipients.append(part.trimmed());
         }
     }
-    return recipients;
+    return recipients.join(QLatin1Char(','));
 }
 
 QString plainText(const QTextDocument& document) {
@@ -43,8 +44,8 @@ QString plainText(const QTextDocument& document) {
 
 }  // namespace
 
-MailComposeViewController::MailComposeViewController(MailHandler& mailHandler, QWidget* parent)
-    : ViewController(parent), mailHandler_(mailHandler) {}
+MailComposeViewController::MailComposeViewController(const UrlOpener& opener, QWidget* parent)
+    : ViewController(parent), opener_(opener) {}
 
 void MailComposeViewController::setSubject(const QString& subject) {
     subject_ = subject;
@@ -154,9 +155,9 @@ void MailComposeViewController::showMessage() {
     }
 }
 
-MailMessage MailComposeViewController::editedMessage() const {
+MailDraft MailComposeViewController::editedMessage() const {
     if (isViewLoaded()) {
-        return {splitRecipients(toField->text()), subjectField->text(),
+        return {recipientList(toField->text()), subjectField->text(),
                 plainText(*bodyView->document())};
     }
     QTextDocument prepared;
@@ -165,11 +166,11 @@ MailMessage MailComposeViewController::editedMessage() const {
     } else {
         prepared.setPlainText(messageBody_);
     }
-    return {toRecipients_, subject_, plainText(prepared)};
+    return {toRecipients_.join(QLatin1Char(',')), subject_, plainText(prepared)};
 }
 
 void MailComposeViewController::sendClick(QWidget* /*sender*/) {
-    if (!mailHandler_.send(editedMessage())) {
+    if (!opener_.composeMail(editedMessage())) {
         if (!problemLbl) {
             return;
         }

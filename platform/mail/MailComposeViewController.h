@@ -17,8 +17,8 @@ class QTextEdit;
 namespace velora::platform {
 
 class MailComposeViewController;
-class MailHandler;
-struct MailMessage;
+class UrlOpener;
+struct MailDraft;
 
 enum class MailComposeResult { cancelled = 0, sent = 2 };
 
@@ -37,7 +37,8 @@ class MailComposeViewController : public ui::ViewController {
     Q_OBJECT
 
   public:
-    explicit MailComposeViewController(MailHandler& mailHandler, QWidget* parent = nullptr);
+    // Send goes through `opener`'s mail client.
+    explicit MailComposeViewController(const UrlOpener& opener, QWidget* parent = nullptr);
 
     // Without a delegate the composer dismisses itself when it finishes.
     MailComposeViewControllerDelegate* mailComposeDelegate = nullptr;
@@ -51,8 +52,9 @@ class MailComposeViewController : public ui::ViewController {
     bool isMessageBodyHTML() const { return isHTML_; }
     QStringList toRecipients() const { return toRecipients_; }
 
-    // The message as the user has edited it: the body as plain text.
-    MailMessage editedMessage() const;
+    // The message as the user has edited it: recipients separated by commas, the body as plain
+    // text (what a mailto: link carries).
+    MailDraft editedMessage() const;
 
     // Send: hands the edited message to the mail client; stays open with the reason when the
     // mail client did not take it, so nothing the user wrote is lost.
@@ -76,7 +78,7 @@ class MailComposeViewController : public ui::ViewController {
     void showMessage();
     void finish(MailComposeResult result);
 
-    MailHandler& mailHandler_;
+    const UrlOpener& opener_;
     QString subject_;
     QString messageBody_;
     bool isHTML_ = false;

@@ -205,12 +205,44 @@ void home(QPainter& p, const QColor&) {
     p.drawPath(walls);
 }
 
+void folder(QPainter& p, const QColor&) {
+    QPainterPath outline;
+    outline.moveTo(10, 20);
+    outline.quadTo(10, 15, 15, 15);
+    outline.lineTo(25, 15);
+    outline.lineTo(30, 21);
+    outline.lineTo(49, 21);
+    outline.quadTo(54, 21, 54, 26);
+    outline.lineTo(54, 46);
+    outline.quadTo(54, 51, 49, 51);
+    outline.lineTo(15, 51);
+    outline.quadTo(10, 51, 10, 46);
+    outline.closeSubpath();
+    p.drawPath(outline);
+    p.drawLine(QPointF(10, 29), QPointF(54, 29));
+}
+
+void copy(QPainter& p, const QColor&) {
+    p.drawRoundedRect(QRectF(24, 10, 28, 34), 5, 5);
+    QPainterPath behind;
+    behind.moveTo(18, 20);
+    behind.lineTo(16, 20);
+    behind.quadTo(12, 20, 12, 24);
+    behind.lineTo(12, 50);
+    behind.quadTo(12, 54, 16, 54);
+    behind.lineTo(36, 54);
+    behind.quadTo(40, 54, 40, 50);
+    behind.lineTo(40, 48);
+    p.drawPath(behind);
+}
+
 const QHash<QString, Symbol>& symbols() {
     static const QHash<QString, Symbol> table{
         {"speed", speed},   {"filter", filter},   {"reverse", reverse}, {"trim", trim},
         {"music", music},   {"save", save},       {"back", back},       {"play", play},
         {"pause", pause},   {"close", close},     {"check", check},     {"share", share},
         {"camera", camera}, {"library", library}, {"mail", mail},       {"home", home},
+        {"folder", folder}, {"copy", copy},
     };
     return table;
 }

@@ -1,8 +1,8 @@
 # Installs Velora's desktop integration (component Velora) into a fresh prefix and checks it as a
 # desktop would see it: the launcher entry and the AppStream metadata pass their validators, the
 # icon is there at every standard size (PNG of that size), the entry opens videos (the MIME cache
-# built from it lists Velora for MP4 and QuickTime movies), and the program is installed when the
-# build has one. Run with cmake -P; inputs BUILD_DIR, WORK_DIR, APP_ID, DESKTOP_FILE_VALIDATE,
+# built from it lists Velora for MP4 and QuickTime movies), and the program is installed, finds
+# its libraries and starts. Run with cmake -P; inputs BUILD_DIR, WORK_DIR, APP_ID, DESKTOP_FILE_VALIDATE,
 # APPSTREAMCLI, UPDATE_DESKTOP_DATABASE, PROGRAM (the program's file name, empty without one).
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -92,5 +92,9 @@ if(PROGRAM)
          DIRECTORIES ${prefix}/lib)
     if(unresolved)
         message(FATAL_ERROR "the installed program cannot find ${unresolved}")
+    endif()
+    run(${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${program} --version)
+    if(NOT output MATCHES "Velora [0-9]+\\.[0-9]+")
+        message(FATAL_ERROR "the installed program does not start: ${output}")
     endif()
 endif()

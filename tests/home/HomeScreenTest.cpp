@@ -1,18 +1,25 @@
-// The home screen in the main window, with the pickers, the mail client and the editor replaced
+// The home screen in the main window with the real editor, the pickers and the desktop replaced
 // at the platform layer: the screen-size table, the picker's settings per action, a fresh editor
-// for every pick, picks that are not movies, the feedback e-mail and the developer page.
+// (its own session) for every pick, picks that are not movies, the feedback e-mail and the
+// developer page.
 
-#include "ClipMaker.h"
-#include "ClipReader.h"
 #include "TestDoubles.h"
 #include "app/HomeViewController.h"
 #include "app/ImageView.h"
+#include "editor/RecordingPreview.h"
+#include "editor/VideoEditController.h"
+#include "operations/WorkingFiles.h"
 #include "platform/mail/FeedbackMail.h"
 #include "platform/mail/MailComposeViewController.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
+#include "support/ClipMaker.h"
+#include "support/ClipReader.h"
 #include "ui/Animation.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressOverlay.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/ToolButton.h"
 
@@ -23,6 +30,8 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,12 +42,12 @@ namespace {
 
 using velora::app::HomeServices;
 using velora::app::HomeViewController;
+using velora::editor::VideoEditController;
 using velora::platform::ImagePickerCameraDevice;
 using velora::platform::ImagePickerQualityType;
 using velora::platform::ImagePickerSourceType;
 using velora::platform::MailComposeViewController;
-using velora::testing::EditorDouble;
-using velora::testing::RecordingMailHandler;
+using velora::testing::DesktopLinks;
 using velora::testing::RecordingMediaSources;
 
 QByteArray digestOf(const QString& path) {
@@ -52,28 +61,32 @@ QByteArray digestOf(const QString& path) {
 class HomeScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        ::setenv("XDG_DATA_HOME", scratch_.file("data").c_str(), 1);
         velora::ui::setAnimationsInstant(true);
-        screens_.registerScreen(velora::ui::ScreenId::VideoEditController,
-                                [this] { return std::make_unique<EditorDouble>(++editorsMade_); });
+        screens_.registerScreen(velora::ui::ScreenId::VideoEditController, [this] {
+            return std::make_unique<VideoEditController>(
+                velora::editor::EditorServices{screens_, window_.progressOverlay(), preview_, {}});
+        });
+        setDeveloperPage(QStringLiteral("https://velora.example/apps"));
     }
     void TearDown() override { velora::ui::setAnimationsInstant(false); }
 
+    // The settings file's developer page, read by a new Settings object.
+    void setDeveloperPage(const QString& page) {
+        const QString file = QString::fromStdString(scratch_.file("Velora.conf"));
+        {
+            QSettings raw(file, QSettings::IniFormat);
+            raw.setValue(QStringLiteral("developerPageURL"), page);
+        }
+        settings_ = std::make_unique<velora::platform::Settings>(file);
+    }
+
     HomeServices services() {
         return HomeServices{screens_,
-                            [](velora::ui::ViewController& editor, const QUrl& clip) {
-                                auto* double_ = dynamic_cast<EditorDouble*>(&editor);
-                                if (double_ != nullptr) {
-                                    double_->selectedUrl = clip;
-                                }
-                                return double_ != nullptr;
-                            },
                             sources_,
-                            {info_, device_, QStringLiteral("feedback@velora.example"), mail_},
-                            developerPage_,
-                            [this](const QUrl& page) {
-                                opened_.push_back(page);
-                                return true;
-                            }};
+                            {info_, device_, QStringLiteral("feedback@velora.example"), opener_},
+                            *settings_,
+                            opener_};
     }
 
     // The home screen as the window's root, the window `height` points high.
@@ -98,15 +111,15 @@ class HomeScreenTest : public ::testing::Test {
     }
 
     velora::fixtures::ScratchDir scratch_;
+    velora::editor::testing::RecordingPreviewFactory preview_;
     velora::ui::ScreenRegistry screens_;
     RecordingMediaSources sources_;
-    RecordingMailHandler mail_;
+    std::shared_ptr<DesktopLinks> links_ = std::make_shared<DesktopLinks>();
+    velora::platform::UrlOpener opener_{velora::testing::linkRecordingDesktop(links_)};
+    std::unique_ptr<velora::platform::Settings> settings_;
     velora::platform::InfoDictionary info_ = velora::platform::mainBundleInfoDictionary();
     velora::platform::DeviceInfo device_{QStringLiteral("studio-7"),
                                          QStringLiteral("Debian GNU/Linux"), QStringLiteral("12")};
-    QString developerPage_ = QStringLiteral("https://velora.example/apps");
-    std::vector<QUrl> opened_;
-    int editorsMade_ = 0;
     velora::ui::MainWindow window_;
 };
 
@@ -202,11 +215,11 @@ TEST_F(HomeScreenTest, CameraIsFrontAtMediumQualityAndTheLibraryHighQuality) {
     EXPECT_EQ(library.mediaTypes, QStringList{QStringLiteral("public.movie")});
     EXPECT_EQ(home->videoPicker, picker);
     sources_.cancel();
-    EXPECT_EQ(editorsMade_, 0);
     EXPECT_EQ(sources_.closeCount, 2);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
 }
 
-TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorOnItsClip) {
+TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorWithItsOwnSession) {
     const QString firstClip = makeMovie("first.mp4", velora::fixtures::Container::Mp4);
     const QString secondClip = makeMovie("second.mov", velora::fixtures::Container::Mov);
     const QByteArray firstDigest = digestOf(firstClip);
@@ -215,37 +228,45 @@ TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorOnItsClip) {
     QTest::mouseClick(home->libraryButton, Qt::LeftButton);
     sources_.pick(QUrl::fromLocalFile(firstClip));
     EXPECT_FALSE(sources_.isOpen) << "the picker is dismissed first";
-    auto* first = dynamic_cast<EditorDouble*>(home->presentedViewController());
+    QPointer<VideoEditController> first =
+        dynamic_cast<VideoEditController*>(home->presentedViewController());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(window_.topViewController(), first);
     EXPECT_EQ(first->selectedUrl, QUrl::fromLocalFile(firstClip));
-    EXPECT_EQ(first->selectedUrlAtLoad, QUrl::fromLocalFile(firstClip)) << "set before loading";
+    EXPECT_EQ(first->currentURL, QUrl::fromLocalFile(firstClip));
     EXPECT_TRUE(first->speedURL.isEmpty());
 
-    // The first session renders a working file, then goes back home.
-    const QString workingFile = file("SpeedVideo.m4v");
-    {
-        QFile render(workingFile);
-        ASSERT_TRUE(render.open(QIODevice::WriteOnly));
-        render.write("first session's render");
+    // The first session renders at half speed, then goes back home.
+    velora::ui::ToolButton* halfSpeed = nullptr;
+    for (auto* button : first->speedScrollView->widget()->findChildren<velora::ui::ToolButton*>()) {
+        if (button->tag() == 1) {
+            halfSpeed = button;
+        }
     }
-    first->speedURL = QUrl::fromLocalFile(workingFile);
-    ASSERT_TRUE(first->dismissViewController(true));
+    ASSERT_NE(halfSpeed, nullptr);
+    halfSpeed->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.progressOverlay().isShown(); }, 120000));
+    const QString working = QString::fromStdString(velora::workingfiles::speedVideo());
+    ASSERT_EQ(first->speedURL, QUrl::fromLocalFile(working));
+    const QByteArray workingDigest = digestOf(working);
+    ASSERT_FALSE(workingDigest.isEmpty());
+    first->backBtn(nullptr);
     EXPECT_EQ(window_.topViewController(), home);
     EXPECT_TRUE(home->isAppearing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the first session ended with its editor";
 
     QTest::mouseClick(home->recordButton, Qt::LeftButton);
     sources_.pick(QUrl::fromLocalFile(secondClip));
-    auto* second = dynamic_cast<EditorDouble*>(home->presentedViewController());
+    auto* second = dynamic_cast<VideoEditController*>(home->presentedViewController());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->serial, 2) << "a new editor, not the first one again";
     EXPECT_EQ(second->selectedUrl, QUrl::fromLocalFile(secondClip));
+    EXPECT_EQ(second->currentURL, QUrl::fromLocalFile(secondClip));
     EXPECT_TRUE(second->speedURL.isEmpty()) << "its own session";
 
     EXPECT_EQ(sources_.requests.size(), 2u);
     EXPECT_EQ(digestOf(firstClip), firstDigest) << "the picked movie is neither moved nor changed";
-    EXPECT_EQ(digestOf(workingFile),
-              QCryptographicHash::hash("first session's render", QCryptographicHash::Sha256));
+    EXPECT_EQ(digestOf(working), workingDigest) << "the earlier session's working file is kept";
 }
 
 TEST_F(HomeScreenTest, APickThatIsNotAMovieNeverStartsAnEditor) {
@@ -286,7 +307,7 @@ TEST_F(HomeScreenTest, APickThatIsNotAMovieNeverStartsAnEditor) {
         QTest::mouseClick(home->libraryButton, Qt::LeftButton);
         sources_.pick(pick.url);
         EXPECT_FALSE(sources_.isOpen);
-        EXPECT_EQ(home->presentedViewController(), nullptr);
+        EXPECT_EQ(home->presentedViewController(), nullptr) << "no editor";
         ASSERT_NE(home->refusalAlert, nullptr);
         EXPECT_TRUE(home->refusalAlert->isVisible());
         EXPECT_TRUE(home->refusalAlert->informativeText().contains(pick.because))
@@ -294,7 +315,6 @@ TEST_F(HomeScreenTest, APickThatIsNotAMovieNeverStartsAnEditor) {
         home->refusalAlert->buttons().front()->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return home->refusalAlert.isNull(); }, 2000));
     }
-    EXPECT_EQ(editorsMade_, 0);
 }
 
 TEST_F(HomeScreenTest, FeedbackMailIsComposedAndClosesBackToHome) {
@@ -316,12 +336,12 @@ TEST_F(HomeScreenTest, FeedbackMailIsComposedAndClosesBackToHome) {
         EXPECT_EQ(home->presentedViewController(), nullptr);
         EXPECT_EQ(window_.topViewController(), home);
     }
-    ASSERT_EQ(mail_.handed.size(), 1u);
-    EXPECT_EQ(mail_.handed.front().toRecipients, QStringList{"feedback@velora.example"});
+    ASSERT_EQ(links_->opened.size(), 1);
+    EXPECT_EQ(links_->opened.front().path(), QStringLiteral("feedback@velora.example"));
 }
 
 TEST_F(HomeScreenTest, WithoutAMailClientAnAlertAsksToConfigureMail) {
-    mail_.hasMailClient = false;
+    links_->hasMailHandler = false;
     HomeViewController* home = showHome();
     QTest::mouseClick(home->mailButton, Qt::LeftButton);
     EXPECT_EQ(home->presentedViewController(), nullptr);
@@ -339,7 +359,7 @@ TEST_F(HomeScreenTest, WithoutAMailClientAnAlertAsksToConfigureMail) {
     alert->buttons().front()->click();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return home->findChildren<QMessageBox*>().isEmpty(); }, 2000));
-    EXPECT_TRUE(mail_.handed.empty());
+    EXPECT_TRUE(links_->opened.empty());
 }
 
 TEST_F(HomeScreenTest, OnlyAValidDeveloperPageIsOpened) {
@@ -353,18 +373,21 @@ TEST_F(HomeScreenTest, OnlyAValidDeveloperPageIsOpened) {
         {"not a url", false},
         {"https://exa mple.com/apps", false},
         {"//velora.example/apps", false},
+        {"http://velora.example/apps", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting.toStdString());
-        developerPage_ = c.setting;
-        opened_.clear();
+        setDeveloperPage(c.setting);
+        links_->opened.clear();
         HomeViewController home(services());
         home.loadViewIfNeeded();
         QTest::mouseClick(home.moreAppsBtn, Qt::LeftButton);
         if (c.opens) {
-            EXPECT_EQ(opened_, std::vector<QUrl>{QUrl(c.setting)});
+            EXPECT_EQ(links_->opened, QList<QUrl>{QUrl(c.setting)});
         } else {
-            EXPECT_TRUE(opened_.empty());
+            EXPECT_TRUE(links_->opened.empty());
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "app/HomeViewController.h"
 #include "platform/mail/FeedbackMail.h"
 #include "platform/media-input/DesktopMediaSources.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
@@ -58,19 +60,20 @@ int main(int argc, char** argv) {
     ui::setAnimationsInstant(true);
 
     QTemporaryDir data;
-    testing::RecordingMailHandler mail;
+    auto links = std::make_shared<testing::DesktopLinks>();
+    const platform::UrlOpener opener(testing::linkRecordingDesktop(links));
+    const platform::Settings settings(data.filePath(QStringLiteral("Velora.conf")));
     testing::RecordingMediaSources pickers;
     platform::DesktopMediaSources camera(data.filePath(QStringLiteral("Recordings")), data.path(),
                                          [] { return QList<QCameraDevice>(); });
     ui::ScreenRegistry screens;
     platform::DeviceInfo device = platform::DeviceInfo::current();
-    app::HomeServices services{screens,
-                               [](ui::ViewController&, const QUrl&) { return false; },
-                               pickers,
-                               {platform::mainBundleInfoDictionary(), device,
-                                QStringLiteral("feedback@velora.example"), mail},
-                               QStringLiteral("https://velora.example/apps"),
-                               [](const QUrl&) { return true; }};
+    const app::HomeServices services{
+        screens,
+        pickers,
+        {platform::mainBundleInfoDictionary(), device, settings.feedbackAddress(), opener},
+        settings,
+        opener};
 
     ui::MainWindow window;
     auto* home = new app::HomeViewController(services);
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
     saveShot(window, folder, QStringLiteral("composer"));
     home->dismissViewController(false);
 
-    mail.hasMailClient = false;
+    links->hasMailHandler = false;
     QTest::mouseClick(home->mailButton, Qt::LeftButton);
     saveShot(window, folder, QStringLiteral("mail-alert"));
     closeAlerts(*home);

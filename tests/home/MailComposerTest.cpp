@@ -1,10 +1,10 @@
-// The composer sheet and the mailto: link it hands to the mail client: the prepared message is
-// shown, the user's edits are what is sent, a mail client that refuses keeps the sheet open, and
-// the link carries any text intact.
+// The composer sheet and the mailto: link it hands to the desktop's mail client: the prepared
+// message is shown, the user's edits are what is sent, a mail client that refuses keeps the sheet
+// open, and the link carries any text intact.
 
 #include "TestDoubles.h"
 #include "platform/mail/MailComposeViewController.h"
-#include "platform/mail/MailHandler.h"
+#include "platform/services/UrlOpener.h"
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 
@@ -24,9 +24,21 @@ namespace {
 using velora::platform::MailComposeResult;
 using velora::platform::MailComposeViewController;
 using velora::platform::MailComposeViewControllerDelegate;
-using velora::platform::MailMessage;
-using velora::platform::mailtoUrl;
-using velora::testing::RecordingMailHandler;
+using velora::testing::DesktopLinks;
+
+// The fields of a mailto: link as a mail client reads them.
+struct Mailto {
+    QString to;
+    QString subject;
+    QString body;
+};
+
+Mailto readMailto(const QUrl& link) {
+    const QUrlQuery query(link);
+    return {link.path(QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+            query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)};
+}
 
 const QString htmlBody = QStringLiteral(
     "<html><body><p>Hello<br>there<br><b>DIAGNOSTICS</b><br>App Name : Velora</p>\n</body>\n"
@@ -48,7 +60,7 @@ class MailComposerTest : public ::testing::Test {
         velora::ui::setAnimationsInstant(true);
         window_.setRootViewController(new velora::ui::ViewController);
         window_.show();
-        composer_ = new MailComposeViewController(mail_);
+        composer_ = new MailComposeViewController(opener_);
         composer_->mailComposeDelegate = &delegate_;
         composer_->setSubject(QStringLiteral("Velora 1.0.0 Build 3"));
         composer_->setMessageBody(htmlBody, true);
@@ -57,7 +69,8 @@ class MailComposerTest : public ::testing::Test {
     }
     void TearDown() override { velora::ui::setAnimationsInstant(false); }
 
-    RecordingMailHandler mail_;
+    std::shared_ptr<DesktopLinks> links_ = std::make_shared<DesktopLinks>();
+    velora::platform::UrlOpener opener_{velora::testing::linkRecordingDesktop(links_)};
     RecordingDelegate delegate_;
     velora::ui::MainWindow window_;
     MailComposeViewController* composer_ = nullptr;
@@ -81,10 +94,10 @@ TEST_F(MailComposerTest, ShowsThePreparedMessageAndSendsTheEditedOne) {
     composer_->toField->setText(QStringLiteral("feedback@velora.example; me@home.example"));
     QTest::mouseClick(composer_->sendBtn, Qt::LeftButton);
 
-    ASSERT_EQ(mail_.handed.size(), 1u);
-    const MailMessage& sent = mail_.handed.front();
-    EXPECT_EQ(sent.toRecipients, QStringList({QStringLiteral("feedback@velora.example"),
-                                              QStringLiteral("me@home.example")}));
+    ASSERT_EQ(links_->opened.size(), 1);
+    EXPECT_EQ(links_->opened.front().scheme(), QStringLiteral("mailto"));
+    const Mailto sent = readMailto(links_->opened.front());
+    EXPECT_EQ(sent.to, QStringLiteral("feedback@velora.example,me@home.example"));
     EXPECT_EQ(sent.subject, QStringLiteral("Speed button stuck"));
     EXPECT_EQ(sent.body, QStringLiteral("It froze. Hello\nthere\nDIAGNOSTICS\nApp Name : Velora"));
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::sent});
@@ -93,16 +106,16 @@ TEST_F(MailComposerTest, ShowsThePreparedMessageAndSendsTheEditedOne) {
 
 TEST_F(MailComposerTest, CancelSendsNothing) {
     QTest::mouseClick(composer_->cancelBtn, Qt::LeftButton);
-    EXPECT_TRUE(mail_.handed.empty());
+    EXPECT_TRUE(links_->opened.empty());
     EXPECT_EQ(delegate_.results, std::vector<MailComposeResult>{MailComposeResult::cancelled});
     EXPECT_EQ(window_.topViewController(), window_.rootViewController());
 }
 
 TEST_F(MailComposerTest, ARefusedMessageStaysInTheComposer) {
-    mail_.takesMessages = false;
+    links_->opens = false;
     composer_->subjectField->setText(QStringLiteral("my words"));
     QTest::mouseClick(composer_->sendBtn, Qt::LeftButton);
-    EXPECT_EQ(mail_.handed.size(), 1u);
+    EXPECT_EQ(links_->opened.size(), 1);
     EXPECT_TRUE(delegate_.results.empty());
     EXPECT_EQ(window_.topViewController(), composer_);
     EXPECT_TRUE(composer_->problemLbl->isVisible());
@@ -111,7 +124,9 @@ TEST_F(MailComposerTest, ARefusedMessageStaysInTheComposer) {
 
 struct LinkCase {
     const char* name;
-    MailMessage message;
+    QString to;
+    QString subject;
+    QString body;
 };
 
 // Names the case in test listings.
@@ -119,33 +134,33 @@ void PrintTo(const LinkCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class MailtoLinkTest : public ::testing::TestWithParam<LinkCase> {};
+class MailtoLinkTest : public MailComposerTest, public ::testing::WithParamInterface<LinkCase> {};
 
-// The link read back the way a mail client reads it gives the message unchanged (line breaks
-// as CR LF).
+// What the user leaves in the composer reaches the mail client unchanged.
 TEST_P(MailtoLinkTest, CarriesTheMessageIntact) {
-    const MailMessage& message = GetParam().message;
-    const QUrl link = mailtoUrl(message);
+    const LinkCase& c = GetParam();
+    composer_->toField->setText(c.to);
+    composer_->subjectField->setText(c.subject);
+    composer_->bodyView->setPlainText(c.body);
+    QTest::mouseClick(composer_->sendBtn, Qt::LeftButton);
+    ASSERT_EQ(links_->opened.size(), 1);
+    const QUrl link = links_->opened.front();
     ASSERT_TRUE(link.isValid()) << link.errorString().toStdString();
-    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(link.path().split(QLatin1Char(',')), message.toRecipients);
-    const QUrlQuery query(link);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), message.subject);
-    QString body = message.body;
-    body.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
     EXPECT_FALSE(link.toEncoded().contains(' '));
     EXPECT_FALSE(link.toEncoded().contains('\n'));
+    const Mailto sent = readMailto(link);
+    EXPECT_EQ(sent.to, c.to);
+    EXPECT_EQ(sent.subject, c.subject);
+    EXPECT_EQ(sent.body, c.body);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MailtoLinkTest,
-    ::testing::Values(
-        LinkCase{"plain", {{"feedback@velora.example"}, "Velora 1.0 Build 1", "Hello"}},
-        LinkCase{"delimiters", {{"a@b.example"}, "A&B = C+D #1 ?", "x=1&y=2+3 #frag 100% sure?"}},
-        LinkCase{"lines", {{"a@b.example"}, "Lines", "one\ntwo\n\nfour"}},
-        LinkCase{"unicode", {{"a@b.example"}, "Vidéo ★ 速度", "Grüße — ünïcödé ✓"}},
-        LinkCase{"twoRecipients", {{"a@b.example", "c@d.example"}, "Two", "body"}}),
+    ::testing::Values(LinkCase{"plain", "feedback@velora.example", "Velora 1.0 Build 1", "Hello"},
+                      LinkCase{"delimiters", "a@b.example", "A&B = C+D #1 ?",
+                               "x=1&y=2+3 #frag 100% sure?"},
+                      LinkCase{"lines", "a@b.example", "Lines", "one\ntwo\n\nfour"},
+                      LinkCase{"unicode", "a@b.example", "Vidéo ★ 速度", "Grüße — ünïcödé ✓"}),
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

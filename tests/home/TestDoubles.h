@@ -1,14 +1,15 @@
 #pragma once
 // Stand-ins at the platform layer for the home screen's tests: picker sources that record each
-// request and let the test pick or cancel, a mail client that records what it is handed, and an
-// editor that keeps the clip it was given.
+// request and let the test pick or cancel, and a desktop that records the links it is asked to
+// open (web pages, mailto:) with or without a mail client.
 
-#include "platform/mail/MailHandler.h"
 #include "platform/media-input/ImagePickerController.h"
-#include "ui/ViewController.h"
+#include "platform/services/Desktop.h"
 
+#include <QList>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,31 +50,19 @@ class RecordingMediaSources : public platform::MediaSources {
     Finished finished_;
 };
 
-class RecordingMailHandler : public platform::MailHandler {
-  public:
-    bool canSendMail() const override { return hasMailClient; }
-    bool send(const platform::MailMessage& message) override {
-        handed.push_back(message);
-        return takesMessages;
-    }
-
-    bool hasMailClient = true;
-    bool takesMessages = true;
-    std::vector<platform::MailMessage> handed;
+struct DesktopLinks {
+    QList<QUrl> opened;
+    bool hasMailHandler = true;  // "can send mail"
+    bool opens = true;           // whether the handler takes what it is given
 };
 
-// Registered under "VideoEditController": one editing session's clip fields.
-class EditorDouble : public ui::ViewController {
-  public:
-    explicit EditorDouble(int serialNumber) : serial(serialNumber) {}
-
-    const int serial;  // which of the test's editors this is
-    QUrl selectedUrl;
-    QUrl speedURL;
-    QUrl selectedUrlAtLoad;  // what viewDidLoad saw
-
-  protected:
-    void viewDidLoad() override { selectedUrlAtLoad = selectedUrl; }
-};
+// A desktop that opens nothing, only records; shared so that it outlives copies.
+inline platform::Desktop linkRecordingDesktop(const std::shared_ptr<DesktopLinks>& links) {
+    return {[links](const QUrl& url) {
+                links->opened.append(url);
+                return links->opens;
+            },
+            [](const QString&) { return false; }, [links] { return links->hasMailHandler; }};
+}
 
 }  // namespace velora::testing

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +201,33 @@ TEST_F(SpeedChangeTest, AFolderThatCannotBeCreatedFailsWithoutTouchingWhatIsTher
     result = render(clip, 0.5);
     EXPECT_TRUE(result.failed);
     EXPECT_TRUE(fs::exists(workingfiles::speedVideo() + "/inside"));
+}
+
+TEST_F(SpeedChangeTest, AFailedWriteLeavesThePreviousResultInPlace) {
+    std::string clip = scratch.file("clip.mp4");
+    fixtures::makeClip(clip, ClipSpec{});
+    ASSERT_TRUE(render(clip, 0.5).output);
+    const auto sizeBefore = fs::file_size(workingfiles::speedVideo());
+
+    // Files may grow to 16 KiB only: the next render runs out of room part-way.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    RenderResult result = render(clip, 0.25);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(result.failed);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(fs::file_size(workingfiles::speedVideo()), sizeBefore);
+    EXPECT_NEAR(trackSeconds(workingfiles::speedVideo(), media::MediaType::video), 4.0, 0.05);
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(workingfiles::speedVideo()).parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "SpeedVideo.m4v");
+    }
 }
 
 TEST(SpeedFactor, TableEntriesReadInAnyLocale) {

@@ -36,7 +36,8 @@ std::vector<ImageCase> requiredImages() {
         images.push_back({QStringLiteral("icon_%1").arg(tool), {64, 64}});
         images.push_back({QStringLiteral("icon_%1_selected").arg(tool), {64, 64}});
     }
-    for (const char* action : {"save", "back", "play", "pause", "close", "check", "share"}) {
+    for (const char* action :
+         {"save", "back", "play", "pause", "close", "check", "share", "folder", "copy"}) {
         images.push_back({QStringLiteral("icon_%1").arg(action), {64, 64}});
     }
     return images;

@@ -1,0 +1,114 @@
+// velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — start
+// screen, editor, speed panel, the overlay during a render, the render playing, a toast, the
+// music choices — and saves a PNG of the window for each into DIR. For looking at the screens
+// under Xvfb. Not installed.
+
+#include "app/AppDelegate.h"
+#include "editor/ClipCheck.h"
+#include "editor/PlayerPreview.h"
+#include "editor/VideoEditController.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Theme.h"
+#include "ui/ToolButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace velora;
+
+namespace {
+
+// One step of the walk: once `ready` holds (checked every 50 ms) and `settleMs` more have passed,
+// `run` runs.
+struct Step {
+    int settleMs;
+    std::function<void()> run;
+    std::function<bool()> ready = [] { return true; };
+};
+
+// Runs the steps one after the other on the event loop, then quits.
+void runSteps(std::shared_ptr<std::vector<Step>> steps, size_t next = 0) {
+    if (next == steps->size()) {
+        QApplication::quit();
+        return;
+    }
+    if (!(*steps)[next].ready()) {
+        QTimer::singleShot(50, [steps, next] { runSteps(steps, next); });
+        return;
+    }
+    QTimer::singleShot((*steps)[next].settleMs, [steps, next] {
+        (*steps)[next].run();
+        runSteps(steps, next + 1);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: velora-screenshots DIR CLIP\n");
+        return 1;
+    }
+    const QDir folder(arguments.at(1));
+    folder.mkpath(QStringLiteral("."));
+    const QString clip = arguments.at(2);
+    ui::theme::apply(application);
+
+    app::AppDelegate delegate(std::make_unique<editor::PlayerPreviewFactory>());
+    QString refusal;
+    if (!delegate.applicationDidFinishLaunchingWithOptions({}, &refusal)) {
+        std::fprintf(stderr, "velora-screenshots: %s\n", qPrintable(refusal));
+        return 2;
+    }
+    ui::MainWindow& window = *delegate.window;
+    auto shot = [&window, folder](const char* name) {
+        window.grab().save(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    auto editor = [&window] {
+        return dynamic_cast<editor::VideoEditController*>(window.topViewController());
+    };
+    auto speedButton = [editor](int tag) {
+        for (auto* button : editor()->speedScrollView->widget()->findChildren<ui::ToolButton*>()) {
+            if (button->tag() == tag) {
+                return button;
+            }
+        }
+        return static_cast<ui::ToolButton*>(nullptr);
+    };
+    auto rendered = [&window] { return !window.progressOverlay().isShown(); };
+    auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
+        {500, [&] { shot("start"); }},
+        {0,
+         [&] {
+             if (auto reason = editor::presentEditor(*window.rootViewController(),
+                                                     delegate.screens(), clip, false)) {
+                 std::fprintf(stderr, "velora-screenshots: %s\n", qPrintable(*reason));
+                 QApplication::exit(2);
+             }
+         }},
+        {1500, [&] { shot("editor"); }},
+        {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
+        {900, [&] { shot("speed-panel"); }},
+        {0, [&] { speedButton(1)->click(); }},
+        {150, [&] { shot("overlay"); }},
+        {1500, [&] { shot("speed-result"); }, rendered},
+        {0, [&] { editor()->speedCancel(nullptr); }},
+        {700, [&] { shot("applied"); }},
+        {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
+        {300, [&] { shot("toast"); }},
+        {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
+        {300, [&] { shot("music-choices"); }},
+    });
+    runSteps(steps);
+    return QApplication::exec();
+}

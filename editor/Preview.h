@@ -1,0 +1,50 @@
+#pragma once
+// The editor's preview as the editor sees it: a player on one clip (`player`) and the view
+// controller that shows a player letter-boxed with the standard controls (`vcPlayer`). The
+// application makes both on its player widget; tests may make their own. GUI thread only.
+
+#include <QColor>
+#include <QUrl>
+
+#include <memory>
+
+class QWidget;
+
+namespace velora::editor {
+
+// Plays one clip once, from its start; stops at its end.
+class PreviewPlayer {
+  public:
+    virtual ~PreviewPlayer() = default;
+    virtual QUrl url() const = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual bool isPlaying() const = 0;
+};
+
+// How the picture fills the view. The preview only ever fits the whole picture (letter-boxed).
+enum class VideoGravity { resizeAspect };
+
+// Shows a player in a view of its own. The view belongs to the view controller, which deletes it;
+// the screen only places it (as a child of its player view) or takes it out again.
+class PreviewViewController {
+  public:
+    virtual ~PreviewViewController() = default;
+    virtual QWidget* view() = 0;
+    virtual void setPlayer(std::shared_ptr<PreviewPlayer> player) = 0;
+    virtual std::shared_ptr<PreviewPlayer> player() const = 0;
+    virtual void setVideoGravity(VideoGravity gravity) = 0;
+    virtual void setShowsPlaybackControls(bool shown) = 0;
+    virtual void setBackgroundColor(const QColor& color) = 0;
+};
+
+// Makes players and view controllers.
+class PreviewFactory {
+  public:
+    virtual ~PreviewFactory() = default;
+    // A new player on `clip`, paused at its start.
+    virtual std::shared_ptr<PreviewPlayer> makePlayer(const QUrl& clip) = 0;
+    virtual std::unique_ptr<PreviewViewController> makeViewController() = 0;
+};
+
+}  // namespace velora::editor

@@ -1,0 +1,178 @@
+// The editor's speed panel: eight speed buttons, the render of the current clip at the chosen
+// speed, and the two ways of closing the panel (apply adopts the render, discard drops it).
+
+#include "editor/StripScrolling.h"
+#include "editor/VideoEditController.h"
+#include "operations/SpeedChange.h"
+#include "operations/WorkingFiles.h"
+#include "ui/BottomConstraint.h"
+#include "ui/Images.h"
+#include "ui/MainQueue.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tags.h"
+#include "ui/ToolButton.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <filesystem>
+#include <system_error>
+
+namespace velora::editor {
+namespace {
+
+using ui::ToolButton;
+
+// Button i shows speedArr[i]; the number of buttons is the length of these lists.
+const char* const speedImages[] = {"speed1", "speed2", "speed3", "speed4",
+                                   "speed5", "speed6", "speed7", "speed8"};
+const char* const selectedSpeedImages[] = {"speed1a", "speed2a", "speed3a", "speed4a",
+                                           "speed5a", "speed6a", "speed7a", "speed8a"};
+
+constexpr int buttonSizePx = 50;
+constexpr int buttonStepPx = 65;
+constexpr int buttonInsetPx = 5;
+constexpr int contentStepPx = 66;
+
+}  // namespace
+
+void VideoEditController::buildSpeedPanel() {
+    speedScrollView->setParent(speedView);
+    // The strip covers the whole panel; the panel's own actions stay on top of it.
+    static_cast<QGridLayout*>(speedView->layout())->addWidget(speedScrollView, 0, 0);
+    speedScrollView->setWidgetResizable(true);
+
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("speedStrip"));
+    for (int i = 0; i < static_cast<int>(std::size(speedImages)); ++i) {
+        speedScrollViewCount = i;
+        auto* button = new ToolButton(strip);
+        button->setGeometry(buttonInsetPx + buttonStepPx * i, buttonInsetPx, buttonSizePx,
+                            buttonSizePx);
+        button->setTag(i);
+        button->setBackgroundColor(Qt::transparent);
+        button->setTitleColor(ToolButton::State::Normal, Qt::white);
+        button->setCornerRadius(5);
+        button->setToolTip(speedArr.value(i) + QStringLiteral("×"));
+        button->setImage(ToolButton::State::Normal,
+                         ui::imageNamed(QString::fromLatin1(speedImages[i])));
+        button->setImage(ToolButton::State::Selected,
+                         ui::imageNamed(QString::fromLatin1(selectedSpeedImages[i])));
+        connect(button, &ToolButton::clicked, this, [this, button] { speedButtonTapped(button); });
+    }
+    strip->setMinimumSize((speedScrollViewCount + 1) * contentStepPx, buttonInsetPx);
+    speedScrollView->setWidget(strip);
+    makeHorizontalStrip(speedScrollView);
+    speedScrollView->show();
+    speedView->findChild<QWidget*>(QStringLiteral("speedActions"))->raise();
+}
+
+void VideoEditController::speedBtnAction(QWidget* sender) {
+    selectTool(speedBtn, ui::tagOf(sender));
+}
+
+void VideoEditController::setSpeedSelection(int tag) {
+    for (ToolButton* button : speedScrollView->widget()->findChildren<ToolButton*>()) {
+        button->setSelected(button->tag() == tag);
+    }
+}
+
+void VideoEditController::speedButtonTapped(ToolButton* sender) {
+    const int index = sender->tag();
+    if (index < 0 || index >= speedArr.size()) {
+        return;
+    }
+    speedSelectionBeforeRender_ = -1;
+    for (ToolButton* button : speedScrollView->widget()->findChildren<ToolButton*>()) {
+        if (button->isSelected()) {
+            speedSelectionBeforeRender_ = button->tag();
+        }
+    }
+    setSpeedSelection(index);
+    const double factor = speedFactorFromString(speedArr.at(index).toStdString());
+    qInfo().noquote() << "Speed" << speedArr.at(index);
+
+    ui::ProgressOverlay& overlay = services_.overlay;
+    overlay.resetDefaultStyle();
+    overlay.resetDefaultAnimationType();
+    overlay.resetDefaultMaskType();
+    overlay.show(QStringLiteral("Please wait..."));
+
+    std::string sourceError;
+    const std::string source = speedRenderSource(&sourceError);
+    if (source.empty()) {
+        speedRenderFailed(sourceError);
+        return;
+    }
+    // Both continuations run on the GUI thread, and only while this editor lives.
+    QPointer<VideoEditController> self(this);
+    renderSpeedChange(
+        source, factor,
+        [self](const std::string& output) {
+            const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
+            ui::runOnMain(self, [self, rendered] { self->showSpeedResult(rendered); });
+        },
+        [self](const std::optional<std::string>& message) {
+            ui::runOnMain(self, [self, message] { self->speedRenderFailed(message); });
+        });
+}
+
+std::string VideoEditController::speedRenderSource(std::string* error) {
+    const std::string current = currentURL.toLocalFile().toStdString();
+    if (!isSameFile(current, workingfiles::speedVideo())) {
+        return current;
+    }
+    // After an apply the current clip is the working file this render replaces. Moved aside, it
+    // stays the current clip whatever the render does, and renders in this opening of the panel
+    // all read the same clip.
+    const bool speedIsCurrent = isSameFile(speedURL.toLocalFile().toStdString(), current);
+    const std::string aside = workingfiles::speedSource();
+    std::error_code code;
+    std::filesystem::rename(current, aside, code);
+    if (code) {
+        *error = "The current clip could not be set aside: " + code.message();
+        return {};
+    }
+    currentURL = QUrl::fromLocalFile(QString::fromStdString(aside));
+    if (speedIsCurrent) {
+        speedURL = currentURL;
+    }
+    asset = media::Asset::open(aside);
+    return aside;
+}
+
+void VideoEditController::showSpeedResult(const QUrl& rendered) {
+    removePlayerViewSubviews();
+    services_.overlay.dismiss();
+    speedURL = rendered;
+    refreshPreview(speedURL, AddPreviewView::yes, StartPlayback::yes);
+}
+
+void VideoEditController::speedRenderFailed(const std::optional<std::string>& message) {
+    services_.overlay.dismiss();
+    setSpeedSelection(speedSelectionBeforeRender_);
+    const QString reason = QString::fromStdString(message.value_or(std::string()));
+    qWarning().noquote() << "Speed change failed:" << (reason.isEmpty() ? "no reason" : reason);
+    showToast(reason.isEmpty() ? QStringLiteral("The speed could not be changed.")
+                               : QStringLiteral("The speed could not be changed: %1").arg(reason));
+}
+
+void VideoEditController::spdCancel(QWidget* /*sender*/) {
+    speedViewBottomConstraint->animateConstant(panel::speedHidden);
+    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::yes);
+    saveBtn->show();
+}
+
+void VideoEditController::speedCancel(QWidget* /*sender*/) {
+    speedViewBottomConstraint->animateConstant(panel::speedHidden);
+    if (speedURL.isValid()) {
+        currentURL = speedURL;
+        asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    }
+    saveBtn->show();
+}
+
+}  // namespace velora::editor

@@ -1,0 +1,37 @@
+#pragma once
+// What choosing each tool does to the editor screen before the tool's own work: which tool is
+// marked, the save button, the music choices, the preview and the two sliding panels. A table,
+// read by VideoEditController::selectTool. Any thread (plain data).
+
+#include <optional>
+
+namespace velora::editor {
+
+enum class Tool { speed, filter, reverse, trim, music };
+
+// Constants of the sliding panels' bottom constraints.
+namespace panel {
+inline constexpr double speedShown = -80;
+inline constexpr double speedHidden = 300;
+inline constexpr double filterShown = 0;
+inline constexpr double filterHidden = 300;
+}  // namespace panel
+
+enum class SaveButtonChange { unchanged, hidden };
+enum class MusicChoices { hidden, shown };
+enum class PreviewChange { unchanged, paused };
+
+struct ToolSelection {
+    Tool tool;
+    SaveButtonChange saveButton;
+    MusicChoices musicChoices;
+    PreviewChange preview;
+    // New panel constants (animated); nothing = not touched.
+    std::optional<double> speedPanel;
+    std::optional<double> filterPanel;
+};
+
+// The row of `tool`.
+const ToolSelection& toolSelection(Tool tool);
+
+}  // namespace velora::editor

@@ -1,0 +1,210 @@
+#include "editor/VideoEditController.h"
+
+#include "editor/EditorLayout.h"
+#include "editor/Toast.h"
+#include "ui/BottomConstraint.h"
+#include "ui/MainQueue.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/Tags.h"
+#include "ui/Theme.h"
+#include "ui/ToolButton.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "controls/RangeSlider.h"
+
+namespace velora::editor {
+
+VideoEditController::VideoEditController(EditorServices services, QWidget* parent)
+    : ui::ViewController(parent),
+      speedScrollView(new QScrollArea(this)),
+      vcPlayer(services.preview.makeViewController()),
+      filterScrollView(new QScrollArea(this)),
+      services_(services) {
+    // Both strips wait, hidden, until their panels lay them in.
+    speedScrollView->hide();
+    filterScrollView->hide();
+}
+
+VideoEditController::~VideoEditController() = default;
+
+void VideoEditController::viewDidLoad() {
+    buildLayout();
+    trimView->hide();
+    currentURL = selectedUrl;
+    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
+    // Playback starts once the screen has loaded, whichever player is current by then.
+    ui::runOnMain(QPointer<VideoEditController>(this), [this] {
+        if (player) {
+            player->play();
+        }
+    });
+    // The first entry of the filter catalogue; the filter panel is built after the speed panel.
+    strSelectedEffect = QStringLiteral("None");
+    buildSpeedPanel();
+    musicToolView->hide();
+}
+
+void VideoEditController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    if (player) {
+        player->pause();
+    }
+    // vcPlayer keeps its player: the preview goes on showing the paused clip.
+    player.reset();
+}
+
+void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addView,
+                                         StartPlayback start) {
+    player = services_.preview.makePlayer(clip);
+    vcPlayer->setPlayer(player);
+    QWidget* view = vcPlayer->view();
+    view->setGeometry(playerView->rect());
+    vcPlayer->setBackgroundColor(Qt::white);
+    vcPlayer->setVideoGravity(VideoGravity::resizeAspect);
+    vcPlayer->setShowsPlaybackControls(true);
+    if (addView == AddPreviewView::yes) {
+        view->setParent(playerView);
+        view->setGeometry(playerView->rect());
+        view->show();
+    }
+    if (start == StartPlayback::yes) {
+        player->play();
+    }
+}
+
+void VideoEditController::installClip(const QUrl& clip) {
+    services_.overlay.dismiss();
+    removePlayerViewSubviews();
+    currentURL = clip;
+    refreshPreview(clip, AddPreviewView::yes, StartPlayback::yes);
+}
+
+void VideoEditController::removePlayerViewSubviews() {
+    QWidget* preview = vcPlayer->view();
+    for (QWidget* child : playerView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == preview) {
+            child->setParent(nullptr);  // hides it; vcPlayer still owns it
+        } else {
+            child->deleteLater();
+        }
+    }
+}
+
+void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {
+    const Tool tools[] = {Tool::speed, Tool::filter, Tool::reverse, Tool::trim, Tool::music};
+    ui::ToolButton* buttons[] = {speedBtn, filterBtn, reverseBtn, trimBtn, musicBtn};
+    Tool tool = Tool::speed;
+    for (int i = 0; i < 5; ++i) {
+        buttons[i]->setSelected(buttons[i] == chosen);
+        if (buttons[i] == chosen) {
+            tool = tools[i];
+        }
+    }
+    const ToolSelection& row = toolSelection(tool);
+    if (row.saveButton == SaveButtonChange::hidden) {
+        saveBtn->hide();
+    }
+    musicToolView->setVisible(row.musicChoices == MusicChoices::shown);
+    if (row.preview == PreviewChange::paused && player) {
+        player->pause();
+    }
+    for (QLabel* caption : bottomView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        setCaptionColor(caption, ui::tagOf(caption) == senderTag ? ui::theme::highlight
+                                                                 : ui::theme::primaryText);
+    }
+    animatePanels(row.speedPanel, row.filterPanel);
+}
+
+void VideoEditController::animatePanels(std::optional<double> speedConstant,
+                                        std::optional<double> filterConstant) {
+    if (speedConstant && speedViewBottomConstraint) {
+        speedViewBottomConstraint->animateConstant(*speedConstant);
+    }
+    if (filterConstant && filterViewBottomConstraint) {
+        filterViewBottomConstraint->animateConstant(*filterConstant);
+    }
+}
+
+void VideoEditController::filterBtnAction(QWidget* /*sender*/) {
+    showToast(QStringLiteral("Colour filters arrive in a coming version of Velora."));
+}
+
+void VideoEditController::reverseBtnAction(QWidget* /*sender*/) {
+    showToast(QStringLiteral("Reverse arrives in a coming version of Velora."));
+}
+
+void VideoEditController::trimBtnAction(QWidget* /*sender*/) {
+    showToast(QStringLiteral("Trimming arrives in a coming version of Velora."));
+}
+
+void VideoEditController::musicBtnAction(QWidget* sender) {
+    if (ui::tagOf(sender) == layout::musicToolTag) {
+        selectTool(musicBtn, layout::musicToolTag);
+        return;
+    }
+    musicToolView->hide();
+    showToast(QStringLiteral("Music arrives in a coming version of Velora."));
+}
+
+void VideoEditController::save(QWidget* /*sender*/) {
+    musicToolView->hide();
+    std::unique_ptr<ui::ViewController> result =
+        services_.screens.instantiateViewControllerWithIdentifier(
+            ui::ScreenId::RateShareController);
+    if (!result || !services_.handOverToResult ||
+        !services_.handOverToResult(*result, currentURL)) {
+        qWarning("The result screen is missing or does not take a video.");
+        showToast(QStringLiteral("Saving is not available in this build of Velora."));
+        return;
+    }
+    presentViewController(result.release(), true);
+}
+
+void VideoEditController::backBtn(QWidget* /*sender*/) {
+    dismissViewController(true);
+}
+
+void VideoEditController::tapOnvideoPlayerViewWithTap(QWidget* /*tapped*/) {
+    if (!playerTrim) {
+        return;  // the trim panel is closed
+    }
+    if (isPlaying) {
+        playerTrim->play();
+    } else {
+        playerTrim->pause();
+    }
+    isPlaying = !isPlaying;
+}
+
+void VideoEditController::showToast(const QString& message) {
+    toast_->showMessage(message);
+}
+
+bool VideoEditController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == playerView && event->type() == QEvent::Resize) {
+        QWidget* preview = vcPlayer->view();
+        if (preview->parentWidget() == playerView) {
+            preview->setGeometry(playerView->rect());
+        }
+        trimView->setGeometry(playerView->geometry());
+    }
+    return ui::ViewController::eventFilter(watched, event);
+}
+
+void VideoEditController::resizeEvent(QResizeEvent* event) {
+    ui::ViewController::resizeEvent(event);
+    if (musicToolView) {
+        const QSize size = musicToolView->size();
+        musicToolView->move(width() - size.width() - 8,
+                            height() - layout::toolBarHeightPx - size.height() - 6);
+    }
+}
+
+}  // namespace velora::editor

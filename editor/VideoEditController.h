@@ -1,0 +1,159 @@
+#pragma once
+// The editor screen: one editing session on one clip. Shows the current clip in the preview, the
+// tool bar, the sliding tool panels, and hands the current clip to the result screen on save.
+// Every tool reads `currentURL` and, when applied, replaces it with its own output. GUI thread
+// only; media work runs elsewhere and comes back through ui::runOnMain.
+
+#include "editor/EditorServices.h"
+#include "editor/Preview.h"
+#include "editor/ToolSelection.h"
+#include "media/Asset.h"
+#include "media/Time.h"
+#include "ui/ViewController.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class RangeSlider;
+
+namespace velora::ui {
+class BottomConstraint;
+class ToolButton;
+}  // namespace velora::ui
+
+namespace velora::editor {
+
+class Toast;
+
+class VideoEditController : public ui::ViewController {
+    Q_OBJECT
+
+  public:
+    explicit VideoEditController(EditorServices services, QWidget* parent = nullptr);
+    ~VideoEditController() override;
+
+    // The session's fields. Views are weak references to widgets of the editor's own layout,
+    // made in viewDidLoad; the rest belongs to the editor.
+    QPointer<QWidget> musicToolView;  // the music tool's two choices (tags 100 and 101)
+    QPointer<QWidget> containerView;  // the preview's area
+    QPointer<QWidget> bottomView;     // the tool bar: five tool buttons and their captions
+    QPointer<QWidget> playerView;     // hosts the preview
+    QPointer<QPushButton> saveBtn;
+    QPointer<ui::ToolButton> speedBtn;
+    QPointer<ui::ToolButton> filterBtn;
+    QPointer<ui::ToolButton> reverseBtn;
+    QPointer<ui::ToolButton> trimBtn;
+    QPointer<ui::ToolButton> musicBtn;
+    QPointer<QWidget> speedView;
+    QPointer<ui::BottomConstraint> speedViewBottomConstraint;
+    QScrollArea* speedScrollView;           // the speed panel's button strip, made with the editor
+    int speedScrollViewCount = 0;           // index of the last speed button laid out
+    std::shared_ptr<PreviewPlayer> player;  // the preview's player
+    std::unique_ptr<PreviewViewController> vcPlayer;  // shows `player` inside `playerView`
+    QUrl selectedUrl;  // the clip handed over; set before the view loads
+    QUrl currentURL;   // the current clip: every tool's input, what save hands on
+    QUrl speedURL;     // the latest speed render of this session, current only once applied
+    bool isFilterApplied = false;
+    QStringList speedArr{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
+                         QStringLiteral("1.0"),  QStringLiteral("1.25"), QStringLiteral("1.50"),
+                         QStringLiteral("1.75"), QStringLiteral("2.0")};
+    QUrl mutableVideoURL;           // the music operation's picture-only intermediate
+    QScrollArea* filterScrollView;  // the filter panel's strip, made with the editor
+    QPointer<QWidget> filterView;
+    QPointer<ui::BottomConstraint> filterViewBottomConstraint;
+    QString strSelectedEffect;  // the filter chosen in the filter panel
+    QPointer<QWidget> trimView;
+    QPointer<QWidget> videoPlayerView;
+    QPointer<QWidget> frameContainerView;
+    QPointer<QWidget> imageFrameView;
+    bool isPlaying = true;  // trim preview tap toggle: true means the next tap plays
+    bool isSliderEnd = true;
+    // The music library picker: the music tool makes a new one each time it opens it.
+    QPointer<QFileDialog> mediaPicker;
+    std::shared_ptr<PreviewPlayer> playerTrim;  // the trim panel's own player
+    QPointer<QWidget> playerLayerItem;          // shows `playerTrim` inside `videoPlayerView`
+    std::shared_ptr<const media::Asset> asset;  // opened on `currentURL`
+    QPointer<QLabel> startTimeLbl;
+    QPointer<QLabel> stopTimeLbl;
+    std::optional<media::Time> thumbTime;
+    std::optional<int> thumbtimeSeconds;
+    double videoPlaybackPosition = 0;
+    std::unique_ptr<QCache<int, QImage>> cache;  // trim thumbnails
+    QPointer<RangeSlider> rangSlider;
+    QString startTimestr;
+    QString endTimestr;
+
+    // Actions. A tool button and its action share a name in the layout, so the tool buttons'
+    // actions carry the suffix "Action".
+    void speedBtnAction(QWidget* sender);
+    void speedButtonTapped(ui::ToolButton* sender);
+    void spdCancel(QWidget* sender);    // discard the speed panel
+    void speedCancel(QWidget* sender);  // apply the speed panel
+    void filterBtnAction(QWidget* sender);
+    void reverseBtnAction(QWidget* sender);
+    void trimBtnAction(QWidget* sender);
+    void musicBtnAction(QWidget* sender);  // the music tool (tag 4) and its choices (100, 101)
+    void save(QWidget* sender);
+    void backBtn(QWidget* sender);
+    void tapOnvideoPlayerViewWithTap(QWidget* tapped);
+
+    // Steps shared by the tools.
+    // Marks `chosen` as the tool in use and applies its row of the tool-selection table.
+    void selectTool(ui::ToolButton* chosen, int senderTag);
+    enum class AddPreviewView { no, yes };
+    enum class StartPlayback { no, yes };
+    // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
+    void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
+    // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
+    void installClip(const QUrl& clip);
+    // Takes every view out of `playerView` (the preview's view is kept by `vcPlayer`).
+    void removePlayerViewSubviews();
+    // A short message over the screen (failures, tools that are not there yet).
+    void showToast(const QString& message);
+    Toast* toast() const { return toast_; }
+
+    // The speed panel.
+    void buildSpeedPanel();
+    void showSpeedResult(const QUrl& rendered);
+    // The end of a failed render: overlay gone, the message shown, clip and preview as before.
+    void speedRenderFailed(const std::optional<std::string>& message);
+
+    const EditorServices& services() const { return services_; }
+
+  protected:
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildLayout();
+    QWidget* buildTopBar();
+    QWidget* buildToolBar();
+    QWidget* buildMusicToolView();
+    void buildSpeedView();
+    void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
+    void setSpeedSelection(int tag);
+    // The file the next speed render reads: `currentURL`, set aside first when it is the speed
+    // working file that the render is about to replace. Empty (with `error`) when that fails.
+    std::string speedRenderSource(std::string* error);
+
+    EditorServices services_;
+    Toast* toast_ = nullptr;
+    // Speed button selected before the render in progress, restored when the render fails.
+    int speedSelectionBeforeRender_ = -1;
+};
+
+}  // namespace velora::editor

@@ -1,0 +1,339 @@
+#include "result/RateShareController.h"
+
+#include "platform/player/Player.h"
+#include "platform/player/PlayerView.h"
+#include "platform/services/MovieFacts.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
+#include "result/ToastLabel.h"
+#include "ui/Animation.h"
+#include "ui/Images.h"
+#include "ui/MainQueue.h"
+#include "ui/Tags.h"
+#include "ui/Theme.h"
+#include "ui/ToolButton.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velora::result {
+namespace {
+
+Q_LOGGING_CATEGORY(logResult, "velora.result")
+
+using platform::PhotoAuthorization;
+using platform::PhotoLibraryError;
+using ui::ToolButton;
+
+constexpr int moreButtonSide = 64;
+// The toast pill's inner margins (the theme's "toast" role).
+constexpr int toastHorizontalPadding = 18;
+constexpr int toastVerticalPadding = 9;
+
+// What the toast says once the save has ended.
+QString toastTextFor(const std::optional<PhotoLibraryError>& error) {
+    if (!error) {
+        return QString::fromLatin1(RateShareController::savedToastText);
+    }
+    if (error->kind == PhotoLibraryError::Kind::AccessDenied) {
+        return QStringLiteral(
+            "Not saved: Velora isn't allowed to add videos to Photos. Use Share to save a copy.");
+    }
+    return QStringLiteral("Video not saved in Photos. ") + error->localizedDescription;
+}
+
+}  // namespace
+
+RateShareController::RateShareController(ResultServices services, QWidget* parent)
+    : ViewController(parent), services_(std::move(services)) {
+    playerController = new PlayerView(this);
+    playerController->hide();
+}
+
+RateShareController::~RateShareController() = default;
+
+void RateShareController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    buildScene();
+    prepareRatingPopup();
+    saveVideoToPhotoLibrary(sharevideoURL.value_or(QUrl()),
+                            [self = QPointer<RateShareController>(this)](
+                                const std::optional<PhotoLibraryError>& error) {
+                                if (self) {
+                                    self->saveFinished(error);
+                                }
+                            });
+    startPlayback(sharevideoURL.value_or(QUrl()), playerView);
+    toastLbl->setText(QString::fromLatin1(savedToastText));
+    layoutToast();
+    ui::runAfter(toastDelayMs, this, [this] {
+        toastDue_ = true;
+        // The toast tells how the save ended, so one still running shows it when it ends.
+        if (saveState_ != SaveState::Saving) {
+            showSavedToast();
+        }
+    });
+}
+
+void RateShareController::prepareRatingPopup() {}
+
+void RateShareController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    moreBtnHorizontalConstraint = 0;
+    layoutMoreButton();
+}
+
+void RateShareController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (avplayer) {
+        avplayer->pause();
+        avplayer.reset();
+    }
+}
+
+void RateShareController::buildScene() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTopBar());
+
+    auto* stage = new QWidget(this);
+    auto* stageLayout = new QVBoxLayout(stage);
+    stageLayout->setContentsMargins(14, 4, 14, 0);
+    playerView = new QWidget(stage);
+    playerView->setObjectName(QStringLiteral("playerView"));
+    playerView->setAttribute(Qt::WA_StyledBackground);
+    playerView->setStyleSheet(
+        QStringLiteral("#playerView { background: black; border-radius: 18px; }"));
+    auto* playerLayout = new QVBoxLayout(playerView);
+    playerLayout->setContentsMargins(0, 0, 0, 0);
+    stageLayout->addWidget(playerView, 1);
+    movieFacts_ = new QLabel(stage);
+    movieFacts_->setAlignment(Qt::AlignCenter);
+    movieFacts_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding-top: 10px;")
+                                   .arg(ui::theme::secondaryText.name()));
+    if (sharevideoURL && sharevideoURL->isLocalFile()) {
+        movieFacts_->setText(platform::describeMovie(sharevideoURL->toLocalFile()));
+    }
+    stageLayout->addWidget(movieFacts_);
+    column->addWidget(stage, 1);
+    column->addWidget(buildActions());
+
+    toastLbl = new ToastLabel(this);
+    toastLbl->setObjectName(QStringLiteral("toastLbl"));
+    playerView->installEventFilter(this);
+}
+
+QWidget* RateShareController::buildTopBar() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 8, 6);
+    backBtn = new ToolButton(bar);
+    backBtn->setObjectName(QStringLiteral("backBtn"));
+    backBtn->setImage(ToolButton::State::Normal, ui::imageNamed(QStringLiteral("icon_back")));
+    backBtn->setFixedSize(44, 44);
+    backBtn->setToolTip(QStringLiteral("Back to the editor"));
+    connect(backBtn, &ToolButton::clicked, this, [this] { backClick(backBtn); });
+    auto* title = new QLabel(QStringLiteral("Your Video"), bar);
+    title->setProperty("role", "title");
+    title->setAlignment(Qt::AlignCenter);
+    row->addWidget(backBtn);
+    row->addWidget(title, 1);
+    row->addSpacing(44);  // balances the back button so the title sits centred
+    return bar;
+}
+
+QWidget* RateShareController::buildActions() {
+    auto* actions = new QWidget(this);
+    auto* column = new QVBoxLayout(actions);
+    column->setContentsMargins(24, 14, 24, 18);
+    column->setSpacing(10);
+    shareBtn = new QPushButton(QStringLiteral("Share"), actions);
+    shareBtn->setObjectName(QStringLiteral("shareBtn"));
+    shareBtn->setProperty("role", "primary");
+    shareBtn->setIcon(ui::imageNamed(QStringLiteral("icon_share")));
+    shareBtn->setIconSize({20, 20});
+    shareBtn->setCursor(Qt::PointingHandCursor);
+    connect(shareBtn, &QPushButton::clicked, this, [this] { shareClick(shareBtn); });
+    column->addWidget(shareBtn);
+
+    // The more-apps button sits centred plus moreBtnHorizontalConstraint, so it is placed by
+    // hand inside its own strip.
+    moreArea_ = new QWidget(actions);
+    moreArea_->setFixedHeight(moreButtonSide + 22);
+    moreBtn = new ToolButton(moreArea_);
+    moreBtn->setObjectName(QStringLiteral("moreBtn"));
+    moreBtn->setTag(moreAppsTag);
+    moreBtn->setImage(ToolButton::State::Normal, ui::imageNamed(QStringLiteral("ic_more")));
+    moreBtn->setImage(ToolButton::State::Selected, ui::imageNamed(QStringLiteral("ic_more1")));
+    moreBtn->setTitleColor(ToolButton::State::Normal, ui::theme::secondaryText);
+    moreBtn->setTitleColor(ToolButton::State::Selected, ui::theme::highlight);
+    moreBtn->setText(QStringLiteral("More Apps"));
+    moreBtn->resize(moreButtonSide + 24, moreButtonSide + 22);
+    moreBtn->setCursor(Qt::PointingHandCursor);
+    connect(moreBtn, &ToolButton::clicked, this, [this] { moreclick(moreBtn); });
+    moreArea_->installEventFilter(this);
+    column->addWidget(moreArea_);
+    return actions;
+}
+
+bool RateShareController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        if (watched == moreArea_) {
+            layoutMoreButton();
+        } else if (watched == playerView) {
+            layoutToast();
+        }
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void RateShareController::layoutMoreButton() {
+    if (!moreBtn || !moreArea_) {
+        return;
+    }
+    const qreal centredX = (moreArea_->width() - moreBtn->width()) / 2.0;
+    moreBtn->move(qRound(centredX + moreBtnHorizontalConstraint), 0);
+}
+
+void RateShareController::layoutToast() {
+    if (!toastLbl || !playerView) {
+        return;
+    }
+    // A pill over the lower part of the picture, above the player's controls: as wide as its
+    // text on one line, wrapping when that is wider than the picture allows.
+    toastLbl->ensurePolished();
+    const QRect stage(playerView->mapTo(this, QPoint(0, 0)), playerView->size());
+    const int widest = std::min(stage.width() - 40, 330);
+    const int oneLine = toastLbl->fontMetrics().horizontalAdvance(toastLbl->text()) +
+                        2 * toastHorizontalPadding + 2;
+    const int width = std::max(0, std::min(widest, oneLine));
+    const int textHeight = toastLbl->fontMetrics()
+                               .boundingRect(QRect(0, 0, width - 2 * toastHorizontalPadding - 2, 0),
+                                             Qt::AlignCenter | Qt::TextWordWrap, toastLbl->text())
+                               .height();
+    toastLbl->setFixedSize(width, textHeight + 2 * toastVerticalPadding + 2);
+    toastLbl->move(stage.center().x() - width / 2, stage.bottom() - 84 - toastLbl->height());
+    toastLbl->raise();
+}
+
+void RateShareController::backClick(QObject*) {
+    dismissViewController(true);
+}
+
+void RateShareController::shareClick(QObject*) {
+    if (shareSheet_ || !sharevideoURL || !sharevideoURL->isLocalFile()) {
+        return;
+    }
+    shareSheet_ = new platform::ShareSheet(
+        *sharevideoURL, {&services_.urlOpener, services_.chooseSaveLocation}, this);
+    shareSheet_->setCompletionWithItemsHandler(
+        [this](const platform::ShareSheet::Outcome& outcome) {
+            if (!outcome.message.isEmpty()) {
+                showToastMessage(outcome.message);
+            }
+        });
+    shareSheet_->present(true);
+}
+
+void RateShareController::moreclick(QWidget* sender) {
+    moreBtn->setSelected(true);
+    if (ui::tagOf(sender) == moreAppsTag) {
+        // The opener refuses (and logs) anything but a valid https page.
+        services_.urlOpener.openWebPage(services_.settings.developerPageURL());
+    }
+}
+
+void RateShareController::saveVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion) {
+    switch (services_.photoLibrary.authorizationStatus()) {
+        case PhotoAuthorization::NotDetermined: {
+            QPointer<RateShareController> self(this);
+            services_.photoLibrary.requestAuthorization(
+                window(), [self, url, completion = std::move(completion)](PhotoAuthorization) {
+                    // The answer is not needed: the library itself refuses when access was
+                    // denied, and that refusal is reported like any other.
+                    if (self) {
+                        self->addVideoToPhotoLibrary(url, completion);
+                    }
+                });
+            return;
+        }
+        case PhotoAuthorization::Authorized:
+            addVideoToPhotoLibrary(url, std::move(completion));
+            return;
+        case PhotoAuthorization::Denied:
+            qCInfo(logResult) << "photo library access denied; the video is not saved";
+            // Later, as every save completion comes: the load sequence finishes first.
+            if (completion) {
+                ui::runOnMain(QPointer<RateShareController>(this), [completion] {
+                    completion(PhotoLibraryError{
+                        PhotoLibraryError::Kind::AccessDenied,
+                        QStringLiteral("Velora is not allowed to add videos to Photos.")});
+                });
+            }
+            return;
+    }
+}
+
+void RateShareController::addVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion) {
+    services_.photoLibrary.addVideo(
+        url.isLocalFile() ? url.toLocalFile() : QString(),
+        [completion = std::move(completion)](bool, const QString&,
+                                             const std::optional<PhotoLibraryError>& error) {
+            if (error) {
+                qCWarning(logResult).noquote() << error->localizedDescription;
+            }
+            if (completion) {
+                completion(error);
+            }
+        });
+}
+
+void RateShareController::saveFinished(const std::optional<PhotoLibraryError>& error) {
+    if (!error) {
+        saveState_ = SaveState::Saved;
+    } else if (error->kind == PhotoLibraryError::Kind::AccessDenied) {
+        saveState_ = SaveState::NotAllowed;
+    } else {
+        saveState_ = SaveState::Failed;
+    }
+    toastLbl->setText(toastTextFor(error));
+    layoutToast();
+    if (toastDue_) {
+        showSavedToast();
+    }
+}
+
+void RateShareController::startPlayback(const QUrl& url, QWidget* container) {
+    if (!url.isLocalFile() || container == nullptr) {
+        return;
+    }
+    avplayer = std::make_shared<Player>(url.toLocalFile());
+    playerController->setPlayer(avplayer);
+    // The view joins the container's layout, which keeps its frame on the container's bounds.
+    playerController->setParent(container);
+    container->layout()->addWidget(playerController);
+    playerController->setGeometry(container->rect());
+    playerController->setBackgroundColor(Qt::transparent);
+    playerController->setShowsPlaybackControls(true);
+    playerController->show();
+    avplayer->play();
+}
+
+void RateShareController::showSavedToast() {
+    toastLbl->setAlpha(1.0);
+    ui::animateProperty(toastLbl, "alpha", 0.0, {toastFadeMs, toastHoldMs, QEasingCurve::OutQuad});
+}
+
+void RateShareController::showToastMessage(const QString& text) {
+    toastLbl->setText(text);
+    layoutToast();
+    showSavedToast();
+}
+
+}  // namespace velora::result

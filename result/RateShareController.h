@@ -1,0 +1,129 @@
+#pragma once
+// The result screen: the last screen of an edit. It copies the movie it is given into the photo
+// library, plays it, confirms with a toast, and offers sharing, the publisher's other apps and the
+// way back to the editor. GUI thread only.
+
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/ShareSheet.h"
+#include "ui/ViewController.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Player;
+class PlayerView;
+class QLabel;
+class QPushButton;
+
+namespace velora::platform {
+class Settings;
+class UrlOpener;
+}  // namespace velora::platform
+
+namespace velora::ui {
+class ToolButton;
+}
+
+namespace velora::result {
+
+class ToastLabel;
+
+// The services the screen works with; all must outlive it.
+struct ResultServices {
+    platform::Settings& settings;
+    platform::PhotoLibrary& photoLibrary;
+    platform::UrlOpener& urlOpener;
+    platform::ShareServices::SaveLocationChooser chooseSaveLocation;  // empty: a file dialog
+};
+
+class RateShareController : public ui::ViewController {
+    Q_OBJECT
+
+  public:
+    // The tag of the more-apps button.
+    static constexpr int moreAppsTag = 800;
+    // The toast after saving, and the delay from load to showing it.
+    static constexpr char savedToastText[] = "Video saved successfully in Photos.";
+    static constexpr int toastDelayMs = 500;
+    static constexpr int toastHoldMs = 1000;
+    static constexpr int toastFadeMs = 3000;
+
+    using SaveCompletion = std::function<void(const std::optional<platform::PhotoLibraryError>&)>;
+
+    // Where the save of `sharevideoURL` stands.
+    enum class SaveState { Saving, Saved, NotAllowed, Failed };
+
+    explicit RateShareController(ResultServices services, QWidget* parent = nullptr);
+    ~RateShareController() override;
+
+    // Outlets.
+    QPointer<QWidget> playerView;  // holds the player's view
+    QPointer<ToastLabel> toastLbl;
+    // Horizontal offset of the more-apps button from the centre, in points.
+    qreal moreBtnHorizontalConstraint = 0;
+
+    // Set by the presenter before the screen loads: the movie, and true.
+    std::optional<QUrl> sharevideoURL;
+    bool isVideo = false;
+
+    // The player of the movie: made on load, released when the screen disappears.
+    std::shared_ptr<Player> avplayer;
+    // The player view with its controls: made with the screen, lives as long as it.
+    PlayerView* playerController = nullptr;
+
+    // The scene's buttons.
+    QPointer<ui::ToolButton> backBtn;
+    QPointer<QPushButton> shareBtn;
+    QPointer<ui::ToolButton> moreBtn;
+
+    // Actions.
+    void backClick(QObject* sender);
+    void shareClick(QObject* sender);
+    void moreclick(QWidget* sender);
+
+    // Asks for the photo library's authorisation when it was never given, then adds the movie.
+    // `completion` gets the error, or nothing once the movie is in the library; when access is
+    // denied nothing is saved and it gets an AccessDenied error.
+    void saveVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion);
+    // Adds the movie to the library; errors also go to the log as one line.
+    void addVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion);
+    void startPlayback(const QUrl& url, QWidget* container);
+    // Shows the toast at full alpha, holds it, then fades it out.
+    void showSavedToast();
+
+    SaveState saveState() const { return saveState_; }
+    // The share sheet while it is open.
+    platform::ShareSheet* shareSheet() const { return shareSheet_; }
+
+  protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // The rating popup's preparation: reading "isRate", hiding the popup, the reachability test
+    // and the rating-service request. Empty until the rating feature fills it.
+    void prepareRatingPopup();
+
+    void buildScene();
+    QWidget* buildTopBar();
+    QWidget* buildActions();
+    void layoutMoreButton();
+    void layoutToast();
+    void saveFinished(const std::optional<platform::PhotoLibraryError>& error);
+    void showToastMessage(const QString& text);
+
+    ResultServices services_;
+    QPointer<QWidget> moreArea_;
+    QPointer<QLabel> movieFacts_;
+    QPointer<platform::ShareSheet> shareSheet_;
+    SaveState saveState_ = SaveState::Saving;
+    bool toastDue_ = false;  // the load's toast delay has passed
+};
+
+}  // namespace velora::result

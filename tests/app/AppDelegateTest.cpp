@@ -1,0 +1,133 @@
+// The application at launch: the home screen, a clip given at launch opening straight into the
+// editor, clips that are refused, and the home screen's "Choose from Videos" through the real
+// file dialog.
+
+#include "app/AppDelegate.h"
+#include "app/HomeViewController.h"
+#include "editor/RecordingPreview.h"
+#include "editor/VideoEditController.h"
+#include "support/ClipMaker.h"
+#include "support/ClipReader.h"
+#include "ui/Animation.h"
+#include "ui/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velora::app {
+namespace {
+
+using editor::VideoEditController;
+using editor::testing::RecordingPreviewFactory;
+
+class AppDelegateTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+        ui::setAnimationsInstant(true);
+        clip = scratch.file("clip.mp4");
+        fixtures::makeClip(clip, fixtures::ClipSpec{});
+        text = scratch.file("notes.mov");
+        std::ofstream(text) << "not a movie";
+        fixtures::ClipSpec soundOnly;
+        soundOnly.withVideo = false;
+        sound = scratch.file("sound.m4a");
+        fixtures::makeClip(sound, soundOnly);
+    }
+    void TearDown() override { ui::setAnimationsInstant(false); }
+
+    fixtures::ScratchDir scratch;
+    AppDelegate delegate{std::make_unique<RecordingPreviewFactory>()};
+    std::string clip, text, sound;
+};
+
+TEST_F(AppDelegateTest, WithoutAClipTheHomeScreenShows) {
+    QString refusal;
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}, &refusal));
+    ASSERT_TRUE(delegate.window);
+    EXPECT_TRUE(delegate.window->isVisible());
+    auto* home = dynamic_cast<HomeViewController*>(delegate.window->topViewController());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home, delegate.window->rootViewController());
+    EXPECT_TRUE(home->recordButton->isVisible());
+    EXPECT_TRUE(home->libraryButton->isVisible());
+    EXPECT_TRUE(refusal.isEmpty());
+}
+
+TEST_F(AppDelegateTest, AClipGivenAtLaunchOpensStraightIntoTheEditor) {
+    QString refusal;
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({QString::fromStdString(clip)},
+                                                                  &refusal));
+    auto* editor = dynamic_cast<VideoEditController*>(delegate.window->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->currentURL, QUrl::fromLocalFile(QString::fromStdString(clip)));
+    EXPECT_NE(dynamic_cast<HomeViewController*>(editor->presentingViewController()), nullptr);
+    // Back leads to the home screen.
+    editor->backBtn(nullptr);
+    EXPECT_NE(dynamic_cast<HomeViewController*>(delegate.window->topViewController()), nullptr);
+}
+
+TEST_F(AppDelegateTest, AClipThatCannotBeEditedIsRefusedWithoutAWindow) {
+    struct Case {
+        std::string path;
+        const char* reasonWords;
+    };
+    const Case cases[] = {{scratch.file("missing.mp4"), "does not exist"},
+                          {text, "is not a video Velora can open"},
+                          {sound, "has no picture"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        AppDelegate fresh(std::make_unique<RecordingPreviewFactory>());
+        QString refusal;
+        EXPECT_FALSE(fresh.applicationDidFinishLaunchingWithOptions(
+            {QString::fromStdString(c.path)}, &refusal));
+        EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.reasonWords))) << refusal.toStdString();
+        EXPECT_FALSE(fresh.window);
+    }
+}
+
+TEST_F(AppDelegateTest, ChooseFromVideosOpensTheChoiceOrSaysWhyNot) {
+    QString refusal;
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}, &refusal));
+    auto* home = dynamic_cast<HomeViewController*>(delegate.window->rootViewController());
+    ASSERT_NE(home, nullptr);
+    // Chooses `path` in the real file dialog (an empty path cancels it).
+    auto choose = [&](const std::string& path) {
+        QTest::mouseClick(home->libraryButton, Qt::LeftButton);
+        auto* dialog = delegate.window->findChild<QFileDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        if (path.empty()) {
+            static_cast<QDialog*>(dialog)->reject();
+        } else {
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        QTest::qWait(50);
+    };
+
+    choose("");
+    EXPECT_EQ(delegate.window->topViewController(), home);
+    EXPECT_EQ(home->refusalAlert, nullptr);
+
+    choose(sound);
+    EXPECT_EQ(delegate.window->topViewController(), home);
+    ASSERT_NE(home->refusalAlert, nullptr);
+    EXPECT_TRUE(home->refusalAlert->informativeText().contains("has no picture"));
+    home->refusalAlert->buttons().front()->click();
+
+    choose(clip);
+    auto* editor = dynamic_cast<VideoEditController*>(delegate.window->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedUrl, QUrl::fromLocalFile(QString::fromStdString(clip)));
+}
+
+}  // namespace
+}  // namespace velora::app

@@ -1,0 +1,108 @@
+#include "EditorHarness.h"
+
+#include "editor/ClipCheck.h"
+#include "media/Asset.h"
+#include "support/ClipMaker.h"
+#include "ui/Animation.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/ToolButton.h"
+
+#include <QScrollArea>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace velora::editor::testing {
+
+EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
+    : preview(std::move(previewFactory)) {
+    // Working files go to this test's own data folder.
+    ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+    ui::setAnimationsInstant(true);
+    screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
+        return std::make_unique<VideoEditController>(
+            EditorServices{screens, window.progressOverlay(), *preview,
+                           [](ui::ViewController& screen, const QUrl& movie) {
+                               auto* resultScreen = dynamic_cast<ResultScreenDouble*>(&screen);
+                               if (resultScreen == nullptr) {
+                                   return false;
+                               }
+                               resultScreen->sharevideoURL = movie;
+                               resultScreen->isVideo = true;
+                               return true;
+                           }});
+    });
+    screens.registerScreen(ui::ScreenId::RateShareController, [this] {
+        auto screen = std::make_unique<ResultScreenDouble>();
+        result = screen.get();
+        return screen;
+    });
+    window.setRootViewController(new ui::ViewController);
+    window.resize(390, 844);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        qWarning("The test window was not exposed.");
+    }
+}
+
+EditorHarness::~EditorHarness() {
+    ui::setAnimationsInstant(false);
+}
+
+std::string EditorHarness::makeClip(const std::string& name, double seconds) {
+    const std::string path = scratch.file(name);
+    fixtures::ClipSpec spec;
+    spec.durationSeconds = seconds;
+    fixtures::makeClip(path, spec);
+    return path;
+}
+
+VideoEditController* EditorHarness::openEditor(const std::string& path) {
+    if (presentEditor(*window.rootViewController(), screens, QString::fromStdString(path), false)) {
+        return nullptr;
+    }
+    editor = dynamic_cast<VideoEditController*>(window.topViewController());
+    QCoreApplication::processEvents();  // the deferred start of playback
+    return editor;
+}
+
+ui::ToolButton* EditorHarness::speedButton(int index) const {
+    for (auto* button : editor->speedScrollView->widget()->findChildren<ui::ToolButton*>()) {
+        if (button->tag() == index) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+bool EditorHarness::renderSpeed(int index) {
+    ui::ToolButton* button = speedButton(index);
+    if (button == nullptr) {
+        return false;
+    }
+    button->click();
+    return QTest::qWaitFor([this] { return !window.progressOverlay().isShown(); }, 120000);
+}
+
+std::shared_ptr<RecordingPlayer> EditorHarness::previewPlayer() const {
+    return std::dynamic_pointer_cast<RecordingPlayer>(editor->vcPlayer->player());
+}
+
+RecordingViewController& EditorHarness::previewController() const {
+    return dynamic_cast<RecordingViewController&>(*editor->vcPlayer);
+}
+
+double trackSeconds(const QUrl& url, media::MediaType type) {
+    auto movie = media::Asset::open(url.toLocalFile().toStdString());
+    if (!movie) {
+        return -1;
+    }
+    auto tracks = movie->tracksWithMediaType(type);
+    return tracks.empty() ? -1 : tracks.front().timeRange.duration.seconds();
+}
+
+QUrl fileUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+}  // namespace velora::editor::testing

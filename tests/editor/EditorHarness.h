@@ -1,0 +1,76 @@
+#pragma once
+// A window with a home screen, the editor registered under its identifier and a result screen
+// double under "RateShareController", on a recording preview; working files in a scratch data
+// folder. One per test. GUI thread only.
+
+#include "RecordingPreview.h"
+#include "editor/VideoEditController.h"
+#include "media/Asset.h"
+#include "support/ClipReader.h"
+#include "ui/MainWindow.h"
+#include "ui/ScreenRegistry.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+// How the tests' failure messages print Qt values.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QUrl& url, std::ostream* out) {
+    *out << url.toString().toStdString();
+}
+
+namespace velora::ui {
+class ToolButton;
+}
+
+namespace velora::editor::testing {
+
+// Stands in for the result screen: keeps what the editor hands over.
+class ResultScreenDouble : public ui::ViewController {
+  public:
+    QUrl sharevideoURL;
+    bool isVideo = false;
+};
+
+class EditorHarness {
+  public:
+    // The preview the editors get: the recording one unless a test gives another.
+    explicit EditorHarness(std::unique_ptr<PreviewFactory> previewFactory =
+                               std::make_unique<RecordingPreviewFactory>());
+    ~EditorHarness();
+
+    // Makes a clip (160 x 120, 30 fps, with sound) of `seconds` in the scratch folder.
+    std::string makeClip(const std::string& name, double seconds = 2.0);
+    // Opens the editor on `path` over the home screen; the editor, or nullptr when refused.
+    VideoEditController* openEditor(const std::string& path);
+
+    // Taps speed button `index` and waits until the render has ended (the overlay is gone).
+    // False when it did not end in time.
+    bool renderSpeed(int index);
+    ui::ToolButton* speedButton(int index) const;
+    // The player the preview shows now, as recorded (with the recording preview).
+    std::shared_ptr<RecordingPlayer> previewPlayer() const;
+    RecordingViewController& previewController() const;
+
+    fixtures::ScratchDir scratch;
+    std::unique_ptr<PreviewFactory> preview;
+    ui::ScreenRegistry screens;
+    ui::MainWindow window;
+    VideoEditController* editor = nullptr;
+    ResultScreenDouble* result = nullptr;  // the latest result screen made
+};
+
+// Duration in seconds of the first track of `type` in the movie at `url`; -1 when there is none.
+double trackSeconds(const QUrl& url, media::MediaType type);
+inline double pictureSeconds(const QUrl& url) {
+    return trackSeconds(url, media::MediaType::video);
+}
+QUrl fileUrl(const std::string& path);
+
+}  // namespace velora::editor::testing

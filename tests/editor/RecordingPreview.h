@@ -1,0 +1,67 @@
+#pragma once
+// A preview that records what the editor asks of it: which clip each player was made on, whether
+// it plays, and how the view controller was set up. Lets the editor tests check the preview
+// without decoding. GUI thread only.
+
+#include "editor/Preview.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velora::editor::testing {
+
+class RecordingPlayer : public PreviewPlayer {
+  public:
+    explicit RecordingPlayer(QUrl url) : url_(std::move(url)) {}
+    QUrl url() const override { return url_; }
+    void play() override { playing_ = true; }
+    void pause() override { playing_ = false; }
+    bool isPlaying() const override { return playing_; }
+
+  private:
+    QUrl url_;
+    bool playing_ = false;
+};
+
+class RecordingViewController : public PreviewViewController {
+  public:
+    RecordingViewController();
+    ~RecordingViewController() override;
+    QWidget* view() override { return view_; }
+    void setPlayer(std::shared_ptr<PreviewPlayer> player) override { player_ = std::move(player); }
+    std::shared_ptr<PreviewPlayer> player() const override { return player_; }
+    void setVideoGravity(VideoGravity gravity) override { gravity_ = gravity; }
+    void setShowsPlaybackControls(bool shown) override { controlsShown_ = shown; }
+    void setBackgroundColor(const QColor& color) override { background_ = color; }
+
+    std::optional<VideoGravity> gravity() const { return gravity_; }
+    bool controlsShown() const { return controlsShown_; }
+    QColor background() const { return background_; }
+
+  private:
+    QPointer<QWidget> view_;
+    std::shared_ptr<PreviewPlayer> player_;
+    std::optional<VideoGravity> gravity_;
+    bool controlsShown_ = false;
+    QColor background_;
+};
+
+class RecordingPreviewFactory : public PreviewFactory {
+  public:
+    std::shared_ptr<PreviewPlayer> makePlayer(const QUrl& clip) override {
+        auto player = std::make_shared<RecordingPlayer>(clip);
+        players.push_back(player);
+        return player;
+    }
+    std::unique_ptr<PreviewViewController> makeViewController() override {
+        return std::make_unique<RecordingViewController>();
+    }
+    // Every player made, oldest first.
+    std::vector<std::weak_ptr<RecordingPlayer>> players;
+};
+
+}  // namespace velora::editor::testing
