@@ -1,4 +1,4 @@
-// velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — start
+// velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
 // screen, editor, speed panel, the overlay during a render, the render playing, a toast, the
 // music choices — and saves a PNG of the window for each into DIR. For looking at the screens
 // under Xvfb. Not installed.
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     };
     auto rendered = [&window] { return !window.progressOverlay().isShown(); };
     auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
-        {500, [&] { shot("start"); }},
+        {500, [&] { shot("home"); }},
         {0,
          [&] {
              if (auto reason = editor::presentEditor(*window.rootViewController(),
