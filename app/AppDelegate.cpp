@@ -4,24 +4,43 @@
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
+#include "music/MusicViewController.h"
+#include "music/ResourceBundle.h"
 #include "operations/WorkingFiles.h"
-#include "platform/media-input/DesktopMediaSources.h"
-#include "platform/services/Settings.h"
-#include "platform/services/UrlOpener.h"
+#include "result/ResultScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
 namespace velora::app {
 
-AppDelegate::AppDelegate(std::unique_ptr<editor::PreviewFactory> preview)
-    : preview_(std::move(preview)),
-      screens_(std::make_unique<ui::ScreenRegistry>()),
-      settings_(std::make_unique<platform::Settings>()),
-      opener_(std::make_unique<platform::UrlOpener>()),
-      mediaSources_(std::make_unique<platform::DesktopMediaSources>(
-          QString::fromStdString(applicationDataDirectory()) + QStringLiteral("/Recordings"))) {}
+namespace {
 
-AppDelegate::~AppDelegate() = default;
+// The editor's save hands its current clip to the result screen.
+bool handOverToResult(ui::ViewController& screen, const QUrl& movie) {
+    auto* resultScreen = dynamic_cast<result::RateShareController*>(&screen);
+    if (resultScreen == nullptr) {
+        return false;
+    }
+    resultScreen->sharevideoURL = movie;
+    resultScreen->isVideo = true;
+    return true;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(std::unique_ptr<editor::PreviewFactory> preview,
+                         const QString& settingsFilePath)
+    : preview_(std::move(preview)),
+      settings_(settingsFilePath),
+      photoLibrary_(settings_),
+      mediaSources_(QString::fromStdString(applicationDataDirectory()) +
+                    QStringLiteral("/Recordings")),
+      screens_(std::make_unique<ui::ScreenRegistry>()) {}
+
+AppDelegate::~AppDelegate() {
+    // The screens go first: they use the services below.
+    window.reset();
+}
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& options,
                                                            QString* refusal) {
@@ -38,15 +57,19 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
     screens.registerScreen(ui::ScreenId::HomeViewController, [this, &screens] {
         return std::make_unique<HomeViewController>(
             HomeServices{screens,
-                         *mediaSources_,
+                         mediaSources_,
                          {platform::mainBundleInfoDictionary(), platform::DeviceInfo::current(),
-                          settings_->feedbackAddress(), *opener_},
-                         *settings_,
-                         *opener_});
+                          settings_.feedbackAddress(), urlOpener_},
+                         settings_,
+                         urlOpener_});
     });
     screens.registerScreen(ui::ScreenId::VideoEditController, [&screens, &mainWindow, &preview] {
-        return std::make_unique<editor::VideoEditController>(
-            editor::EditorServices{screens, mainWindow.progressOverlay(), preview, {}});
+        return std::make_unique<editor::VideoEditController>(editor::EditorServices{
+            screens, mainWindow.progressOverlay(), preview, handOverToResult});
+    });
+    result::registerResultScreen(screens, {settings_, photoLibrary_, urlOpener_, {}});
+    screens.registerScreen(ui::ScreenId::MusicViewController, [] {
+        return std::make_unique<MusicViewController>(ResourceBundle::mainBundle());
     });
 
     std::unique_ptr<ui::ViewController> home =

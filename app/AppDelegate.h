@@ -1,7 +1,13 @@
 #pragma once
 // Velora's application delegate: at launch it makes the one window, registers the screens and
 // shows the home screen, with the editor straight away over it on a clip given at launch. It
-// keeps the services the screens share. GUI thread only.
+// keeps the services the screens share (settings, photo library, URL opener, the camera and
+// Videos folder pickers, preview player). GUI thread only; make it after the QApplication.
+
+#include "platform/media-input/DesktopMediaSources.h"
+#include "platform/services/PhotoLibrary.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
 
 #include <QString>
 
@@ -11,11 +17,6 @@
 namespace velora::editor {
 class PreviewFactory;
 }
-namespace velora::platform {
-class DesktopMediaSources;
-class Settings;
-class UrlOpener;
-}  // namespace velora::platform
 namespace velora::ui {
 class MainWindow;
 class ScreenRegistry;
@@ -30,7 +31,9 @@ struct LaunchOptions {
 
 class AppDelegate {
   public:
-    explicit AppDelegate(std::unique_ptr<editor::PreviewFactory> preview);
+    // `settingsFilePath`: Velora's settings file (the photo library's folder and permission, ...).
+    explicit AppDelegate(std::unique_ptr<editor::PreviewFactory> preview,
+                         const QString& settingsFilePath = platform::Settings::defaultFilePath());
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -45,10 +48,11 @@ class AppDelegate {
 
   private:
     std::unique_ptr<editor::PreviewFactory> preview_;
+    platform::Settings settings_;
+    platform::PhotoLibrary photoLibrary_;
+    platform::UrlOpener urlOpener_;
+    platform::DesktopMediaSources mediaSources_;  // recordings go into the data folder
     std::unique_ptr<ui::ScreenRegistry> screens_;
-    std::unique_ptr<platform::Settings> settings_;
-    std::unique_ptr<platform::UrlOpener> opener_;
-    std::unique_ptr<platform::DesktopMediaSources> mediaSources_;  // camera and Videos folder
 };
 
 }  // namespace velora::app

@@ -7,6 +7,8 @@
 #include "editor/PlayerPreview.h"
 #include "ui/Theme.h"
 
+#include <Tracksew/Tracksew.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
@@ -58,8 +60,15 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velora"));
-    QApplication::setApplicationVersion(QStringLiteral(VELORA_VERSION));
+    // The version line names the Tracksew library loaded with Velora.
+    QApplication::setApplicationVersion(
+        QStringLiteral(VELORA_VERSION " (%1)").arg(QLatin1String(TracksewVersionString)));
+    // The window's application id on Wayland: the desktop entry's name.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELORA_APP_ID));
+    // Tracksew's completions run on the Qt main loop.
+    TracksewMainQueue::setDispatcher([&application](TracksewTask task) {
+        QMetaObject::invokeMethod(&application, std::move(task), Qt::QueuedConnection);
+    });
     ui::theme::apply(application);
 
     QCommandLineParser parser;

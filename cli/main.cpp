@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cli/MergeCommand.h"
+#include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/Report.h"
 #include "cli/ReverseCommand.h"
@@ -52,6 +53,17 @@ int main(int argc, char** argv) {
     merge->add_option("SOUNDS", mergeSounds, "Sound files: FILE[,start=S][,volume=V][,duration=D]");
     merge->add_option("-o,--output", mergeOutput, "Where to write the result");
 
+    MusicArguments music;
+    CLI::App* musicCommand =
+        app.add_subcommand("music", "Put music under a clip in place of its own sound");
+    musicCommand->add_option("INPUT", music.input, "The clip")->required();
+    musicCommand
+        ->add_option("--track", music.track, "A sound file, or the title of a catalogue track")
+        ->required();
+    musicCommand->add_option("-o,--output", music.output,
+                             "Where to write the result (default: the music working file)");
+    musicCommand->add_flag("--json", music.json, "Print the result as JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -68,6 +80,9 @@ int main(int argc, char** argv) {
     }
     if (*merge) {
         return runMerge(mergeMovie, mergeSounds, mergeOutput);
+    }
+    if (*musicCommand) {
+        return runMusic(music);
     }
     return runSpeed(speed);
 }

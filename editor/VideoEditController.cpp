@@ -144,15 +144,6 @@ void VideoEditController::trimBtnAction(QWidget* /*sender*/) {
     showToast(QStringLiteral("Trimming arrives in a coming version of Velora."));
 }
 
-void VideoEditController::musicBtnAction(QWidget* sender) {
-    if (ui::tagOf(sender) == layout::musicToolTag) {
-        selectTool(musicBtn, layout::musicToolTag);
-        return;
-    }
-    musicToolView->hide();
-    showToast(QStringLiteral("Music arrives in a coming version of Velora."));
-}
-
 void VideoEditController::save(QWidget* /*sender*/) {
     musicToolView->hide();
     std::unique_ptr<ui::ViewController> result =

@@ -8,7 +8,9 @@
 #include "editor/Preview.h"
 #include "editor/ToolSelection.h"
 #include "media/Asset.h"
+#include "media/MediaError.h"
 #include "media/Time.h"
+#include "music/AddMusic.h"
 #include "ui/ViewController.h"
 
 #include <QCache>
@@ -37,7 +39,7 @@ namespace velora::editor {
 
 class Toast;
 
-class VideoEditController : public ui::ViewController {
+class VideoEditController : public ui::ViewController, public addMusic {
     Q_OBJECT
 
   public:
@@ -124,6 +126,15 @@ class VideoEditController : public ui::ViewController {
     void showToast(const QString& message);
     Toast* toast() const { return toast_; }
 
+    // The music tool (MusicTool.cpp).
+    // The music library picker's choice: the first of `items`, file paths.
+    void mediaPickerDidPickMediaItems(QFileDialog* picker, const QStringList& items);
+    // The catalogue's choice: a track title (addMusic).
+    void addMusicTrack(const QString& name) override;
+    // Lays the music of `musicURL` under the current clip, under the progress overlay; ends in
+    // installClip with the result, or with a message and the clip as it was.
+    void startMusicOperation(const QUrl& musicURL);
+
     // The speed panel.
     void buildSpeedPanel();
     void showSpeedResult(const QUrl& rendered);
@@ -144,6 +155,10 @@ class VideoEditController : public ui::ViewController {
     QWidget* buildToolBar();
     QWidget* buildMusicToolView();
     void buildSpeedView();
+    void openMusicLibrary();
+    void openMusicCatalogue();
+    void musicOperationEnded(const std::optional<media::MediaError>& error,
+                             const std::optional<std::string>& result);
     void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
     void setSpeedSelection(int tag);
     // The file the next speed render reads: `currentURL`, set aside first when it is the speed

@@ -72,6 +72,12 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
             "The file \"" + path + "\" could not be opened: it is not a movie or sound file.");
     }
     InputFormatPtr format(raw);
+    // libavformat shows any text file as a picture (ANSI art); no such file is a movie.
+    if (std::string(format->iformat->name) == "tty") {
+        return fail(
+            MediaErrorCode::unreadableFile,
+            "The file \"" + path + "\" could not be opened: it is not a movie or sound file.");
+    }
     if (avformat_find_stream_info(format.get(), nullptr) < 0) {
         return fail(MediaErrorCode::unreadableFile,
                     "The file \"" + path + "\" could not be read: it is damaged.");

@@ -7,14 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "operations/ConsoleLog.h"
+
 namespace velora {
 
 // Decoded pictures held at once stay under this many bytes unless the settings say otherwise.
 inline constexpr size_t kDefaultFrameMemoryBudgetBytes = size_t{256} << 20;
-
-using LogSink = std::function<void(const std::string& line)>;
-// Writes one line to the console (stderr).
-void logToConsole(const std::string& line);
 
 struct ReverseSettings {
     size_t frameMemoryBudgetBytes = kDefaultFrameMemoryBudgetBytes;

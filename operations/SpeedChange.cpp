@@ -37,7 +37,7 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
     TimeRange range{kCMTimeZero, asset->duration()};
 
     std::vector<AssetTrack> pictures = asset->tracksWithMediaType(MediaType::video);
-    if (pictures.empty()) {
+    if (pictures.empty() || pictures.front().timeRange.isEmpty()) {
         failure("This file has no picture, so its speed cannot be changed.");
         return nullptr;
     }

@@ -1,20 +1,27 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
 // screen, editor, speed panel, the overlay during a render, the render playing, a toast, the
-// music choices — and saves a PNG of the window for each into DIR. For looking at the screens
-// under Xvfb. Not installed.
+// music choices, the music catalogue with a track playing, music under the clip, the result
+// screen — and saves a PNG of the window for each into DIR. Its settings and photo library live
+// in DIR too. For looking at the screens under Xvfb. Not installed.
 
 #include "app/AppDelegate.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
+#include "music/MusicViewController.h"
+#include "music/tableViewCell.h"
+#include "platform/services/Settings.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressOverlay.h"
+#include "ui/Tags.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,7 +71,15 @@ int main(int argc, char** argv) {
     const QString clip = arguments.at(2);
     ui::theme::apply(application);
 
-    app::AppDelegate delegate(std::make_unique<editor::PlayerPreviewFactory>());
+    const QString settingsPath = folder.filePath(QStringLiteral("Velora.conf"));
+    {
+        QSettings file(settingsPath, QSettings::IniFormat);
+        file.setValue(QStringLiteral("photoLibrary/folder"),
+                      folder.filePath(QStringLiteral("Photos")));
+    }
+    platform::Settings(settingsPath)
+        .setPhotoLibraryAuthorization(platform::PhotoAuthorization::Authorized);
+    app::AppDelegate delegate(std::make_unique<editor::PlayerPreviewFactory>(), settingsPath);
     QString refusal;
     if (!delegate.applicationDidFinishLaunchingWithOptions({}, &refusal)) {
         std::fprintf(stderr, "velora-screenshots: %s\n", qPrintable(refusal));
@@ -86,6 +101,10 @@ int main(int argc, char** argv) {
         return static_cast<ui::ToolButton*>(nullptr);
     };
     auto rendered = [&window] { return !window.progressOverlay().isShown(); };
+    auto catalogueRow = [&window](int row) {
+        auto& catalogue = dynamic_cast<MusicViewController&>(*window.topViewController());
+        return dynamic_cast<tableViewCell*>(catalogue.tableView->cellForRowAtIndexPath(row));
+    };
     auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
         {500, [&] { shot("home"); }},
         {0,
@@ -108,6 +127,15 @@ int main(int argc, char** argv) {
         {300, [&] { shot("toast"); }},
         {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
         {300, [&] { shot("music-choices"); }},
+        {0, [&] { editor()->musicBtnAction(ui::viewWithTag(editor()->musicToolView, 101)); }},
+        {800, [&] { shot("music-catalogue"); }},
+        {0, [&] { catalogueRow(0)->tapped(); }},
+        {600, [&] { shot("music-catalogue-playing"); }},
+        {0, [&] { catalogueRow(0)->startMusicBtn->click(); }},
+        {150, [&] { shot("music-overlay"); }},
+        {1500, [&] { shot("music-result"); }, rendered},
+        {0, [&] { editor()->save(editor()->saveBtn); }},
+        {1200, [&] { shot("result"); }},
     });
     runSteps(steps);
     return QApplication::exec();

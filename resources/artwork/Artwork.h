@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <QVector>
 
 namespace velora::artwork {
 
@@ -38,5 +39,12 @@ QImage captureButton(bool recording, int side);
 QImage homeBackground(int width, int height);
 // "model1": the sample picture the filter thumbnails are made from.
 QImage samplePicture(int side);
+// The music catalogue's row images "1" … "20", 144 x 144; null for a number it does not use.
+QImage catalogueImage(int number);
+// "musicanimate": the frames of the playing row's equaliser (96 x 48, indexed in
+// equaliserPalette(), whose first entry is transparent), shown 8 centiseconds each.
+QVector<QImage> equaliserFrames();
+QVector<QRgb> equaliserPalette();
+inline constexpr int equaliserCentiseconds = 8;
 
 }  // namespace velora::artwork

@@ -1,13 +1,16 @@
 // velora-artwork OUTPUT_DIR NAME...: draws each named image of the application into
-// OUTPUT_DIR/NAME.png. Run by the build; an unknown name fails it.
+// OUTPUT_DIR/NAME.png, and each NAME.gif animation into OUTPUT_DIR/NAME.gif. Run by the build;
+// an unknown name fails it.
 
 #include "Artwork.h"
+#include "GifWriter.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -18,6 +21,7 @@ QImage draw(const QString& name) {
     static const QRegularExpression icon(QStringLiteral("^icon_([a-z]+?)(_selected)?$"));
     static const QRegularExpression background(QStringLiteral("^firstpage-?(\\d+)x(\\d+)$"));
     static const QRegularExpression sizedIcon(QStringLiteral("^AppIcon-(\\d+)$"));
+    static const QRegularExpression number(QStringLiteral("^[1-9]\\d?$"));
     if (const auto match = speed.match(name); match.hasMatch()) {
         return speedButton(match.captured(1).toInt() - 1, !match.captured(2).isEmpty());
     }
@@ -26,6 +30,9 @@ QImage draw(const QString& name) {
     }
     if (const auto match = background.match(name); match.hasMatch()) {
         return homeBackground(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    if (number.match(name).hasMatch()) {
+        return catalogueImage(name.toInt());
     }
     if (name == QLatin1String("ic_more") || name == QLatin1String("ic_more1")) {
         return moreAppsIcon(name.endsWith(QLatin1Char('1')));
@@ -60,6 +67,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const QString& name : arguments.mid(2)) {
+        if (name == QLatin1String("musicanimate.gif")) {
+            try {
+                writeGif(output.filePath(name), equaliserFrames(), equaliserCentiseconds);
+            } catch (const std::runtime_error& error) {
+                std::fprintf(stderr, "velora-artwork: %s\n", error.what());
+                return 1;
+            }
+            continue;
+        }
         const QImage image = draw(name);
         const QString path = output.filePath(name + QStringLiteral(".png"));
         if (image.isNull()) {

@@ -6,6 +6,8 @@
 #include "app/HomeViewController.h"
 #include "editor/RecordingPreview.h"
 #include "editor/VideoEditController.h"
+#include "platform/services/Settings.h"
+#include "result/RateShareController.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
 #include "ui/Animation.h"
@@ -29,6 +31,11 @@ using editor::testing::RecordingPreviewFactory;
 
 class AppDelegateTest : public ::testing::Test {
   protected:
+    AppDelegateTest() {
+        // Nothing is ever saved into the real Videos folder: the photo library is refused.
+        platform::Settings(settingsPath)
+            .setPhotoLibraryAuthorization(platform::PhotoAuthorization::Denied);
+    }
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
         ui::setAnimationsInstant(true);
@@ -44,7 +51,8 @@ class AppDelegateTest : public ::testing::Test {
     void TearDown() override { ui::setAnimationsInstant(false); }
 
     fixtures::ScratchDir scratch;
-    AppDelegate delegate{std::make_unique<RecordingPreviewFactory>()};
+    QString settingsPath = QString::fromStdString(scratch.file("Velora.conf"));
+    AppDelegate delegate{std::make_unique<RecordingPreviewFactory>(), settingsPath};
     std::string clip, text, sound;
 };
 
@@ -69,6 +77,16 @@ TEST_F(AppDelegateTest, AClipGivenAtLaunchOpensStraightIntoTheEditor) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->currentURL, QUrl::fromLocalFile(QString::fromStdString(clip)));
     EXPECT_NE(dynamic_cast<HomeViewController*>(editor->presentingViewController()), nullptr);
+    // Save hands the clip to the result screen, back returns from it.
+    editor->save(editor->saveBtn);
+    auto* resultScreen =
+        dynamic_cast<result::RateShareController*>(delegate.window->topViewController());
+    ASSERT_NE(resultScreen, nullptr);
+    EXPECT_EQ(resultScreen->sharevideoURL, editor->currentURL);
+    EXPECT_TRUE(resultScreen->isVideo);
+    resultScreen->backClick(nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return delegate.window->topViewController() == editor; }, 5000));
     // Back leads to the home screen.
     editor->backBtn(nullptr);
     EXPECT_NE(dynamic_cast<HomeViewController*>(delegate.window->topViewController()), nullptr);
@@ -84,7 +102,7 @@ TEST_F(AppDelegateTest, AClipThatCannotBeEditedIsRefusedWithoutAWindow) {
                           {sound, "has no picture"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        AppDelegate fresh(std::make_unique<RecordingPreviewFactory>());
+        AppDelegate fresh(std::make_unique<RecordingPreviewFactory>(), settingsPath);
         QString refusal;
         EXPECT_FALSE(fresh.applicationDidFinishLaunchingWithOptions(
             {QString::fromStdString(c.path)}, &refusal));

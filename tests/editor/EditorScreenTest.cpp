@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -230,16 +231,22 @@ TEST_F(EditorScreenTest, MusicToolShowsItsChoicesWithoutPausingOrClosingPanels) 
     EXPECT_EQ(captionColor(editor->bottomView, 4), ui::theme::highlight);
     EXPECT_EQ(captionColor(editor->bottomView, ui::tagOf(editor->speedBtn)), QColor(Qt::white));
 
-    // Its two choices say that music is not there yet, and close the choices.
+    // Each of its two choices closes the choices as it opens its source (the music tool's own
+    // tests follow them further); the catalogue is not registered here, which the editor says.
     for (int tag : {100, 101}) {
         QTest::mouseClick(editor->musicBtn, Qt::LeftButton);
         auto* choice = qobject_cast<QPushButton*>(ui::viewWithTag(editor->musicToolView, tag));
         ASSERT_NE(choice, nullptr) << tag;
         QTest::mouseClick(choice, Qt::LeftButton);
         EXPECT_FALSE(editor->musicToolView->isVisible());
-        EXPECT_TRUE(editor->toast()->isShowing());
-        EXPECT_TRUE(editor->toast()->text().contains("Music"))
-            << editor->toast()->text().toStdString();
+        if (tag == 100) {
+            ASSERT_TRUE(editor->mediaPicker);
+            editor->mediaPicker->reject();
+        } else {
+            EXPECT_TRUE(editor->toast()->isShowing());
+            EXPECT_TRUE(editor->toast()->text().contains("catalogue"))
+                << editor->toast()->text().toStdString();
+        }
         EXPECT_EQ(editor->currentURL, fileUrl(clip));
     }
 }

@@ -1,8 +1,8 @@
-# Installs Velora's desktop integration (component Velora) into a fresh prefix and checks it as a
-# desktop would see it: the launcher entry and the AppStream metadata pass their validators, the
-# icon is there at every standard size (PNG of that size), the entry opens videos (the MIME cache
-# built from it lists Velora for MP4 and QuickTime movies), and the program is installed, finds
-# its libraries and starts. Run with cmake -P; inputs BUILD_DIR, WORK_DIR, APP_ID, DESKTOP_FILE_VALIDATE,
+# Installs Velora (component Velora, with the Tracksew library it loads) into a fresh prefix and
+# checks it as a desktop would see it: the launcher entry and the AppStream metadata pass their
+# validators, the icon is there at every standard size (PNG of that size), the entry opens videos
+# (the MIME cache built from it lists Velora for MP4 and QuickTime movies), the music tracks are
+# there, and the program is installed, finds its libraries and starts. Run with cmake -P; inputs BUILD_DIR, WORK_DIR, APP_ID, DESKTOP_FILE_VALIDATE,
 # APPSTREAMCLI, UPDATE_DESKTOP_DATABASE, PROGRAM (the program's file name, empty without one).
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
@@ -21,7 +21,9 @@ endforeach()
 
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component Velora --prefix ${prefix})
+foreach(component Velora Tracksew)
+    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component} --prefix ${prefix})
+endforeach()
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 message(STATUS "installed: ${installed}")
 
@@ -82,14 +84,19 @@ foreach(type video/mp4 video/quicktime video/x-matroska video/webm)
     endif()
 endforeach()
 
+file(GLOB tracks ${prefix}/share/velora/tracks/*.mp3)
+list(LENGTH tracks track_count)
+if(track_count EQUAL 0)
+    message(FATAL_ERROR "the music tracks were not installed")
+endif()
+
 if(PROGRAM)
     set(program ${prefix}/bin/${PROGRAM})
     if(NOT EXISTS ${program} OR IS_DIRECTORY ${program})
         message(FATAL_ERROR "the program was not installed: ${program}")
     endif()
     file(GET_RUNTIME_DEPENDENCIES EXECUTABLES ${program}
-         UNRESOLVED_DEPENDENCIES_VAR unresolved
-         DIRECTORIES ${prefix}/lib)
+         UNRESOLVED_DEPENDENCIES_VAR unresolved)
     if(unresolved)
         message(FATAL_ERROR "the installed program cannot find ${unresolved}")
     endif()

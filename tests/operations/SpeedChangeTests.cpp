@@ -151,6 +151,8 @@ TEST_F(SpeedChangeTest, RendersReplaceTheWorkingFileEvenWhenItIsTheSource) {
 TEST_F(SpeedChangeTest, FailuresReportAMessageAndLeaveNoWorkingFile) {
     std::string text = scratch.file("notes.mp4");
     std::ofstream(text) << "this is not a movie";
+    std::string textTxt = scratch.file("notes.txt");
+    std::ofstream(textTxt) << "a note, not a movie";
     std::string soundOnly = scratch.file("sound.m4a");
     ClipSpec soundSpec;
     soundSpec.withVideo = false;
@@ -168,6 +170,7 @@ TEST_F(SpeedChangeTest, FailuresReportAMessageAndLeaveNoWorkingFile) {
     const Case cases[] = {{"missing file", scratch.file("nothing-here.mp4"), 0.5},
                           {"zero bytes", empty, 0.5},
                           {"text renamed .mp4", text, 0.5},
+                          {"text named .txt", textTxt, 0.5},
                           {"no picture track", soundOnly, 0.5},
                           {"factor out of range", clip, 4.0}};
     for (const Case& c : cases) {

@@ -1,0 +1,66 @@
+#include "cli/MusicCommand.h"
+
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/ProbeCommand.h"
+#include "cli/Report.h"
+#include "music/Catalogue.h"
+#include "music/ResourceBundle.h"
+#include "operations/MusicOperation.h"
+
+namespace velora::cli {
+namespace {
+
+// The file itself when there is one by that name, else the catalogue track with that title.
+std::optional<std::string> resolveTrack(const std::string& track) {
+    std::error_code error;
+    if (std::filesystem::exists(track, error)) {
+        return track;
+    }
+    return ResourceBundle::mainBundle().pathForResource(track, kCatalogueTrackType);
+}
+
+}  // namespace
+
+int runMusic(const MusicArguments& arguments) {
+    const std::optional<std::string> music = resolveTrack(arguments.track);
+    if (!music) {
+        return reportFailure("There is no file and no catalogue track called \"" + arguments.track +
+                             "\".");
+    }
+    struct Outcome {
+        std::optional<media::MediaError> error;
+        std::optional<std::string> url;
+    };
+    std::promise<Outcome> finished;
+    MusicOperationOptions options;
+    options.resultURL = arguments.output;
+    options.log = [](const std::string&) {};  // the outcome is reported below
+    startMusicOperation(
+        arguments.input, *music,
+        [&finished](const std::optional<media::MediaError>& error,
+                    const std::optional<std::string>& url) {
+            finished.set_value({error, url});
+        },
+        options);
+    const Outcome outcome = finished.get_future().get();
+    if (!outcome.url) {
+        return reportFailure(outcome.error ? outcome.error->localizedDescription
+                                           : "The music could not be laid under the clip.");
+    }
+    if (arguments.json) {
+        nlohmann::json report{{"output", *outcome.url}, {"track", *music}};
+        if (auto asset = media::Asset::open(*outcome.url)) {
+            report["result"] = describeAsset(*asset);
+        }
+        std::cout << report.dump(2) << "\n";
+    } else {
+        std::cout << *outcome.url << "\n";
+    }
+    return 0;
+}
+
+}  // namespace velora::cli

@@ -1,0 +1,131 @@
+// The music tool: its choices (the music library picker, tag 100, and the catalogue, tag 101) and
+// the operation that lays the chosen music under the current clip in place of its own sound.
+
+#include "editor/EditorLayout.h"
+#include "editor/VideoEditController.h"
+#include "music/Catalogue.h"
+#include "music/MusicViewController.h"
+#include "music/ResourceBundle.h"
+#include "operations/MusicOperation.h"
+#include "ui/MainQueue.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/ScreenRegistry.h"
+#include "ui/Tags.h"
+
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace velora::editor {
+namespace {
+
+// What the music library picker offers: the sound files the media layer reads.
+const QStringList kMusicFileFilters{
+    QStringLiteral("Music (*.mp3 *.m4a *.aac *.wav *.flac *.ogg *.oga *.opus *.aif *.aiff *.wma "
+                   "*.mka)")};
+
+}  // namespace
+
+void VideoEditController::musicBtnAction(QWidget* sender) {
+    switch (ui::tagOf(sender)) {
+        case layout::musicToolTag:
+            selectTool(musicBtn, layout::musicToolTag);
+            return;
+        case layout::musicLibraryTag:
+            openMusicLibrary();
+            musicToolView->hide();
+            return;
+        case layout::musicCatalogueTag:
+            openMusicCatalogue();
+            musicToolView->hide();
+            return;
+        default:
+            return;
+    }
+}
+
+void VideoEditController::openMusicLibrary() {
+    // A new picker each time, on the user's Music folder, one song at a time.
+    mediaPicker = new QFileDialog(this, tr("Choose a song"),
+                                  QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    mediaPicker->setAttribute(Qt::WA_DeleteOnClose);
+    mediaPicker->setFileMode(QFileDialog::ExistingFile);
+    mediaPicker->setAcceptMode(QFileDialog::AcceptOpen);
+    mediaPicker->setNameFilters(kMusicFileFilters);
+    QFileDialog* picker = mediaPicker;
+    // Cancelling closes the picker and changes nothing.
+    connect(picker, &QFileDialog::filesSelected, this, [this, picker](const QStringList& files) {
+        mediaPickerDidPickMediaItems(picker, files);
+    });
+    mediaPicker->open();
+}
+
+void VideoEditController::openMusicCatalogue() {
+    std::unique_ptr<ui::ViewController> screen =
+        services_.screens.instantiateViewControllerWithIdentifier(
+            ui::ScreenId::MusicViewController);
+    auto* catalogue = dynamic_cast<MusicViewController*>(screen.get());
+    if (!catalogue) {
+        qWarning("The music catalogue screen is missing.");
+        showToast(tr("The music catalogue is not available in this build of Velora."));
+        return;
+    }
+    catalogue->delegate = this;
+    presentViewController(screen.release(), true);
+}
+
+void VideoEditController::mediaPickerDidPickMediaItems(QFileDialog* picker,
+                                                       const QStringList& items) {
+    if (picker) {
+        picker->close();
+    }
+    if (items.isEmpty() || items.front().isEmpty()) {
+        showToast(tr("That song is not on this computer."));
+        return;
+    }
+    startMusicOperation(QUrl::fromLocalFile(items.front()));
+}
+
+void VideoEditController::addMusicTrack(const QString& name) {
+    const std::optional<std::string> track =
+        ResourceBundle::mainBundle().pathForResource(name.toStdString(), kCatalogueTrackType);
+    if (!track) {
+        showToast(tr("The track \"%1\" is missing from this installation.").arg(name));
+        return;
+    }
+    startMusicOperation(QUrl::fromLocalFile(QString::fromStdString(*track)));
+}
+
+void VideoEditController::startMusicOperation(const QUrl& musicURL) {
+    ui::ProgressOverlay& overlay = services_.overlay;
+    overlay.resetDefaultStyle();
+    overlay.resetDefaultAnimationType();
+    overlay.resetDefaultMaskType();
+    overlay.show(QStringLiteral("Please wait..."));
+    QPointer<VideoEditController> self(this);
+    const std::optional<std::string> pictureOnly = velora::startMusicOperation(
+        currentURL.toLocalFile().toStdString(), musicURL.toLocalFile().toStdString(),
+        [self](const std::optional<media::MediaError>& error,
+               const std::optional<std::string>& result) {
+            ui::runOnMain(self,
+                          [self, error, result] { self->musicOperationEnded(error, result); });
+        });
+    if (pictureOnly) {
+        mutableVideoURL = QUrl::fromLocalFile(QString::fromStdString(*pictureOnly));
+    }
+}
+
+void VideoEditController::musicOperationEnded(const std::optional<media::MediaError>& error,
+                                              const std::optional<std::string>& result) {
+    if (result) {
+        installClip(QUrl::fromLocalFile(QString::fromStdString(*result)));
+        return;
+    }
+    // Nothing changes but the preview, made again on the clip as it was (the player was let go
+    // when a picker or the catalogue covered the editor).
+    services_.overlay.dismiss();
+    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+    showToast(error ? QString::fromStdString(error->localizedDescription)
+                    : tr("The music could not be put under the clip."));
+}
+
+}  // namespace velora::editor

@@ -1,0 +1,167 @@
+// The editor's music tool on real clips and the real catalogue: the catalogue's choice and the
+// library picker's each end with the music under the current clip; a cancelled picker, the back
+// button and a failed operation leave the clip as it was, with the overlay gone.
+
+#include "EditorHarness.h"
+#include "editor/Toast.h"
+#include "music/MusicViewController.h"
+#include "music/tableViewCell.h"
+#include "operations/WorkingFiles.h"
+#include "support/ClipMaker.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tags.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velora::editor::testing {
+namespace {
+
+class MusicToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        harness.screens.registerScreen(ui::ScreenId::MusicViewController, [] {
+            return std::make_unique<MusicViewController>(ResourceBundle::mainBundle());
+        });
+        clip = harness.makeClip("clip.mp4");
+        editor = harness.openEditor(clip);
+        ASSERT_NE(editor, nullptr);
+    }
+
+    // The music tool's choice `tag` (100 the library, 101 the catalogue), as a finger picks it.
+    void choose(int tag) {
+        QTest::mouseClick(editor->musicBtn, Qt::LeftButton);
+        ASSERT_TRUE(editor->musicToolView->isVisible());
+        auto* choice = qobject_cast<QPushButton*>(ui::viewWithTag(editor->musicToolView, tag));
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(choice, Qt::LeftButton);
+        EXPECT_FALSE(editor->musicToolView->isVisible());
+    }
+    ui::ProgressOverlay& overlay() { return harness.window.progressOverlay(); }
+    bool waitForTheOperation() {
+        return QTest::qWaitFor([this] { return !overlay().isShown(); }, 120000);
+    }
+    // The sound's strongest frequency in the middle of the movie's first sound track.
+    static double middleFrequency(const QUrl& movie) {
+        const fixtures::DecodedAudio sound = fixtures::readAudio(movie.toLocalFile().toStdString());
+        const auto& samples = sound.samples.at(0);
+        const size_t from = samples.size() / 3;
+        return fixtures::dominantFrequencyHz({samples.begin() + static_cast<long>(from),
+                                              samples.begin() + static_cast<long>(from + 8192)},
+                                             sound.sampleRate);
+    }
+    void expectUnchanged() {
+        EXPECT_FALSE(overlay().isShown());
+        EXPECT_EQ(editor->currentURL, fileUrl(clip));
+        ASSERT_TRUE(harness.previewPlayer());
+        EXPECT_EQ(harness.previewPlayer()->url(), fileUrl(clip));
+    }
+
+    EditorHarness harness;
+    std::string clip;
+    VideoEditController* editor = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MusicToolTest, ACatalogueTrackGoesUnderTheClipAndBecomesTheCurrentClip) {
+    choose(101);
+    auto* catalogue = dynamic_cast<MusicViewController*>(harness.window.topViewController());
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->delegate, editor);
+
+    QTest::mouseClick(
+        dynamic_cast<tableViewCell*>(catalogue->tableView->cellForRowAtIndexPath(0))->songNameLbl,
+        Qt::LeftButton);
+    auto* row = dynamic_cast<tableViewCell*>(catalogue->tableView->cellForRowAtIndexPath(0));
+    QTest::mouseClick(row->startMusicBtn, Qt::LeftButton);
+    // The overlay is up at once, and the catalogue has closed itself.
+    EXPECT_TRUE(overlay().isShown());
+    EXPECT_EQ(overlay().status(), QStringLiteral("Please wait..."));
+    EXPECT_EQ(harness.window.topViewController(), editor);
+    EXPECT_EQ(editor->mutableVideoURL, fileUrl(workingfiles::finalVideo()));
+
+    ASSERT_TRUE(waitForTheOperation());
+    EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::newVideo()));
+    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_TRUE(harness.previewPlayer()->isPlaying());
+    EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
+    EXPECT_NEAR(trackSeconds(editor->currentURL, media::MediaType::audio), 2.0, 0.05);
+    const fixtures::DecodedAudio sound =
+        fixtures::readAudio(editor->currentURL.toLocalFile().toStdString());
+    EXPECT_GT(fixtures::rmsLevel(sound.samples.at(0)), 0.02);
+    EXPECT_NE(std::lround(middleFrequency(editor->currentURL)), 440) << "not the clip's own sound";
+}
+
+TEST_F(MusicToolTest, ASongFromTheLibraryPickerGoesUnderTheClip) {
+    fixtures::ClipSpec song;
+    song.withVideo = false;
+    song.channels = 1;
+    song.audioFrequencyHz = 1000;
+    song.durationSeconds = 0.75;
+    const std::string songPath = harness.scratch.file("song.m4a");
+    fixtures::makeClip(songPath, song);
+
+    // A home of the test's own, with a Music folder.
+    const QString home = QString::fromStdString(harness.scratch.file("home"));
+    ASSERT_TRUE(QDir().mkpath(home + "/Music"));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+
+    choose(100);
+    QPointer<QFileDialog> picker = editor->mediaPicker;
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(picker->nameFilters().join(' ').contains("*.mp3"));
+    EXPECT_EQ(picker->directory().absolutePath(), home + "/Music");
+    picker->selectFile(QString::fromStdString(songPath));
+    static_cast<QDialog*>(picker.data())->accept();  // the Open button
+    EXPECT_FALSE(picker && picker->isVisible());
+    EXPECT_TRUE(overlay().isShown());
+
+    ASSERT_TRUE(waitForTheOperation());
+    EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::newVideo()));
+    EXPECT_NEAR(middleFrequency(editor->currentURL), 1000, 10);  // the song, looped
+    EXPECT_NEAR(trackSeconds(editor->currentURL, media::MediaType::audio), 2.0, 0.05);
+}
+
+TEST_F(MusicToolTest, CancellingOrGoingBackChangesNothing) {
+    choose(100);
+    ASSERT_TRUE(editor->mediaPicker);
+    editor->mediaPicker->reject();
+    EXPECT_FALSE(overlay().isShown());
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+
+    choose(101);
+    auto* catalogue = dynamic_cast<MusicViewController*>(harness.window.topViewController());
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->backBtn(nullptr);
+    EXPECT_EQ(harness.window.topViewController(), editor);
+    EXPECT_FALSE(overlay().isShown());
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+}
+
+TEST_F(MusicToolTest, AFailedOperationSaysWhyAndKeepsTheClip) {
+    // A song with no sound in it, and a catalogue title that is not there.
+    fixtures::ClipSpec silent;
+    silent.withAudio = false;
+    const std::string soundless = harness.scratch.file("soundless.mp4");
+    fixtures::makeClip(soundless, silent);
+
+    editor->startMusicOperation(fileUrl(soundless));
+    EXPECT_TRUE(overlay().isShown());
+    ASSERT_TRUE(waitForTheOperation());
+    EXPECT_TRUE(editor->toast()->isShowing());
+    EXPECT_TRUE(editor->toast()->text().contains("sound")) << editor->toast()->text().toStdString();
+    expectUnchanged();
+
+    editor->addMusicTrack(QStringLiteral("No Such Track"));
+    EXPECT_TRUE(editor->toast()->text().contains("No Such Track"));
+    expectUnchanged();
+}
+
+}  // namespace velora::editor::testing
