@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 
+#include "cli/FilterCommand.h"
 #include "cli/MergeCommand.h"
 #include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     musicCommand->add_option("-o,--output", music.output,
                              "Where to write the result (default: the music working file)");
     musicCommand->add_flag("--json", music.json, "Print the result as JSON");
+    FilterCommands filterCommands(app);
 
     try {
         app.parse(argc, argv);
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // One clear line rather than the whole usage text.
         return reportFailure(e.what());
+    }
+    if (std::optional<int> status = filterCommands.runIfChosen()) {
+        return *status;
     }
     if (*probe) {
         return runProbe(probeInput);

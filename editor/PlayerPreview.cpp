@@ -17,6 +17,9 @@ class PlayerPreviewPlayer : public PreviewPlayer {
     void play() override { player_->play(); }
     void pause() override { player_->pause(); }
     bool isPlaying() const override { return player_->isPlaying(); }
+    void setPictureHandler(PictureHandler handler) override {
+        player_->setFrameHandler(std::move(handler));
+    }
     const std::shared_ptr<Player>& player() const { return player_; }
 
   private:

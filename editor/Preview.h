@@ -4,8 +4,10 @@
 // application makes both on its player widget; tests may make their own. GUI thread only.
 
 #include <QColor>
+#include <QImage>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -20,6 +22,13 @@ class PreviewPlayer {
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool isPlaying() const = 0;
+
+    // Changes each picture before it is shown: an RGBA8888 image, upright, at the size the
+    // preview decodes for its view; in place, or replaced by an image of any format. Runs on the
+    // player's decoding thread, so it must not touch GUI-thread state. A paused player shows its
+    // current picture through a new handler at once; an empty function removes it.
+    using PictureHandler = std::function<void(QImage& picture)>;
+    virtual void setPictureHandler(PictureHandler handler) = 0;
 };
 
 // How the picture fills the view. The preview only ever fits the whole picture (letter-boxed).

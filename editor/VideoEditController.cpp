@@ -48,6 +48,7 @@ void VideoEditController::viewDidLoad() {
     // The first entry of the filter catalogue; the filter panel is built after the speed panel.
     strSelectedEffect = QStringLiteral("None");
     buildSpeedPanel();
+    setUpFilterPanel();
     musicToolView->hide();
 }
 
@@ -130,10 +131,6 @@ void VideoEditController::animatePanels(std::optional<double> speedConstant,
     if (filterConstant && filterViewBottomConstraint) {
         filterViewBottomConstraint->animateConstant(*filterConstant);
     }
-}
-
-void VideoEditController::filterBtnAction(QWidget* /*sender*/) {
-    showToast(QStringLiteral("Colour filters arrive in a coming version of Velora."));
 }
 
 void VideoEditController::reverseBtnAction(QWidget* /*sender*/) {

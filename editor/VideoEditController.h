@@ -134,6 +134,15 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // Lays the music of `musicURL` under the current clip, under the progress overlay; ends in
     // installClip with the result, or with a message and the clip as it was.
     void startMusicOperation(const QUrl& musicURL);
+    // The filter panel (FilterPanel.cpp).
+    void setUpFilterPanel();
+    void FilterButtonTapped(ui::ToolButton* sender);  // a strip button: choose and preview
+    void filterDone(QWidget* sender);
+    // The preview on the current clip through filter `index` of the strip, paused.
+    void previewFilter(int index);
+    void installFilteredClip(const QUrl& rendered);
+    // The end of a failed filter render: overlay gone, the message shown, clip and choice kept.
+    void filterRenderFailed(const std::optional<std::string>& message);
 
     // The speed panel.
     void buildSpeedPanel();

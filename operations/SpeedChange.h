@@ -2,17 +2,13 @@
 // The speed render: the clip's first picture track and first sound track, both scaled to
 // duration × 1 / factor (sound keeps its pitch), exported as H.264 + AAC MPEG-4 into the speed
 // working file. Call from any thread; the callbacks run once, on an export thread.
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "media/ExportSession.h"
+#include "operations/RenderCallbacks.h"
 
 namespace velora {
-
-using RenderSuccess = std::function<void(const std::string& outputURL)>;
-using RenderFailure = std::function<void(const std::optional<std::string>& message)>;
 
 struct SpeedRenderOptions {
     // Where to write; the speed working file when empty.

@@ -6,6 +6,8 @@
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
 #include "result/ToastLabel.h"
+#include "result/rating/RatingFlag.h"
+#include "result/rating/ReviewRequester.h"
 #include "ui/Animation.h"
 #include "ui/Images.h"
 #include "ui/MainQueue.h"
@@ -79,7 +81,21 @@ void RateShareController::viewDidLoad() {
     });
 }
 
-void RateShareController::prepareRatingPopup() {}
+void RateShareController::prepareRatingPopup() {
+    const QString settingsFile = services_.settings.filePath();
+    ratingFlag_ = std::make_unique<rating::RatingFlag>(settingsFile);
+    reviewRequester_ = std::make_unique<rating::ReviewRequester>(
+        settingsFile, services_.settings.reviewPageURL(),
+        [&opener = services_.urlOpener](const QUrl& page) { return opener.openWebPage(page); });
+    ratingPrompt_ = std::make_unique<rating::RatingPrompt>(
+        rating::RatingServices{.ratingFlag = *ratingFlag_,
+                               .reviewRequester = *reviewRequester_,
+                               .ratingServiceURL = services_.settings.ratingServiceURL(),
+                               .bundleDisplayName = QStringLiteral("Velora"),
+                               .network = services_.ratingNetwork},
+        this, rating::RatingPrompt::FeedbackMailPresenter());
+    ratingPrompt_->prepareRatingPopup();
+}
 
 void RateShareController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);

@@ -5,6 +5,7 @@
 
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/ShareSheet.h"
+#include "result/rating/RatingPrompt.h"
 #include "ui/ViewController.h"
 
 #include <QPointer>
@@ -24,6 +25,11 @@ class Settings;
 class UrlOpener;
 }  // namespace velora::platform
 
+namespace velora::rating {
+class RatingFlag;
+class ReviewRequester;
+}  // namespace velora::rating
+
 namespace velora::ui {
 class ToolButton;
 }
@@ -38,6 +44,8 @@ struct ResultServices {
     platform::PhotoLibrary& photoLibrary;
     platform::UrlOpener& urlOpener;
     platform::ShareServices::SaveLocationChooser chooseSaveLocation;  // empty: a file dialog
+    // How the rating popup reaches its service (the real network unless a test says otherwise).
+    rating::RatingNetwork ratingNetwork = {};
 };
 
 class RateShareController : public ui::ViewController {
@@ -95,6 +103,10 @@ class RateShareController : public ui::ViewController {
     // Shows the toast at full alpha, holds it, then fades it out.
     void showSavedToast();
 
+    // The rating popup (rateView) with its actions: rateToolAction, cancelRatingPopup,
+    // suggestionClick, showRatingPopup, hideRatingPopup; made at load.
+    rating::RatingPrompt* ratingPrompt() const { return ratingPrompt_.get(); }
+
     SaveState saveState() const { return saveState_; }
     // The share sheet while it is open.
     platform::ShareSheet* shareSheet() const { return shareSheet_; }
@@ -107,7 +119,7 @@ class RateShareController : public ui::ViewController {
 
   private:
     // The rating popup's preparation: reading "isRate", hiding the popup, the reachability test
-    // and the rating-service request. Empty until the rating feature fills it.
+    // and the rating-service request, which answers later.
     void prepareRatingPopup();
 
     void buildScene();
@@ -124,6 +136,10 @@ class RateShareController : public ui::ViewController {
     QPointer<platform::ShareSheet> shareSheet_;
     SaveState saveState_ = SaveState::Saving;
     bool toastDue_ = false;  // the load's toast delay has passed
+    // In this order, so that the prompt goes before what it refers to.
+    std::unique_ptr<rating::RatingFlag> ratingFlag_;
+    std::unique_ptr<rating::ReviewRequester> reviewRequester_;
+    std::unique_ptr<rating::RatingPrompt> ratingPrompt_;
 };
 
 }  // namespace velora::result

@@ -1,8 +1,9 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
-// screen, editor, speed panel, the overlay during a render, the render playing, a toast, the
-// music choices, the music catalogue with a track playing, music under the clip, the result
-// screen — and saves a PNG of the window for each into DIR. Its settings and photo library live
-// in DIR too. For looking at the screens under Xvfb. Not installed.
+// screen, editor, speed panel, the overlay during a render, the render playing, the filter panel,
+// its preview and render, a toast, the music choices, the music catalogue with a track playing,
+// music under the clip, the result screen — and saves a PNG of the window for each into DIR. Its
+// settings and photo library live in DIR too. For looking at the screens under Xvfb. Not
+// installed.
 
 #include "app/AppDelegate.h"
 #include "editor/ClipCheck.h"
@@ -100,6 +101,14 @@ int main(int argc, char** argv) {
         }
         return static_cast<ui::ToolButton*>(nullptr);
     };
+    auto filterButton = [editor](int tag) {
+        for (auto* button : editor()->filterScrollView->widget()->findChildren<ui::ToolButton*>()) {
+            if (button->tag() == tag) {
+                return button;
+            }
+        }
+        return static_cast<ui::ToolButton*>(nullptr);
+    };
     auto rendered = [&window] { return !window.progressOverlay().isShown(); };
     auto catalogueRow = [&window](int row) {
         auto& catalogue = dynamic_cast<MusicViewController&>(*window.topViewController());
@@ -124,6 +133,19 @@ int main(int argc, char** argv) {
         {0, [&] { editor()->speedCancel(nullptr); }},
         {700, [&] { shot("applied"); }},
         {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
+        {900, [&] { shot("filter-panel"); }},
+        {0,
+         [&] {
+             editor()->filterScrollView->ensureWidgetVisible(filterButton(5));
+             filterButton(5)->click();  // Noir
+         }},
+        {900, [&] { shot("filter-preview"); }},
+        {0, [&] { editor()->player->play(); }},
+        {700, [&] { shot("filter-preview-playing"); }},
+        {0, [&] { editor()->filterDone(nullptr); }},
+        {150, [&] { shot("filter-overlay"); }},
+        {1500, [&] { shot("filter-result"); }, rendered},
+        {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
         {300, [&] { shot("toast"); }},
         {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
         {300, [&] { shot("music-choices"); }},

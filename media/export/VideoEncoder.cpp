@@ -1,5 +1,6 @@
 #include "media/export/VideoEncoder.h"
 
+#include "media/ColourMatrix.h"
 #include "media/export/EncoderSettings.h"
 
 extern "C" {
@@ -111,6 +112,12 @@ bool VideoEncoder::convert(const AVFrame* source, Time time) {
         if (!in || !out) {
             return false;
         }
+        // The handler sees the colours a player shows, and they go back the same way: the
+        // output keeps the source's colour tags (or lack of them), so players read it alike.
+        setYuvSide(in, YuvEnd::source, swsColourMatrix(source->colorspace, source->height),
+                   isFullRange(source->color_range, sourceFormat));
+        setYuvSide(out, YuvEnd::destination, swsColourMatrix(context->colorspace, context->height),
+                   isFullRange(context->color_range, context->pix_fmt));
         sws_scale(in, source->data, source->linesize, 0, source->height, rgba_->data,
                   rgba_->linesize);
         PixelBufferRGBA buffer{rgba_->data[0], context->width, context->height, rgba_->linesize[0],

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/ColourMatrix.h"
+
 namespace media {
 namespace {
 
@@ -12,28 +14,6 @@ constexpr int kScalerFlags = SWS_BILINEAR;
 
 bool swapsSides(int clockwiseDegrees) {
     return ((clockwiseDegrees / 90) % 2 + 2) % 2 == 1;
-}
-
-int colourMatrixOf(const AVFrame& frame) {
-    switch (frame.colorspace) {
-        case AVCOL_SPC_BT709:
-            return SWS_CS_ITU709;
-        case AVCOL_SPC_BT2020_NCL:
-        case AVCOL_SPC_BT2020_CL:
-            return SWS_CS_BT2020;
-        case AVCOL_SPC_SMPTE170M:
-        case AVCOL_SPC_BT470BG:
-            return SWS_CS_ITU601;
-        default:
-            // Untagged: HD pictures are BT.709 by convention, smaller ones BT.601.
-            return frame.height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    }
-}
-
-bool isFullRange(const AVFrame& frame) {
-    auto format = static_cast<AVPixelFormat>(frame.format);
-    return frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
-           format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
 }
 
 }  // namespace
@@ -77,10 +57,8 @@ RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
     if (!scaler_) {
         return {};
     }
-    const int* coefficients = sws_getCoefficients(colourMatrixOf(frame));
-    // The RGB side keeps swscale's default range: asking for full range there darkens greys.
-    sws_setColorspaceDetails(scaler_.get(), coefficients, isFullRange(frame) ? 1 : 0,
-                             sws_getCoefficients(SWS_CS_DEFAULT), 0, 0, 1 << 16, 1 << 16);
+    setYuvSide(scaler_.get(), YuvEnd::source, swsColourMatrix(frame.colorspace, frame.height),
+               isFullRange(frame.color_range, static_cast<AVPixelFormat>(frame.format)));
     uint8_t* planes[4] = {scaled.pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {scaled.bytesPerLine(), 0, 0, 0};
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);

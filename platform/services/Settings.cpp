@@ -10,6 +10,7 @@ namespace {
 
 constexpr char developerPageKey[] = "developerPageURL";
 constexpr char ratingServiceKey[] = "ratingServiceURL";
+constexpr char reviewPageKey[] = "reviewPageURL";
 constexpr char feedbackAddressKey[] = "feedbackAddress";
 constexpr char photoLibraryFolderKey[] = "photoLibrary/folder";
 constexpr char photoLibraryAuthorizationKey[] = "photoLibrary/authorization";
@@ -55,6 +56,10 @@ QUrl Settings::developerPageURL() const {
 
 QUrl Settings::ratingServiceURL() const {
     return urlSetting(ratingServiceKey, build::ratingServiceURL);
+}
+
+QUrl Settings::reviewPageURL() const {
+    return urlSetting(reviewPageKey, build::reviewPageURL);
 }
 
 QString Settings::feedbackAddress() const {

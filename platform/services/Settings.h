@@ -25,6 +25,8 @@ class Settings {
     QUrl developerPageURL() const;
     // The rating service's address; invalid when the stored text is not a URL.
     QUrl ratingServiceURL() const;
+    // The page the review request opens; invalid when the stored text is not a URL.
+    QUrl reviewPageURL() const;
     QString feedbackAddress() const;
 
     // The folder that serves as the photo library (absolute; "~/" expanded).

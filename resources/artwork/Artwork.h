@@ -29,6 +29,8 @@ QImage speedButton(int index, bool selected);
 QImage toolIcon(const QString& symbol, bool selected);
 // "ic_more" / "ic_more1": the more-apps button.
 QImage moreAppsIcon(bool selected);
+// "mood_help", "mood_suggest", "mood_happy" and their "…_selected": the rating popup's moods.
+QImage moodFace(const QString& mood, bool selected);
 // The application's icon at `side` pixels; below 48 the mark is drawn bolder, without glow.
 QImage appIcon(int side);
 // "AppIcon-SIZE": the icon for the desktop's icon theme, with a margin (and a shadow from 64 up).

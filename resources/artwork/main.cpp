@@ -22,6 +22,7 @@ QImage draw(const QString& name) {
     static const QRegularExpression background(QStringLiteral("^firstpage-?(\\d+)x(\\d+)$"));
     static const QRegularExpression sizedIcon(QStringLiteral("^AppIcon-(\\d+)$"));
     static const QRegularExpression number(QStringLiteral("^[1-9]\\d?$"));
+    static const QRegularExpression mood(QStringLiteral("^mood_([a-z]+?)(_selected)?$"));
     if (const auto match = speed.match(name); match.hasMatch()) {
         return speedButton(match.captured(1).toInt() - 1, !match.captured(2).isEmpty());
     }
@@ -33,6 +34,9 @@ QImage draw(const QString& name) {
     }
     if (number.match(name).hasMatch()) {
         return catalogueImage(name.toInt());
+    }
+    if (const auto match = mood.match(name); match.hasMatch()) {
+        return moodFace(match.captured(1), !match.captured(2).isEmpty());
     }
     if (name == QLatin1String("ic_more") || name == QLatin1String("ic_more1")) {
         return moreAppsIcon(name.endsWith(QLatin1Char('1')));

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ class AppDelegateTest : public ::testing::Test {
         // Nothing is ever saved into the real Videos folder: the photo library is refused.
         platform::Settings(settingsPath)
             .setPhotoLibraryAuthorization(platform::PhotoAuthorization::Denied);
+        // Nor is the rating service asked: an empty address is no address.
+        QSettings(settingsPath, QSettings::IniFormat)
+            .setValue(QStringLiteral("ratingServiceURL"), QString());
     }
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);

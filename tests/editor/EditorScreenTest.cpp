@@ -168,7 +168,7 @@ TEST_F(EditorScreenTest, SpeedToolMarksItselfPausesAndSlidesThePanelUp) {
     EXPECT_EQ(editor->speedViewBottomConstraint->constant(), -80);
     EXPECT_EQ(editor->speedView->geometry().bottom() + 1, editor->height() - 80);
     EXPECT_EQ(editor->bottomView->geometry().top(), editor->height() - 80);
-    EXPECT_FALSE(editor->filterViewBottomConstraint);  // the filter panel is not touched
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 300);  // not touched
 
     // Either closing action hides it again and brings the save button back.
     for (const char* close : {"speedDiscard", "speedApply"}) {
@@ -256,8 +256,7 @@ TEST_F(EditorScreenTest, ToolsStillToComeSayItAndChangeNothing) {
         ToolButton* tool;
         const char* word;
     };
-    for (const Case& c : {Case{editor->filterBtn, "filters"}, Case{editor->reverseBtn, "Reverse"},
-                          Case{editor->trimBtn, "Trimming"}}) {
+    for (const Case& c : {Case{editor->reverseBtn, "Reverse"}, Case{editor->trimBtn, "Trimming"}}) {
         QTest::mouseClick(c.tool, Qt::LeftButton);
         EXPECT_TRUE(editor->toast()->isShowing()) << c.word;
         EXPECT_TRUE(editor->toast()->text().contains(c.word))

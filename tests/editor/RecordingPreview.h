@@ -21,10 +21,13 @@ class RecordingPlayer : public PreviewPlayer {
     void play() override { playing_ = true; }
     void pause() override { playing_ = false; }
     bool isPlaying() const override { return playing_; }
+    void setPictureHandler(PictureHandler handler) override { handler_ = std::move(handler); }
+    const PictureHandler& pictureHandler() const { return handler_; }
 
   private:
     QUrl url_;
     bool playing_ = false;
+    PictureHandler handler_;
 };
 
 class RecordingViewController : public PreviewViewController {

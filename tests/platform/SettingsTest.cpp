@@ -33,6 +33,8 @@ TEST_F(SettingsTest, WithoutAFileTheBuildDefaultsHold) {
     EXPECT_EQ(settings.developerPageURL().scheme(), QStringLiteral("https"));
     EXPECT_FALSE(settings.developerPageURL().host().isEmpty());
     EXPECT_EQ(settings.ratingServiceURL().scheme(), QStringLiteral("https"));
+    EXPECT_TRUE(settings.ratingServiceURL().path().endsWith(QStringLiteral("ratingapi.php")));
+    EXPECT_EQ(settings.reviewPageURL().scheme(), QStringLiteral("https"));
     EXPECT_TRUE(settings.feedbackAddress().contains(QLatin1Char('@')));
     // The build leaves the folder empty by default, which means Videos/Velora.
     EXPECT_EQ(settings.photoLibraryFolder(),
@@ -44,11 +46,13 @@ TEST_F(SettingsTest, WithoutAFileTheBuildDefaultsHold) {
 TEST_F(SettingsTest, TheFileOverridesEachValue) {
     write(QStringLiteral("developerPageURL"), QStringLiteral("https://apps.example.org/dev"));
     write(QStringLiteral("ratingServiceURL"), QStringLiteral("https://rate.example.org/r.json"));
+    write(QStringLiteral("reviewPageURL"), QStringLiteral("https://store.example.org/review"));
     write(QStringLiteral("feedbackAddress"), QStringLiteral("  help@example.org "));
     write(QStringLiteral("photoLibrary/folder"), QStringLiteral("~/Clips/Saved/"));
     const Settings settings(file());
     EXPECT_EQ(settings.developerPageURL(), QUrl(QStringLiteral("https://apps.example.org/dev")));
     EXPECT_EQ(settings.ratingServiceURL(), QUrl(QStringLiteral("https://rate.example.org/r.json")));
+    EXPECT_EQ(settings.reviewPageURL(), QUrl(QStringLiteral("https://store.example.org/review")));
     EXPECT_EQ(settings.feedbackAddress(), QStringLiteral("help@example.org"));
     EXPECT_EQ(settings.photoLibraryFolder(), QDir::homePath() + QStringLiteral("/Clips/Saved"));
 }

@@ -53,9 +53,12 @@ class ResultScreenFixture {
             raw.setValue(QStringLiteral("developerPageURL"),
                          QStringLiteral("https://apps.example.org/velora"));
         }
-        result::registerResultScreen(
-            registry_, {settings_, library_, opener_,
-                        [this](QWidget*, const QString&) { return chosenCopyPath_; }});
+        result::registerResultScreen(registry_,
+                                     {settings_,
+                                      library_,
+                                      opener_,
+                                      [this](QWidget*, const QString&) { return chosenCopyPath_; },
+                                      {[] { return false; }, {}}});  // offline: no rating request
         editor_ = new ui::ViewController;
         window_.setRootViewController(editor_);
         window_.show();

@@ -1,0 +1,114 @@
+#include "cli/FilterCommand.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "cli/ProbeCommand.h"
+#include "cli/Report.h"
+#include "cli/TaskProgress.h"
+#include "imaging/FilterTable.h"
+#include "operations/OptiTracksew.h"
+
+namespace velora::cli {
+namespace {
+
+// ".mp4" asks for an MPEG-4 file; anything else gets the filter tool's QuickTime movie.
+media::FileType fileTypeFor(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".mp4" ? media::FileType::mpeg4 : media::FileType::quickTimeMovie;
+}
+
+}  // namespace
+
+FilterCommands::FilterCommands(CLI::App& app) {
+    list_ = app.add_subcommand("filters", "List the colour filters: index, title, platform name");
+    list_->add_flag("--json", listJson_, "Print the list as JSON");
+
+    render_ = app.add_subcommand("filter", "Render a clip through a colour filter");
+    render_
+        ->add_option("NAME", name_, "A title (\"Noir\") or platform name (\"CIPhotoEffectNoir\")")
+        ->required();
+    render_->add_option("INPUT", input_, "The clip")->required();
+    render_->add_option("-o,--output", output_,
+                        "Where to write the result; .mp4 gives MPEG-4, any other name a QuickTime "
+                        "movie (default: a new EffectVideo working file)");
+    render_->add_flag("--json", renderJson_, "Print the result as JSON");
+}
+
+std::optional<int> FilterCommands::runIfChosen() const {
+    if (*list_) {
+        return list();
+    }
+    if (*render_) {
+        return render();
+    }
+    return std::nullopt;
+}
+
+int FilterCommands::list() const {
+    nlohmann::json entries = nlohmann::json::array();
+    for (const imaging::FilterEntry& entry : imaging::filterTable()) {
+        entries.push_back({{"index", static_cast<int>(entry.id)},
+                           {"title", entry.title},
+                           {"name", entry.platformName}});
+    }
+    if (listJson_) {
+        std::cout << entries.dump(2) << "\n";
+        return 0;
+    }
+    for (const auto& entry : entries) {
+        std::printf("%2d  %-20s %s\n", entry["index"].get<int>(),
+                    entry["title"].get<std::string>().c_str(),
+                    entry["name"].get<std::string>().c_str());
+    }
+    return 0;
+}
+
+int FilterCommands::render() const {
+    if (!imaging::findFilter(name_)) {
+        return reportFailure("there is no filter named \"" + name_ +
+                             "\" (velora-cli filters lists them)");
+    }
+    std::optional<std::string> result;
+    std::optional<std::string> failure;
+    bool failed = false;
+    FilterRenderOptions options{output_, fileTypeFor(output_)};
+    auto session = OptiTracksew::applyFilter(
+        name_, input_, [&](const std::string& output) { result = output; },
+        [&](const std::optional<std::string>& message) {
+            failed = true;
+            failure = message;
+        },
+        options);
+    if (session) {
+        showProgressUntil(
+            "filter " + name_, [&] { return session->progress(); },
+            [&] {
+                auto status = session->status();
+                return status != media::ExportStatus::waiting &&
+                       status != media::ExportStatus::exporting;
+            });
+        session->waitUntilFinished();
+    }
+    if (failed || !result) {
+        return reportFailure(failure.value_or("The filter could not be applied."));
+    }
+    if (renderJson_) {
+        nlohmann::json report{{"output", *result}, {"filter", name_}};
+        if (auto asset = media::Asset::open(*result)) {
+            report["result"] = describeAsset(*asset);
+        }
+        std::cout << report.dump(2) << "\n";
+    } else {
+        std::cout << *result << "\n";
+    }
+    return 0;
+}
+
+}  // namespace velora::cli

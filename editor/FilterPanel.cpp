@@ -1,0 +1,266 @@
+// The editor's filter panel: a strip of 22 thumbnails (the original and the 21 colour filters, each
+// drawn on the sample picture "model1"), the preview of the current clip through the chosen
+// filter while it plays, and on done the render of the clip through it into a new working movie.
+
+#include "editor/EditorLayout.h"
+#include "editor/FilterStripButton.h"
+#include "editor/StripScrolling.h"
+#include "editor/Toast.h"
+#include "editor/VideoEditController.h"
+#include "imaging/FilterTable.h"
+#include "operations/FrameFilter.h"
+#include "operations/OptiTracksew.h"
+#include "ui/BottomConstraint.h"
+#include "ui/Images.h"
+#include "ui/MainQueue.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tags.h"
+#include "ui/Theme.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace velora::editor {
+namespace {
+
+// The strip, in points of the scroll view's content.
+constexpr int buttonLeftPx = 5;
+constexpr int buttonStepPx = 80;
+constexpr int buttonTopPx = 1;
+constexpr int buttonWidthPx = 75;
+constexpr int buttonHeightPx = 100;
+constexpr int labelHeightPx = 21;
+constexpr int contentWidthPx = buttonStepPx * imaging::kFilterCount;
+constexpr int buttonCornerRadiusPx = 5;
+// The panel shows at constant 0, its bottom edge on the window's: the tool bar, raised over it,
+// covers its lowest part, and the strip and the done row sit above that.
+constexpr int doneRowHeightPx = 44;
+constexpr int filterViewHeightPx =
+    layout::toolBarHeightPx + buttonTopPx + buttonHeightPx + 6 + doneRowHeightPx;
+// The chosen thumbnail's mark. A black border would not show on the dark panel.
+constexpr qreal selectionBorderPx = 2;
+const QColor labelBackground = QColor::fromRgbF(0.4, 0.4, 0.4, 0.6);
+
+// Pixels of a picture in the layout filters read.
+QImage rgbaPicture(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_RGBA8888);
+}
+
+imaging::ImageView pixelsOf(QImage& picture) {
+    return {picture.bits(), picture.width(), picture.height(), picture.bytesPerLine()};
+}
+
+QImage pictureOf(const imaging::Image& image) {
+    const QImage borrowed(image.row(0), image.width(), image.height(),
+                          static_cast<qsizetype>(image.strideBytes()), QImage::Format_RGBA8888);
+    return borrowed.copy();
+}
+
+// The thumbnail of strip entry `index`: the sample picture as it is, or through the filter.
+QPixmap thumbnail(int index) {
+    const QPixmap sample = ui::imageNamed(QStringLiteral("model1"));
+    if (index == 0 || sample.isNull()) {
+        return sample;
+    }
+    QImage picture = rgbaPicture(sample);
+    const imaging::FilterEntry& entry = imaging::filterTable()[static_cast<size_t>(index)];
+    const imaging::Image filtered =
+        OptiTracksew::filteredImage(std::string(entry.platformName), pixelsOf(picture));
+    return QPixmap::fromImage(pictureOf(filtered));
+}
+
+// The caption's font shrunk until the title fits the button's width.
+void fitTitle(QLabel* label, int widthPx) {
+    QFont font = label->font();
+    for (int pixelSize = 12; pixelSize > 6; --pixelSize) {
+        font.setPixelSize(pixelSize);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= widthPx - 4) {
+            break;
+        }
+    }
+    label->setFont(font);
+}
+
+// The preview's per-picture step: the picture filtered in place. The player's pictures are
+// upright already, so the filter needs no turn.
+PreviewPlayer::PictureHandler pictureHandlerFor(imaging::FilterId filter) {
+    auto frameFilter = std::make_shared<FrameFilter>(filter);
+    return [frameFilter](QImage& picture) {
+        if (picture.format() != QImage::Format_RGBA8888) {
+            picture.convertTo(QImage::Format_RGBA8888);
+        }
+        frameFilter->apply(pixelsOf(picture));
+    };
+}
+
+}  // namespace
+
+void VideoEditController::setUpFilterPanel() {
+    filterView = new QWidget(this);
+    filterView->setObjectName(QStringLiteral("filterView"));
+    filterView->setAttribute(Qt::WA_StyledBackground);
+    filterView->setStyleSheet(
+        QStringLiteral("#filterView { background: %1; border-top-left-radius: 20px; "
+                       "border-top-right-radius: 20px; }")
+            .arg(ui::theme::surface.name()));
+    filterView->setFixedHeight(filterViewHeightPx);
+    auto* grid = new QGridLayout(filterView);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    // The strip fills the panel, as its scroll view's frame is the panel's bounds.
+    filterScrollView->setParent(filterView);
+    grid->addWidget(filterScrollView, 0, 0);
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("filterStrip"));
+    for (int i = 0; i < imaging::kFilterCount; ++i) {
+        const imaging::FilterEntry& entry = imaging::filterTable()[static_cast<size_t>(i)];
+        auto* button = new FilterStripButton(strip);
+        button->setGeometry(buttonLeftPx + buttonStepPx * i, buttonTopPx, buttonWidthPx,
+                            buttonHeightPx);
+        button->setTag(i);
+        button->setCornerRadius(buttonCornerRadiusPx);
+        button->setBackgroundColor(ui::theme::raisedSurface);
+        button->setToolTip(
+            QString::fromLatin1(entry.title.data(), static_cast<qsizetype>(entry.title.size())));
+        auto* title = new QLabel(button->toolTip(), button);
+        title->setGeometry(0, buttonHeightPx - labelHeightPx, buttonWidthPx, labelHeightPx);
+        title->setAlignment(Qt::AlignCenter);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        title->setStyleSheet(QStringLiteral("background: %1; color: white;")
+                                 .arg(labelBackground.name(QColor::HexArgb)));
+        fitTitle(title, buttonWidthPx);
+        connect(button, &FilterStripButton::clicked, this,
+                [this, button] { FilterButtonTapped(button); });
+        // One thumbnail per main-queue task: the screen shows at once, the pictures follow.
+        ui::runOnMain(QPointer<FilterStripButton>(button), [button, i] {
+            button->setBackgroundImage(ui::ToolButton::State::Normal, thumbnail(i));
+        });
+    }
+    strip->setMinimumSize(contentWidthPx, 1);
+    filterScrollView->setWidget(strip);
+    filterScrollView->setWidgetResizable(true);
+    makeHorizontalStrip(filterScrollView);
+    filterScrollView->show();
+
+    // Done, under the strip and above the tool bar.
+    auto* actions = new QWidget(filterView);
+    actions->setObjectName(QStringLiteral("filterActions"));
+    actions->setFixedHeight(doneRowHeightPx + layout::toolBarHeightPx);
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(14, 0, 10, 4 + layout::toolBarHeightPx);
+    auto* title = new QLabel(QStringLiteral("Filter"), actions);
+    title->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* done = new ui::ToolButton(actions);
+    done->setObjectName(QStringLiteral("filterDone"));
+    done->setToolTip(QStringLiteral("Done"));
+    done->setImage(ui::ToolButton::State::Normal, ui::imageNamed(QStringLiteral("icon_check")));
+    done->setFixedSize(36, 36);
+    connect(done, &ui::ToolButton::clicked, this, [this, done] { filterDone(done); });
+    row->addWidget(title, 1);
+    row->addWidget(done);
+    grid->addWidget(actions, 0, 0, Qt::AlignBottom);
+    actions->raise();
+
+    filterViewBottomConstraint = new ui::BottomConstraint(filterView, panel::filterHidden);
+    // The panel slides out from behind the tool bar; the music choices and the toast stay on top.
+    bottomView->raise();
+    musicToolView->raise();
+    toast()->raise();
+}
+
+void VideoEditController::filterBtnAction(QWidget* sender) {
+    selectTool(filterBtn, ui::tagOf(sender));
+}
+
+void VideoEditController::FilterButtonTapped(ui::ToolButton* sender) {
+    const int index = sender->tag();
+    if (index < 0 || index >= imaging::kFilterCount) {
+        return;
+    }
+    for (auto* button : filterScrollView->widget()->findChildren<FilterStripButton*>()) {
+        if (button == sender) {
+            button->setBorder(selectionBorderPx, ui::theme::highlight);
+        } else {
+            button->setBorder(0, Qt::transparent);
+        }
+    }
+    if (player) {
+        player->pause();
+    }
+    if (index == 0) {
+        isFilterApplied = false;
+        // The shown player is also the one later steps pause.
+        refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+        return;
+    }
+    isFilterApplied = true;
+    const imaging::FilterEntry& entry = imaging::filterTable()[static_cast<size_t>(index)];
+    strSelectedEffect = QString::fromLatin1(entry.platformName.data(),
+                                            static_cast<qsizetype>(entry.platformName.size()));
+    previewFilter(index);
+}
+
+void VideoEditController::previewFilter(int index) {
+    const imaging::FilterId filter = imaging::filterTable()[static_cast<size_t>(index)].id;
+    if (player) {
+        player->pause();
+    }
+    removePlayerViewSubviews();
+    // The preview is built on the current clip (an operation that does not reopen `asset`, such
+    // as reverse, would otherwise leave it on the clip before).
+    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
+    player->setPictureHandler(pictureHandlerFor(filter));
+}
+
+void VideoEditController::filterDone(QWidget* /*sender*/) {
+    saveBtn->show();
+    if (player) {
+        player->pause();
+    }
+    if (!isFilterApplied) {
+        animatePanels(panel::speedHidden, panel::filterHidden);
+        return;
+    }
+    ui::ProgressOverlay& overlay = services_.overlay;
+    overlay.resetDefaultStyle();
+    overlay.resetDefaultAnimationType();
+    overlay.resetDefaultMaskType();
+    overlay.show(QStringLiteral("Please wait..."));
+    animatePanels(panel::speedHidden, panel::filterHidden);
+    qInfo().noquote() << "Filter" << strSelectedEffect;
+
+    // Both continuations run on the GUI thread, and only while this editor lives.
+    QPointer<VideoEditController> self(this);
+    OptiTracksew::applyFilter(
+        strSelectedEffect.toStdString(), currentURL.toLocalFile().toStdString(),
+        [self](const std::string& output) {
+            const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
+            ui::runOnMain(self, [self, rendered] { self->installFilteredClip(rendered); });
+        },
+        [self](const std::optional<std::string>& message) {
+            ui::runOnMain(self, [self, message] { self->filterRenderFailed(message); });
+        });
+}
+
+void VideoEditController::installFilteredClip(const QUrl& rendered) {
+    services_.overlay.dismiss();
+    removePlayerViewSubviews();
+    currentURL = rendered;
+    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
+}
+
+void VideoEditController::filterRenderFailed(const std::optional<std::string>& message) {
+    services_.overlay.dismiss();
+    const QString reason = QString::fromStdString(message.value_or(std::string()));
+    qWarning().noquote() << "Filter render failed:" << (reason.isEmpty() ? "no reason" : reason);
+    showToast(reason.isEmpty() ? QStringLiteral("The filter could not be applied.")
+                               : QStringLiteral("The filter could not be applied: %1").arg(reason));
+}
+
+}  // namespace velora::editor

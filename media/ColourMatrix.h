@@ -1,0 +1,24 @@
+#pragma once
+// How a picture's YUV samples map to RGB, read from its tags the way players read them: the
+// matrix (BT.601, BT.709, BT.2020) and the range (16..235 or 0..255). Every conversion between
+// YUV and RGBA uses it, so that the preview, the filters and the encoded result agree on colour.
+// Any thread.
+#include "media/FfmpegHandles.h"
+
+namespace media {
+
+// libswscale's SWS_CS_* matrix for pictures tagged `space`; untagged pictures follow the
+// convention: HD (at least 720 rows) BT.709, smaller ones BT.601.
+int swsColourMatrix(AVColorSpace space, int height);
+
+// Whether the samples use the full 0..255 range (JPEG) rather than 16..235.
+bool isFullRange(AVColorRange range, AVPixelFormat format);
+
+// Which end of a scaler between YUV and RGBA is the YUV one.
+enum class YuvEnd { source, destination };
+
+// Tells a scaler between YUV and RGBA which matrix and range its YUV end uses (the RGB end keeps
+// swscale's default: asking for full range there darkens greys).
+void setYuvSide(SwsContext* scaler, YuvEnd yuvEnd, int swsMatrix, bool fullRange);
+
+}  // namespace media

@@ -1,0 +1,42 @@
+#pragma once
+// One filter of the strip applied frame after frame, the same way in the live preview and in the
+// render: each RGBA frame is filtered in place and keeps its extent (imaging::applyFilter treats
+// the picture as going on beyond its edges, edge pixels repeated, and crops the output back to
+// it, so blurs do not darken the borders). Frames may come from any thread; calls are
+// serialised, so one object serves a decoding or an export thread and may move between them.
+#include <memory>
+#include <mutex>
+
+#include "imaging/ApplyFilter.h"
+#include "media/ExportSession.h"
+
+namespace velora {
+
+class FrameFilter {
+  public:
+    // `displayRotationDegrees` is the clockwise turn (0, 90, 180 or 270; others count as 0) a
+    // player gives the frames handed in before it shows them: the render sees stored pictures
+    // and passes its track's turn, the preview sees upright pictures and passes 0. Filters that
+    // depend on where or which way the picture lies (the spot light's position, the motion blur's
+    // direction) work on the picture as it is shown.
+    explicit FrameFilter(imaging::FilterId filter, int displayRotationDegrees = 0);
+
+    imaging::FilterId filter() const { return filter_; }
+
+    // Filters `frame` in place. noOutput: the filter makes no picture from an image alone (the
+    // masked variable blur, which needs a mask), and the frame passes through unchanged.
+    // Throws std::invalid_argument for a malformed view.
+    imaging::FilterStatus apply(imaging::ImageView frame);
+
+  private:
+    imaging::FilterId filter_;
+    int displayRotationDegrees_;
+    std::mutex mutex_;
+    imaging::FilterWorkspace workspace_;
+    imaging::Image upright_;  // the frame turned as shown, for the filters that need it
+};
+
+// The export's per-frame handler: every frame through `filter`.
+media::VideoFrameHandler makeVideoFrameHandler(std::shared_ptr<FrameFilter> filter);
+
+}  // namespace velora

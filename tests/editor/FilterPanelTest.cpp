@@ -1,0 +1,392 @@
+// The filter panel driven through its buttons on real clips: the strip and its thumbnails, the
+// preview through the chosen filter, done with and without a filter, the masked blur, failures,
+// and the live preview on Velora's real player.
+
+#include "EditorHarness.h"
+#include "editor/FilterStripButton.h"
+#include "editor/PlayerPreview.h"
+#include "editor/Toast.h"
+#include "imaging/ApplyFilter.h"
+#include "imaging/FilterTable.h"
+#include "media/ImageGenerator.h"
+#include "operations/WorkingFiles.h"
+#include "platform/player/Player.h"
+#include "platform/player/PlayerView.h"
+#include "ui/BottomConstraint.h"
+#include "ui/Images.h"
+#include "ui/ProgressOverlay.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velora::editor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOriginal = 0;
+constexpr int kNoir = 5;
+constexpr int kInvert = 11;
+constexpr int kMaskedBlur = 18;
+
+// The largest difference between the colour channels of any pixel: 0 for a grey picture.
+int largestChroma(const QImage& picture) {
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    int largest = 0;
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* row = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x) {
+            const uchar* p = row + x * 4;
+            largest = std::max(
+                {largest, std::abs(p[0] - p[1]), std::abs(p[1] - p[2]), std::abs(p[0] - p[2])});
+        }
+    }
+    return largest;
+}
+
+QImage sample() {
+    return ui::imageNamed(QStringLiteral("model1"))
+        .toImage()
+        .convertToFormat(QImage::Format_RGBA8888);
+}
+
+// `picture` through filter `index` of the strip, as the imaging library makes it.
+QImage filtered(const QImage& picture, int index) {
+    const imaging::ConstImageView view(picture.constBits(), picture.width(), picture.height(),
+                                       picture.bytesPerLine());
+    imaging::FilterResult result =
+        imaging::applyFilter(imaging::filterTable()[static_cast<size_t>(index)].id, view);
+    if (!result.image) {
+        return picture;
+    }
+    return QImage(result.image->row(0), result.image->width(), result.image->height(),
+                  static_cast<qsizetype>(result.image->strideBytes()), QImage::Format_RGBA8888)
+        .copy();
+}
+
+// The EffectVideo working files now in Documents.
+std::vector<std::string> effectVideos() {
+    std::vector<std::string> names;
+    if (fs::is_directory(documentsDirectory())) {
+        for (const auto& entry : fs::directory_iterator(documentsDirectory())) {
+            if (entry.path().filename().string().rfind("EffectVideo", 0) == 0) {
+                names.push_back(entry.path().string());
+            }
+        }
+    }
+    return names;
+}
+
+// The picture of the movie at `url` one second in, upright.
+QImage stillOf(const QUrl& url) {
+    media::ImageGenerator generator(media::Asset::open(url.toLocalFile().toStdString()));
+    std::optional<media::StillImage> still = generator.copyImageAtTime(media::Time{1, 1});
+    if (!still) {
+        return {};
+    }
+    return QImage(still->pixels.data(), still->width, still->height, still->stride(),
+                  QImage::Format_RGBA8888)
+        .copy();
+}
+
+class FilterPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        clip = harness.makeClip("clip.mp4");
+        editor = harness.openEditor(clip);
+        ASSERT_NE(editor, nullptr);
+    }
+    FilterStripButton* stripButton(int index) const {
+        for (auto* button :
+             editor->filterScrollView->widget()->findChildren<FilterStripButton*>()) {
+            if (button->tag() == index) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+    void openPanel() { QTest::mouseClick(editor->filterBtn, Qt::LeftButton); }
+    void choose(int index) { QTest::mouseClick(stripButton(index), Qt::LeftButton); }
+    void done() {
+        QTest::mouseClick(editor->filterView->findChild<QWidget*>("filterDone"), Qt::LeftButton);
+    }
+    bool waitForRender() {
+        return QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); },
+                               120000);
+    }
+    const PreviewPlayer::PictureHandler& previewHandler() const {
+        return harness.previewPlayer()->pictureHandler();
+    }
+
+    EditorHarness harness;
+    std::string clip;
+    VideoEditController* editor = nullptr;
+};
+
+TEST_F(FilterPanelTest, TheStripHoldsTheOriginalAndTheFiltersOnTheSamplePicture) {
+    QScrollArea* strip = editor->filterScrollView;
+    EXPECT_EQ(strip->parentWidget(), editor->filterView);
+    EXPECT_EQ(strip->geometry(), editor->filterView->rect());
+    EXPECT_EQ(strip->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(strip->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(strip->widget()->minimumSize(), QSize(1760, 1));
+    EXPECT_EQ(strip->widget()->findChildren<FilterStripButton*>().size(), 22);
+
+    const QImage model = sample();
+    ASSERT_FALSE(model.isNull());
+    for (const imaging::FilterEntry& entry : imaging::filterTable()) {
+        const int i = static_cast<int>(entry.id);
+        SCOPED_TRACE(std::string(entry.title));
+        FilterStripButton* button = stripButton(i);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), QRect(5 + 80 * i, 1, 75, 100));
+        EXPECT_EQ(button->cornerRadius(), 5);
+        EXPECT_EQ(button->borderWidth(), 0);
+        auto* title = button->findChild<QLabel*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text().toStdString(), entry.title);
+        EXPECT_EQ(title->geometry(), QRect(0, 79, 75, 21));
+        EXPECT_EQ(title->alignment(), Qt::AlignCenter);
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), 75);
+
+        // The thumbnail is the sample picture through the entry's filter; a filter that makes
+        // no picture from an image alone leaves it as it is.
+        const QImage thumbnail = button->backgroundImage(ui::ToolButton::State::Normal)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGBA8888);
+        EXPECT_EQ(thumbnail, filtered(model, i));
+        const bool leavesItAsItIs = entry.id == imaging::FilterId::original ||
+                                    entry.id == imaging::FilterId::colorClamp ||
+                                    entry.id == imaging::FilterId::maskedVariableBlur;
+        EXPECT_EQ(thumbnail == model, leavesItAsItIs);
+    }
+    EXPECT_EQ(
+        largestChroma(stripButton(kNoir)->backgroundImage(ui::ToolButton::State::Normal).toImage()),
+        0);
+}
+
+TEST_F(FilterPanelTest, TheFilterToolOpensThePanelAboveTheToolBar) {
+    openPanel();
+    EXPECT_TRUE(editor->filterBtn->isSelected());
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 0);
+    EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
+    EXPECT_FALSE(editor->saveBtn->isVisible());
+    EXPECT_FALSE(harness.previewPlayer()->isPlaying());
+    EXPECT_EQ(editor->filterView->geometry().bottom() + 1, editor->height());
+    // Every thumbnail and done show above the tool bar.
+    const int toolBarTop = editor->bottomView->geometry().top();
+    const QRect thumbnail(stripButton(kNoir)->mapTo(editor, QPoint(0, 0)), QSize(75, 100));
+    EXPECT_LE(thumbnail.bottom(), toolBarTop);
+    auto* doneButton = editor->filterView->findChild<QWidget*>("filterDone");
+    EXPECT_LE(doneButton->mapTo(editor, QPoint(0, doneButton->height())).y(), toolBarTop);
+
+    // The speed tool leaves the filter panel open; the filter tool closes the speed panel.
+    QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
+    EXPECT_EQ(editor->speedViewBottomConstraint->constant(), -80);
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 0);
+    openPanel();
+    EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 0);
+}
+
+TEST_F(FilterPanelTest, AChosenFilterShowsInThePausedPreviewAndTheOriginalTakesItAway) {
+    openPanel();
+    const auto before = harness.previewPlayer();
+    choose(kNoir);
+    EXPECT_EQ(stripButton(kNoir)->borderWidth(), 2);
+    for (int i = 0; i < 22; ++i) {
+        EXPECT_EQ(stripButton(i)->borderWidth() > 0, i == kNoir) << i;
+    }
+    EXPECT_TRUE(editor->isFilterApplied);
+    EXPECT_EQ(editor->strSelectedEffect, "CIPhotoEffectNoir");
+    auto preview = harness.previewPlayer();
+    EXPECT_NE(preview, before);
+    EXPECT_EQ(editor->player, preview);
+    EXPECT_EQ(preview->url(), editor->currentURL);
+    EXPECT_FALSE(preview->isPlaying());
+    EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
+    ASSERT_TRUE(editor->asset);
+    EXPECT_EQ(editor->asset->path(), clip);
+
+    // The preview's pictures go through the filter.
+    ASSERT_TRUE(previewHandler());
+    QImage picture = sample();
+    previewHandler()(picture);
+    EXPECT_EQ(largestChroma(picture), 0);
+    EXPECT_EQ(picture, filtered(sample(), kNoir));
+
+    choose(kInvert);
+    EXPECT_EQ(editor->strSelectedEffect, "CIColorInvert");
+    picture = sample();
+    previewHandler()(picture);
+    EXPECT_EQ(picture.pixelColor(10, 10).red(), 255 - sample().pixelColor(10, 10).red());
+
+    // The original: the unfiltered clip, and done renders nothing.
+    choose(kOriginal);
+    EXPECT_FALSE(editor->isFilterApplied);
+    EXPECT_EQ(editor->strSelectedEffect, "CIColorInvert");
+    EXPECT_EQ(stripButton(kOriginal)->borderWidth(), 2);
+    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_FALSE(previewHandler());
+    EXPECT_FALSE(harness.previewPlayer()->isPlaying());
+    done();
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 300);
+    EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
+    EXPECT_TRUE(editor->saveBtn->isVisible());
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(effectVideos().empty());
+}
+
+TEST_F(FilterPanelTest, DoneWithoutAChoiceClosesThePanelAndRendersNothing) {
+    openPanel();
+    done();
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 300);
+    EXPECT_TRUE(editor->saveBtn->isVisible());
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(effectVideos().empty());
+}
+
+TEST_F(FilterPanelTest, DoneRendersTheFilterIntoANewCurrentClipEveryTime) {
+    openPanel();
+    choose(kNoir);
+    done();
+    EXPECT_TRUE(harness.window.progressOverlay().isShown());
+    EXPECT_EQ(harness.window.progressOverlay().status(), "Please wait...");
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 300);
+    EXPECT_TRUE(editor->saveBtn->isVisible());
+    ASSERT_TRUE(waitForRender());
+
+    const QUrl first = editor->currentURL;
+    EXPECT_EQ(effectVideos(), std::vector<std::string>{first.toLocalFile().toStdString()});
+    EXPECT_EQ(fs::path(first.toLocalFile().toStdString()).extension(), ".m4v");
+    EXPECT_NEAR(pictureSeconds(first), 2.0, 0.05);
+    EXPECT_LE(largestChroma(stillOf(first)), 4);  // grey, up to the encoder's rounding
+    EXPECT_GT(largestChroma(stillOf(fileUrl(clip))), 40);
+    ASSERT_TRUE(editor->asset);
+    EXPECT_EQ(editor->asset->path(), first.toLocalFile().toStdString());
+    // The new clip is shown, paused, unfiltered (the filter is in its pixels now).
+    EXPECT_EQ(harness.previewPlayer()->url(), first);
+    EXPECT_FALSE(harness.previewPlayer()->isPlaying());
+    EXPECT_FALSE(previewHandler());
+    EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
+    EXPECT_TRUE(editor->isFilterApplied);
+    EXPECT_EQ(editor->strSelectedEffect, "CIPhotoEffectNoir");
+
+    // Open and done again: the same filter over the filtered clip, into another file.
+    openPanel();
+    done();
+    ASSERT_TRUE(waitForRender());
+    const QUrl second = editor->currentURL;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(effectVideos().size(), 2u);
+    EXPECT_TRUE(fs::exists(first.toLocalFile().toStdString()));
+    EXPECT_LE(largestChroma(stillOf(second)), 4);
+}
+
+TEST_F(FilterPanelTest, TheMaskedBlurShowsTheClipAsItIsAndDoneSaysWhyNothingChanged) {
+    openPanel();
+    choose(kMaskedBlur);
+    EXPECT_TRUE(editor->isFilterApplied);
+    EXPECT_EQ(editor->strSelectedEffect, "CIMaskedVariableBlur");
+    ASSERT_TRUE(previewHandler());
+    QImage picture = sample();
+    previewHandler()(picture);
+    EXPECT_EQ(picture, sample());
+
+    done();
+    ASSERT_TRUE(waitForRender());
+    EXPECT_TRUE(editor->toast()->isShowing());
+    EXPECT_TRUE(editor->toast()->text().contains("mask")) << editor->toast()->text().toStdString();
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(effectVideos().empty());
+}
+
+TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClipAndTheChoice) {
+    const std::string blocker = documentsDirectory();
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"Documents cannot be made",
+         [&] {
+             fs::create_directories(applicationDataDirectory());
+             std::ofstream(blocker) << "not a folder";
+         }},
+        {"the clip is gone", [&] { fs::remove(clip); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openPanel();
+        choose(kNoir);
+        c.breakIt();
+        done();
+        ASSERT_TRUE(waitForRender());
+        EXPECT_TRUE(editor->toast()->isShowing());
+        EXPECT_TRUE(editor->toast()->text().startsWith("The filter could not be applied"));
+        EXPECT_EQ(editor->currentURL, fileUrl(clip));
+        EXPECT_TRUE(editor->isFilterApplied);
+        EXPECT_EQ(editor->strSelectedEffect, "CIPhotoEffectNoir");
+        EXPECT_TRUE(editor->saveBtn->isVisible());
+    }
+}
+
+TEST(FilterPanelPlayerTest, ThePlayerShowsThePreviewThroughTheFilterWhilePlaying) {
+    EditorHarness harness(std::make_unique<PlayerPreviewFactory>());
+    VideoEditController* editor = harness.openEditor(harness.makeClip("clip.mp4", 3.0));
+    ASSERT_NE(editor, nullptr);
+    auto* view = qobject_cast<PlayerView*>(editor->vcPlayer->view());
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(editor->filterBtn, Qt::LeftButton);
+    FilterStripButton* noir = nullptr;
+    for (auto* button : editor->filterScrollView->widget()->findChildren<FilterStripButton*>()) {
+        if (button->tag() == kNoir) {
+            noir = button;
+        }
+    }
+    ASSERT_NE(noir, nullptr);
+    QTest::mouseClick(noir, Qt::LeftButton);
+    ASSERT_TRUE(view->player());
+    EXPECT_FALSE(view->player()->isPlaying());
+    auto grey = [&] {
+        const QImage shown = view->player()->currentPicture();
+        return !shown.isNull() && largestChroma(shown) == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(grey, 10000));
+    // Decoded for the view: no larger than the preview.
+    EXPECT_LE(view->player()->currentPicture().width(), editor->playerView->width());
+
+    // Playing, every picture shown goes through the filter.
+    const int presentedBefore = view->player()->presentedFrameCount();
+    editor->player->play();
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(50);
+        EXPECT_TRUE(grey());
+    }
+    EXPECT_GT(view->player()->presentedFrameCount(), presentedBefore);
+
+    // The original takes the filter away.
+    for (auto* button : editor->filterScrollView->widget()->findChildren<FilterStripButton*>()) {
+        if (button->tag() == kOriginal) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shown = view->player()->currentPicture();
+            return !shown.isNull() && largestChroma(shown) > 40;
+        },
+        10000));
+}
+
+}  // namespace
+}  // namespace velora::editor::testing

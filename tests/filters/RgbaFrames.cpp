@@ -1,0 +1,144 @@
+#include "RgbaFrames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "media/Asset.h"
+#include "media/ColourMatrix.h"
+#include "media/StreamDecoder.h"
+
+namespace velora::test {
+
+std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
+    media::MediaError error;
+    auto asset = media::Asset::open(path, &error);
+    if (!asset) {
+        throw std::runtime_error(error.localizedDescription);
+    }
+    auto pictures = asset->tracksWithMediaType(media::MediaType::video);
+    if (pictures.empty()) {
+        throw std::runtime_error(path + " has no picture");
+    }
+    auto decoder = media::StreamDecoder::open(path, pictures.front().streamIndex, &error);
+    if (!decoder) {
+        throw std::runtime_error(error.localizedDescription);
+    }
+    std::vector<imaging::Image> frames;
+    media::SwsPtr scaler;
+    while (std::optional<media::DecodedFrame> decoded = decoder->next()) {
+        const AVFrame* frame = decoded->frame.get();
+        scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
+                                          static_cast<AVPixelFormat>(frame->format), frame->width,
+                                          frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr,
+                                          nullptr, nullptr));
+        // The colours a player shows: the matrix and range the picture's tags give.
+        media::setYuvSide(
+            scaler.get(), media::YuvEnd::source,
+            media::swsColourMatrix(frame->colorspace, frame->height),
+            media::isFullRange(frame->color_range, static_cast<AVPixelFormat>(frame->format)));
+        imaging::Image rgba(frame->width, frame->height);
+        uint8_t* planes[4] = {rgba.row(0), nullptr, nullptr, nullptr};
+        int strides[4] = {static_cast<int>(rgba.strideBytes()), 0, 0, 0};
+        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+        frames.push_back(std::move(rgba));
+    }
+    if (decoder->error()) {
+        throw std::runtime_error(decoder->error()->localizedDescription);
+    }
+    return frames;
+}
+
+double meanColourDifference(imaging::ConstImageView a, imaging::ConstImageView b) {
+    if (a.width != b.width || a.height != b.height) {
+        throw std::invalid_argument("meanColourDifference: sizes differ");
+    }
+    double sum = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                sum += std::abs(a.row(y)[x * 4 + c] - b.row(y)[x * 4 + c]);
+            }
+        }
+    }
+    return sum / (3.0 * a.width * a.height);
+}
+
+int largestDifference(imaging::ConstImageView a, imaging::ConstImageView b) {
+    if (a.width != b.width || a.height != b.height) {
+        throw std::invalid_argument("largestDifference: sizes differ");
+    }
+    int largest = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                largest = std::max(largest, std::abs(a.row(y)[x * 4 + c] - b.row(y)[x * 4 + c]));
+            }
+        }
+    }
+    return largest;
+}
+
+imaging::Image turnedClockwise(imaging::ConstImageView source, int degrees) {
+    const bool sideways = degrees == 90 || degrees == 270;
+    imaging::Image turned(sideways ? source.height : source.width,
+                          sideways ? source.width : source.height);
+    for (int y = 0; y < turned.height(); ++y) {
+        for (int x = 0; x < turned.width(); ++x) {
+            int sx = x, sy = y;
+            if (degrees == 90) {
+                sx = y;
+                sy = source.height - 1 - x;
+            } else if (degrees == 180) {
+                sx = source.width - 1 - x;
+                sy = source.height - 1 - y;
+            } else if (degrees == 270) {
+                sx = source.width - 1 - y;
+                sy = x;
+            }
+            std::memcpy(turned.row(y) + x * 4, source.row(sy) + sx * 4, 4);
+        }
+    }
+    return turned;
+}
+
+bool isUpperCaseUuid(std::string_view text) {
+    if (text.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') {
+                return false;
+            }
+        } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return text[14] == '4' && std::string_view("89AB").find(text[19]) != std::string_view::npos;
+}
+
+bool isEffectVideoName(std::string_view fileName) {
+    constexpr std::string_view prefix = "EffectVideo";
+    constexpr std::string_view suffix = ".m4v";
+    return fileName.size() == prefix.size() + 36 + suffix.size() &&
+           fileName.substr(0, prefix.size()) == prefix &&
+           fileName.substr(fileName.size() - suffix.size()) == suffix &&
+           isUpperCaseUuid(fileName.substr(prefix.size(), 36));
+}
+
+std::string majorBrand(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[12] = {};
+    in.read(header, sizeof header);
+    if (!in || std::string(header + 4, 4) != "ftyp") {
+        return "";
+    }
+    return std::string(header + 8, 4);
+}
+
+}  // namespace velora::test
