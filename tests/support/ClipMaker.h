@@ -61,13 +61,13 @@ const char* nameOf(VideoCodec codec);
 const char* nameOf(AudioCodec codec);
 
 // Writes the clip, replacing any file at path. Throws std::runtime_error with a clear message when
-// the spec is impossible (refused before path is touched: a codec the container cannot hold, a
+// the ClipSpec is impossible (refused before path is touched: a codec the container cannot hold, a
 // rotation in Matroska, which FFmpeg 5.1 cannot store there, ...) or writing fails (the partial
 // file is removed).
 //
-// Read back, times match the spec within 1 ms (Matroska keeps milliseconds, and so does the edit
-// list that gives an MP4 track its start). Picture and sound are in sync in every container: in
-// Matroska, which cannot mark audio encoder priming for skipping, the priming samples lie before
+// Read back, times match the ClipSpec within 1 ms (Matroska keeps milliseconds, and so does the
+// edit list that gives an MP4 track its start). Picture and sound are in sync in every container:
+// in Matroska, which cannot mark audio encoder priming for skipping, the priming samples lie before
 // the sound's start (at negative times when the clip starts at 0), where FFmpeg's own default
 // would move every track later instead.
 void makeClip(const std::string& path, const ClipSpec& spec);
