@@ -1,11 +1,12 @@
 #include "app/AppDelegate.h"
 
-#include "app/StartViewController.h"
+#include "app/HomeViewController.h"
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
 #include "music/MusicViewController.h"
 #include "music/ResourceBundle.h"
+#include "operations/WorkingFiles.h"
 #include "result/ResultScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
@@ -32,6 +33,8 @@ AppDelegate::AppDelegate(std::unique_ptr<editor::PreviewFactory> preview,
     : preview_(std::move(preview)),
       settings_(settingsFilePath),
       photoLibrary_(settings_),
+      mediaSources_(QString::fromStdString(applicationDataDirectory()) +
+                    QStringLiteral("/Recordings")),
       screens_(std::make_unique<ui::ScreenRegistry>()) {}
 
 AppDelegate::~AppDelegate() {
@@ -51,9 +54,15 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
     ui::ScreenRegistry& screens = *screens_;
     ui::MainWindow& mainWindow = *window;
     editor::PreviewFactory& preview = *preview_;
-    // Until the home screen arrives, the start screen stands under its identifier.
-    screens.registerScreen(ui::ScreenId::HomeViewController,
-                           [&screens] { return std::make_unique<StartViewController>(screens); });
+    screens.registerScreen(ui::ScreenId::HomeViewController, [this, &screens] {
+        return std::make_unique<HomeViewController>(
+            HomeServices{screens,
+                         mediaSources_,
+                         {platform::mainBundleInfoDictionary(), platform::DeviceInfo::current(),
+                          settings_.feedbackAddress(), urlOpener_},
+                         settings_,
+                         urlOpener_});
+    });
     screens.registerScreen(ui::ScreenId::VideoEditController, [&screens, &mainWindow, &preview] {
         return std::make_unique<editor::VideoEditController>(editor::EditorServices{
             screens, mainWindow.progressOverlay(), preview, handOverToResult});

@@ -1,9 +1,10 @@
 #pragma once
 // Velora's application delegate: at launch it makes the one window, registers the screens and
-// shows the start screen, or the editor straight away on a clip given at launch. It keeps the
-// services the screens share (settings, photo library, URL opener, preview player). GUI thread
-// only; make it after the QApplication.
+// shows the home screen, with the editor straight away over it on a clip given at launch. It
+// keeps the services the screens share (settings, photo library, URL opener, the camera and
+// Videos folder pickers, preview player). GUI thread only; make it after the QApplication.
 
+#include "platform/media-input/DesktopMediaSources.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
@@ -37,7 +38,7 @@ class AppDelegate {
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // Builds and shows the window. With a clip, opens the editor on it over the start screen; a
+    // Builds and shows the window. With a clip, opens the editor on it over the home screen; a
     // clip that cannot be edited is refused: false, with the reason in `refusal`, and no window.
     bool applicationDidFinishLaunchingWithOptions(const LaunchOptions& options, QString* refusal);
 
@@ -50,6 +51,7 @@ class AppDelegate {
     platform::Settings settings_;
     platform::PhotoLibrary photoLibrary_;
     platform::UrlOpener urlOpener_;
+    platform::DesktopMediaSources mediaSources_;  // recordings go into the data folder
     std::unique_ptr<ui::ScreenRegistry> screens_;
 };
 

@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     // The version line names the Tracksew library loaded with Velora.
     QApplication::setApplicationVersion(
         QStringLiteral(VELORA_VERSION " (%1)").arg(QLatin1String(TracksewVersionString)));
+    // The window's application id on Wayland: the desktop entry's name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELORA_APP_ID));
     // Tracksew's completions run on the Qt main loop.
     TracksewMainQueue::setDispatcher([&application](TracksewTask task) {
         QMetaObject::invokeMethod(&application, std::move(task), Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #include "result/RateShareController.h"
 
+#include "platform/mail/FeedbackMail.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
 #include "platform/services/MovieFacts.h"
@@ -88,13 +89,26 @@ void RateShareController::prepareRatingPopup() {
         settingsFile, services_.settings.reviewPageURL(),
         [&opener = services_.urlOpener](const QUrl& page) { return opener.openWebPage(page); });
     ratingPrompt_ = std::make_unique<rating::RatingPrompt>(
-        rating::RatingServices{.ratingFlag = *ratingFlag_,
-                               .reviewRequester = *reviewRequester_,
-                               .ratingServiceURL = services_.settings.ratingServiceURL(),
-                               .bundleDisplayName = QStringLiteral("Velora"),
-                               .network = services_.ratingNetwork},
-        this, rating::RatingPrompt::FeedbackMailPresenter());
+        rating::RatingServices{
+            .ratingFlag = *ratingFlag_,
+            .reviewRequester = *reviewRequester_,
+            .ratingServiceURL = services_.settings.ratingServiceURL(),
+            .bundleDisplayName = platform::infoString(services_.infoDictionary,
+                                                      platform::InfoKey::CFBundleDisplayName),
+            .network = services_.ratingNetwork},
+        this, [this] {
+            platform::presentFeedbackMail(
+                *this, *this,
+                {services_.infoDictionary, services_.device, services_.settings.feedbackAddress(),
+                 services_.urlOpener});
+        });
     ratingPrompt_->prepareRatingPopup();
+}
+
+void RateShareController::mailComposeControllerDidFinishWithResult(
+    platform::MailComposeViewController& /*controller*/, platform::MailComposeResult /*result*/) {
+    ratingPrompt_->feedbackMailFinished();
+    dismissViewController(true);
 }
 
 void RateShareController::viewWillAppear(bool animated) {

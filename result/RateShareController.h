@@ -1,8 +1,10 @@
 #pragma once
 // The result screen: the last screen of an edit. It copies the movie it is given into the photo
-// library, plays it, confirms with a toast, and offers sharing, the publisher's other apps and the
-// way back to the editor. GUI thread only.
+// library, plays it, confirms with a toast, and offers sharing, the publisher's other apps, the
+// rating popup with its feedback mail, and the way back to the editor. GUI thread only.
 
+#include "platform/mail/BundleInfo.h"
+#include "platform/mail/MailComposeViewController.h"
 #include "platform/services/PhotoLibrary.h"
 #include "platform/services/ShareSheet.h"
 #include "result/rating/RatingPrompt.h"
@@ -46,9 +48,13 @@ struct ResultServices {
     platform::ShareServices::SaveLocationChooser chooseSaveLocation;  // empty: a file dialog
     // How the rating popup reaches its service (the real network unless a test says otherwise).
     rating::RatingNetwork ratingNetwork = {};
+    // What the feedback mail describes: the application and this machine.
+    platform::InfoDictionary infoDictionary = platform::mainBundleInfoDictionary();
+    platform::DeviceInfo device = platform::DeviceInfo::current();
 };
 
-class RateShareController : public ui::ViewController {
+class RateShareController : public ui::ViewController,
+                            public platform::MailComposeViewControllerDelegate {
     Q_OBJECT
 
   public:
@@ -106,6 +112,11 @@ class RateShareController : public ui::ViewController {
     // The rating popup (rateView) with its actions: rateToolAction, cancelRatingPopup,
     // suggestionClick, showRatingPopup, hideRatingPopup; made at load.
     rating::RatingPrompt* ratingPrompt() const { return ratingPrompt_.get(); }
+
+    // The feedback mail's composer closed, whatever the result: "isRate" is set for good, then
+    // the composer is dismissed.
+    void mailComposeControllerDidFinishWithResult(platform::MailComposeViewController& controller,
+                                                  platform::MailComposeResult result) override;
 
     SaveState saveState() const { return saveState_; }
     // The share sheet while it is open.

@@ -1,4 +1,4 @@
-// velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — start
+// velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
 // screen, editor, speed panel, the overlay during a render, the render playing, the filter panel,
 // its preview and render, a toast, the music choices, the music catalogue with a track playing,
 // music under the clip, the result screen — and saves a PNG of the window for each into DIR. Its
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         return dynamic_cast<tableViewCell*>(catalogue.tableView->cellForRowAtIndexPath(row));
     };
     auto steps = std::make_shared<std::vector<Step>>(std::vector<Step>{
-        {500, [&] { shot("start"); }},
+        {500, [&] { shot("home"); }},
         {0,
          [&] {
              if (auto reason = editor::presentEditor(*window.rootViewController(),

@@ -31,7 +31,12 @@ QImage toolIcon(const QString& symbol, bool selected);
 QImage moreAppsIcon(bool selected);
 // "mood_help", "mood_suggest", "mood_happy" and their "…_selected": the rating popup's moods.
 QImage moodFace(const QString& mood, bool selected);
+// The application's icon at `side` pixels; below 48 the mark is drawn bolder, without glow.
 QImage appIcon(int side);
+// "AppIcon-SIZE": the icon for the desktop's icon theme, with a margin (and a shadow from 64 up).
+QImage desktopIcon(int side);
+// "capture_record" / "capture_stop": the camera screen's shutter button.
+QImage captureButton(bool recording, int side);
 // The home screen's full-screen background.
 QImage homeBackground(int width, int height);
 // "model1": the sample picture the filter thumbnails are made from.

@@ -12,8 +12,9 @@
 namespace velora::artwork {
 namespace {
 
-// The icon's mark: a play triangle with three speed lines trailing behind it, on a unit square.
-void paintMark(QPainter& painter, const QRectF& box, const QColor& color) {
+// The icon's mark: a play triangle with speed lines trailing behind it, on a unit square. Small
+// icons get two heavier lines, which stay crisp at a few pixels.
+void paintMark(QPainter& painter, const QRectF& box, const QColor& color, bool small) {
     const qreal u = box.width() / 100.0;
     // Drawn on x 10 ... 80; shifted by 5 so that it sits in the middle.
     auto at = [&](qreal x, qreal y) {
@@ -30,6 +31,12 @@ void paintMark(QPainter& painter, const QRectF& box, const QColor& color) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawPath(triangle);
+    if (small) {
+        painter.setPen(QPen(color, 10 * u, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(at(14, 39), at(28, 39));
+        painter.drawLine(at(14, 61), at(28, 61));
+        return;
+    }
     painter.setPen(QPen(color, 6 * u, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(at(16, 36), at(30, 36));
     painter.drawLine(at(10, 50), at(30, 50));
@@ -60,8 +67,35 @@ QImage appIcon(int side) {
     fill.setColorAt(1, accentDeep);
     painter.fillPath(shape, fill);
     painter.setClipPath(shape);
-    paintGlow(painter, QPointF(side * 0.2, side * 0.1), side * 0.7, QColor(255, 255, 255, 60));
-    paintMark(painter, tile.adjusted(side * 0.16, side * 0.16, -side * 0.16, -side * 0.16), white);
+    const bool small = side < 48;
+    if (!small) {
+        paintGlow(painter, QPointF(side * 0.2, side * 0.1), side * 0.7, QColor(255, 255, 255, 60));
+    }
+    const qreal inset = side * (small ? 0.11 : 0.16);
+    paintMark(painter, tile.adjusted(inset, inset, -inset, -inset), white, small);
+    return image;
+}
+
+QImage desktopIcon(int side) {
+    // The freedesktop sizes leave a little room around the tile, and a soft shadow under it
+    // where there are pixels enough to show one.
+    const int margin = std::max(1, side / 16);
+    const int tileSide = side - 2 * margin;
+    QImage image = canvas(side, side);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (side >= 64) {
+        const qreal radius = tileSide * 0.225;
+        for (int step = 4; step >= 1; --step) {
+            const qreal spread = side / 128.0 * step;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 14));
+            painter.drawRoundedRect(QRectF(margin - spread / 2, margin + spread, tileSide + spread,
+                                           tileSide + spread / 2),
+                                    radius + spread, radius + spread);
+        }
+    }
+    painter.drawImage(QPoint(margin, margin), appIcon(tileSide));
     return image;
 }
 

@@ -20,6 +20,7 @@ QImage draw(const QString& name) {
     static const QRegularExpression speed(QStringLiteral("^speed([1-8])(a?)$"));
     static const QRegularExpression icon(QStringLiteral("^icon_([a-z]+?)(_selected)?$"));
     static const QRegularExpression background(QStringLiteral("^firstpage-?(\\d+)x(\\d+)$"));
+    static const QRegularExpression sizedIcon(QStringLiteral("^AppIcon-(\\d+)$"));
     static const QRegularExpression number(QStringLiteral("^[1-9]\\d?$"));
     static const QRegularExpression mood(QStringLiteral("^mood_([a-z]+?)(_selected)?$"));
     if (const auto match = speed.match(name); match.hasMatch()) {
@@ -42,6 +43,12 @@ QImage draw(const QString& name) {
     }
     if (name == QLatin1String("AppIcon")) {
         return appIcon(512);
+    }
+    if (const auto match = sizedIcon.match(name); match.hasMatch()) {
+        return desktopIcon(match.captured(1).toInt());
+    }
+    if (name == QLatin1String("capture_record") || name == QLatin1String("capture_stop")) {
+        return captureButton(name.endsWith(QLatin1String("stop")), 152);
     }
     if (name == QLatin1String("model1")) {
         return samplePicture(300);

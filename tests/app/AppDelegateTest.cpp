@@ -1,8 +1,9 @@
-// The application at launch: the start screen, a clip given at launch opening straight into the
-// editor, clips that are refused, and the start screen's "Open a video…".
+// The application at launch: the home screen, a clip given at launch opening straight into the
+// editor, clips that are refused, and the home screen's "Choose from Videos" through the real
+// file dialog.
 
 #include "app/AppDelegate.h"
-#include "app/StartViewController.h"
+#include "app/HomeViewController.h"
 #include "editor/RecordingPreview.h"
 #include "editor/VideoEditController.h"
 #include "platform/services/Settings.h"
@@ -12,7 +13,9 @@
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -57,15 +60,16 @@ class AppDelegateTest : public ::testing::Test {
     std::string clip, text, sound;
 };
 
-TEST_F(AppDelegateTest, WithoutAClipTheStartScreenShows) {
+TEST_F(AppDelegateTest, WithoutAClipTheHomeScreenShows) {
     QString refusal;
     ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}, &refusal));
     ASSERT_TRUE(delegate.window);
     EXPECT_TRUE(delegate.window->isVisible());
-    auto* start = dynamic_cast<StartViewController*>(delegate.window->topViewController());
-    ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start, delegate.window->rootViewController());
-    EXPECT_EQ(start->openBtn->text(), "Open a video…");
+    auto* home = dynamic_cast<HomeViewController*>(delegate.window->topViewController());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home, delegate.window->rootViewController());
+    EXPECT_TRUE(home->recordButton->isVisible());
+    EXPECT_TRUE(home->libraryButton->isVisible());
     EXPECT_TRUE(refusal.isEmpty());
 }
 
@@ -76,7 +80,7 @@ TEST_F(AppDelegateTest, AClipGivenAtLaunchOpensStraightIntoTheEditor) {
     auto* editor = dynamic_cast<VideoEditController*>(delegate.window->topViewController());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->currentURL, QUrl::fromLocalFile(QString::fromStdString(clip)));
-    EXPECT_NE(dynamic_cast<StartViewController*>(editor->presentingViewController()), nullptr);
+    EXPECT_NE(dynamic_cast<HomeViewController*>(editor->presentingViewController()), nullptr);
     // Save hands the clip to the result screen, back returns from it.
     editor->save(editor->saveBtn);
     auto* resultScreen =
@@ -87,9 +91,9 @@ TEST_F(AppDelegateTest, AClipGivenAtLaunchOpensStraightIntoTheEditor) {
     resultScreen->backClick(nullptr);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return delegate.window->topViewController() == editor; }, 5000));
-    // Back leads to the start screen.
+    // Back leads to the home screen.
     editor->backBtn(nullptr);
-    EXPECT_NE(dynamic_cast<StartViewController*>(delegate.window->topViewController()), nullptr);
+    EXPECT_NE(dynamic_cast<HomeViewController*>(delegate.window->topViewController()), nullptr);
 }
 
 TEST_F(AppDelegateTest, AClipThatCannotBeEditedIsRefusedWithoutAWindow) {
@@ -111,31 +115,40 @@ TEST_F(AppDelegateTest, AClipThatCannotBeEditedIsRefusedWithoutAWindow) {
     }
 }
 
-TEST_F(AppDelegateTest, OpenAVideoOpensTheChoiceOrSaysWhyNot) {
+TEST_F(AppDelegateTest, ChooseFromVideosOpensTheChoiceOrSaysWhyNot) {
     QString refusal;
     ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}, &refusal));
-    // The delegate's start screen asks through the file dialog; this one answers from `chosen`.
-    QString chosen;
-    auto* picker = new StartViewController(delegate.screens(), [&](QWidget*) { return chosen; });
-    delegate.window->setRootViewController(picker);
+    auto* home = dynamic_cast<HomeViewController*>(delegate.window->rootViewController());
+    ASSERT_NE(home, nullptr);
+    // Chooses `path` in the real file dialog (an empty path cancels it).
+    auto choose = [&](const std::string& path) {
+        QTest::mouseClick(home->libraryButton, Qt::LeftButton);
+        auto* dialog = delegate.window->findChild<QFileDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        if (path.empty()) {
+            static_cast<QDialog*>(dialog)->reject();
+        } else {
+            dialog->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(dialog)->accept();
+        }
+        QTest::qWait(50);
+    };
 
-    chosen = QString();  // cancelled
-    QTest::mouseClick(picker->openBtn, Qt::LeftButton);
-    EXPECT_EQ(delegate.window->topViewController(), picker);
-    EXPECT_FALSE(picker->messageLbl->isVisible());
+    choose("");
+    EXPECT_EQ(delegate.window->topViewController(), home);
+    EXPECT_EQ(home->refusalAlert, nullptr);
 
-    chosen = QString::fromStdString(sound);
-    QTest::mouseClick(picker->openBtn, Qt::LeftButton);
-    EXPECT_EQ(delegate.window->topViewController(), picker);
-    EXPECT_TRUE(picker->messageLbl->isVisible());
-    EXPECT_TRUE(picker->messageLbl->text().contains("has no picture"));
+    choose(sound);
+    EXPECT_EQ(delegate.window->topViewController(), home);
+    ASSERT_NE(home->refusalAlert, nullptr);
+    EXPECT_TRUE(home->refusalAlert->informativeText().contains("has no picture"));
+    home->refusalAlert->buttons().front()->click();
 
-    chosen = QString::fromStdString(clip);
-    QTest::mouseClick(picker->openBtn, Qt::LeftButton);
+    choose(clip);
     auto* editor = dynamic_cast<VideoEditController*>(delegate.window->topViewController());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->selectedUrl, QUrl::fromLocalFile(QString::fromStdString(clip)));
-    EXPECT_FALSE(picker->messageLbl->isVisible());
 }
 
 }  // namespace

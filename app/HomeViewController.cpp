@@ -1,0 +1,201 @@
+#include "app/HomeViewController.h"
+
+#include "app/ImageView.h"
+#include "editor/ClipCheck.h"
+#include "platform/mail/FeedbackMail.h"
+#include "platform/services/Settings.h"
+#include "platform/services/UrlOpener.h"
+#include "ui/Alert.h"
+#include "ui/BottomConstraint.h"
+#include "ui/Images.h"
+#include "ui/Theme.h"
+#include "ui/ToolButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velora::app {
+namespace {
+
+struct ScreenSize {
+    const char* background;
+    qreal bottomDistance;
+};
+
+ScreenSize screenSizeFor(int viewHeight) {
+    if (viewHeight >= HomeViewController::tallScreenHeight) {
+        return {"firstpage1284x2778", 60};
+    }
+    return {"firstpage-1242x2208", 10};
+}
+
+QPushButton* pillButton(const QString& title, const QString& icon, const char* role,
+                        QWidget* parent) {
+    auto* button = new QPushButton(title, parent);
+    button->setProperty("role", role);
+    button->setIcon(ui::imageNamed(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setMinimumHeight(54);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// An icon button with its caption below.
+QWidget* captionedIcon(ui::ToolButton* button, const QString& caption, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    button->setFixedSize(36, 36);
+    auto* label = new QLabel(caption, cell);
+    label->setProperty("role", "caption");
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addWidget(label);
+    return cell;
+}
+
+}  // namespace
+
+HomeViewController::HomeViewController(HomeServices services, QWidget* parent)
+    : ViewController(parent),
+      videoPicker(new platform::ImagePickerController(services.mediaSources, this)),
+      services_(std::move(services)) {}
+
+HomeViewController::~HomeViewController() = default;
+
+void HomeViewController::viewDidLoad() {
+    firstPageBG = new ImageView(this);
+    firstPageBG->lower();
+    QWidget* buttons = buildButtons();
+    bottomConstofbutton =
+        new ui::BottomConstraint(buttons, 0, ui::BottomConstraint::Direction::PositiveMovesUp);
+    applyScreenSize();
+}
+
+QWidget* HomeViewController::buildButtons() {
+    auto* group = new QWidget(this);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(28, 0, 28, 0);
+    column->setSpacing(14);
+    recordButton = pillButton(QStringLiteral("Record a clip"), QStringLiteral("icon_camera"),
+                              "primary", group);
+    libraryButton = pillButton(QStringLiteral("Choose from Videos"), QStringLiteral("icon_library"),
+                               "secondary", group);
+    column->addWidget(recordButton);
+    column->addWidget(libraryButton);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 10, 8, 0);
+    mailButton = new ui::ToolButton(group);
+    mailButton->setImage(ui::ToolButton::State::Normal,
+                         ui::imageNamed(QStringLiteral("icon_mail")));
+    mailButton->setToolTip(QStringLiteral("Write to us"));
+    moreAppsBtn = new ui::ToolButton(group);
+    moreAppsBtn->setTag(moreAppsTag);
+    moreAppsBtn->setToolTip(QStringLiteral("More apps"));
+    row->addWidget(captionedIcon(mailButton, QStringLiteral("Feedback"), group));
+    row->addStretch(1);
+    row->addWidget(captionedIcon(moreAppsBtn, QStringLiteral("More apps"), group));
+    column->addLayout(row);
+    group->setFixedHeight(group->sizeHint().height());
+
+    connect(recordButton, &QPushButton::clicked, this, [this] { recordBtn(recordButton); });
+    connect(libraryButton, &QPushButton::clicked, this, [this] { videoFromLib(libraryButton); });
+    connect(mailButton, &ui::ToolButton::clicked, this, [this] { mailBtn(mailButton); });
+    connect(moreAppsBtn, &ui::ToolButton::clicked, this, [this] { preBtn(moreAppsBtn); });
+    return group;
+}
+
+void HomeViewController::viewWillAppear(bool /*animated*/) {
+    moreAppsBtn->setImage(ui::ToolButton::State::Normal, ui::imageNamed(QStringLiteral("ic_more")));
+    moreAppsBtn->setImage(ui::ToolButton::State::Selected,
+                          ui::imageNamed(QStringLiteral("ic_more1")));
+}
+
+// The table is applied when the view loads and again whenever the window changes the view's
+// height: a phone's view never does, a desktop window may.
+void HomeViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    if (isViewLoaded()) {
+        applyScreenSize();
+    }
+}
+
+void HomeViewController::applyScreenSize() {
+    const ScreenSize chosen = screenSizeFor(height());
+    firstPageBG->setImage(ui::imageNamed(QString::fromLatin1(chosen.background)));
+    firstPageBG->setGeometry(rect());
+    if (bottomConstofbutton->constant() != chosen.bottomDistance) {
+        bottomConstofbutton->setConstant(chosen.bottomDistance);
+    }
+}
+
+void HomeViewController::recordBtn(QWidget* /*sender*/) {
+    videoPicker->delegate = this;
+    videoPicker->sourceType = platform::ImagePickerSourceType::camera;
+    videoPicker->mediaTypes = {QString::fromLatin1(platform::kUTTypeMovie)};
+    videoPicker->videoQuality = platform::ImagePickerQualityType::medium;
+    videoPicker->cameraDevice = platform::ImagePickerCameraDevice::front;
+    videoPicker->present(*this, true);
+}
+
+void HomeViewController::videoFromLib(QWidget* /*sender*/) {
+    videoPicker->delegate = this;
+    videoPicker->sourceType = platform::ImagePickerSourceType::photoLibrary;
+    videoPicker->mediaTypes = {QString::fromLatin1(platform::kUTTypeMovie)};
+    videoPicker->videoQuality = platform::ImagePickerQualityType::high;
+    videoPicker->present(*this, true);
+}
+
+void HomeViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    platform::ImagePickerController& picker, const platform::MediaInfo& info) {
+    const QUrl clip = info.mediaURL;
+    QPointer<HomeViewController> self(this);
+    picker.dismiss(true, [self, clip] {
+        if (self) {
+            self->openEditor(clip);
+        }
+    });
+}
+
+void HomeViewController::imagePickerControllerDidCancel(platform::ImagePickerController& picker) {
+    picker.dismiss(true);
+}
+
+// A new editor, with its own session, on `clip`; never one without a clip it can edit.
+void HomeViewController::openEditor(const QUrl& clip) {
+    if (!clip.isLocalFile()) {
+        refuse(QStringLiteral("The picked item is not a video file."));
+        return;
+    }
+    if (const std::optional<QString> refusal =
+            editor::presentEditor(*this, services_.screens, clip.toLocalFile(), true)) {
+        refuse(*refusal);
+    }
+}
+
+void HomeViewController::refuse(const QString& reason) {
+    delete refusalAlert;
+    refusalAlert = ui::presentAlert(this, QStringLiteral("Can't open this clip"), reason,
+                                    QStringLiteral("OK"), QMessageBox::AcceptRole);
+}
+
+void HomeViewController::mailBtn(QWidget* /*sender*/) {
+    platform::presentFeedbackMail(*this, *this, services_.feedbackMail);
+}
+
+void HomeViewController::mailComposeControllerDidFinishWithResult(
+    platform::MailComposeViewController& /*controller*/, platform::MailComposeResult /*result*/) {
+    dismissViewController(true);
+}
+
+// The opener takes https pages only: an invalid or other address opens nothing.
+void HomeViewController::preBtn(QWidget* /*sender*/) {
+    services_.opener.openWebPage(services_.settings.developerPageURL());
+}
+
+}  // namespace velora::app

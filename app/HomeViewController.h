@@ -1,0 +1,78 @@
+#pragma once
+// Velora's first screen: record a clip with the camera, pick one from the Videos folder, write
+// to the publisher, or visit the publisher's page. A recorded or picked movie opens in a new
+// editor presented over this screen, which lives for the whole run. GUI thread only.
+
+#include "app/HomeServices.h"
+#include "platform/mail/MailComposeViewController.h"
+#include "platform/media-input/ImagePickerController.h"
+#include "ui/ViewController.h"
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QMessageBox;
+class QPushButton;
+
+namespace velora::ui {
+class BottomConstraint;
+class ToolButton;
+}  // namespace velora::ui
+
+namespace velora::app {
+
+class ImageView;
+
+class HomeViewController : public ui::ViewController,
+                           public platform::ImagePickerControllerDelegate,
+                           public platform::MailComposeViewControllerDelegate {
+    Q_OBJECT
+
+  public:
+    // The more-apps button's tag.
+    static constexpr int moreAppsTag = 800;
+    // The screen-size table: from this view height (points) up, the tall background and distance.
+    static constexpr int tallScreenHeight = 812;
+
+    explicit HomeViewController(HomeServices services, QWidget* parent = nullptr);
+    ~HomeViewController() override;
+
+    // Outlets, made in viewDidLoad.
+    QPointer<ui::ToolButton> moreAppsBtn;  // preBtn:, images set on every appearance
+    QPointer<ImageView> firstPageBG;
+    QPointer<ui::BottomConstraint> bottomConstofbutton;  // the buttons' distance from the bottom
+    QPointer<QPushButton> recordButton;
+    QPointer<QPushButton> libraryButton;
+    QPointer<ui::ToolButton> mailButton;
+    QPointer<QMessageBox> refusalAlert;  // why a picked item could not be opened
+    // The one picker for the camera and the library, reconfigured before each use.
+    platform::ImagePickerController* const videoPicker;
+
+    void recordBtn(QWidget* sender);
+    void videoFromLib(QWidget* sender);
+    void mailBtn(QWidget* sender);
+    void preBtn(QWidget* sender);
+
+    void imagePickerControllerDidFinishPickingMediaWithInfo(
+        platform::ImagePickerController& picker, const platform::MediaInfo& info) override;
+    void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override;
+    void mailComposeControllerDidFinishWithResult(platform::MailComposeViewController& controller,
+                                                  platform::MailComposeResult result) override;
+
+  protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QWidget* buildButtons();
+    // The background and the buttons' distance for the view's height.
+    void applyScreenSize();
+    void openEditor(const QUrl& clip);
+    void refuse(const QString& reason);
+
+    HomeServices services_;
+};
+
+}  // namespace velora::app
