@@ -7,6 +7,7 @@
 #include "cli/Report.h"
 #include "cli/ReverseCommand.h"
 #include "cli/SpeedCommand.h"
+#include "cli/TrimCommand.h"
 #include "operations/SpeedChange.h"
 
 extern "C" {
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     reverse->add_option("-o,--output", reverseOutput,
                         "Where to write the result (default: the working file)");
 
+    TrimArguments trim;
+    CLI::App* trimCommand = addTrimCommand(app, trim);
+
     std::string mergeMovie;
     std::vector<std::string> mergeSounds;
     std::string mergeOutput;
@@ -65,6 +69,9 @@ int main(int argc, char** argv) {
     }
     if (*reverse) {
         return runReverse(reverseInput, reverseOutput);
+    }
+    if (*trimCommand) {
+        return runTrim(trim);
     }
     if (*merge) {
         return runMerge(mergeMovie, mergeSounds, mergeOutput);

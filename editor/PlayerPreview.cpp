@@ -17,6 +17,8 @@ class PlayerPreviewPlayer : public PreviewPlayer {
     void play() override { player_->play(); }
     void pause() override { player_->pause(); }
     bool isPlaying() const override { return player_->isPlaying(); }
+    media::Time currentTime() const override { return player_->currentTime(); }
+    void seek(media::Time time) override { player_->seek(time); }
     const std::shared_ptr<Player>& player() const { return player_; }
 
   private:

@@ -3,6 +3,8 @@
 // controller that shows a player letter-boxed with the standard controls (`vcPlayer`). The
 // application makes both on its player widget; tests may make their own. GUI thread only.
 
+#include "media/Time.h"
+
 #include <QColor>
 #include <QUrl>
 
@@ -20,6 +22,10 @@ class PreviewPlayer {
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool isPlaying() const = 0;
+    // Where playback stands (zero before anything has played).
+    virtual media::Time currentTime() const = 0;
+    // Shows the picture at `time` exactly: zero tolerance before and after.
+    virtual void seek(media::Time time) = 0;
 };
 
 // How the picture fills the view. The preview only ever fits the whole picture (letter-boxed).

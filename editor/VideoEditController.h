@@ -35,6 +35,7 @@ class ToolButton;
 
 namespace velora::editor {
 
+class FrameStripView;
 class Toast;
 
 class VideoEditController : public ui::ViewController {
@@ -77,7 +78,7 @@ class VideoEditController : public ui::ViewController {
     QPointer<QWidget> trimView;
     QPointer<QWidget> videoPlayerView;
     QPointer<QWidget> frameContainerView;
-    QPointer<QWidget> imageFrameView;
+    QPointer<FrameStripView> imageFrameView;
     bool isPlaying = true;  // trim preview tap toggle: true means the next tap plays
     bool isSliderEnd = true;
     // The music library picker: the music tool makes a new one each time it opens it.
@@ -104,6 +105,9 @@ class VideoEditController : public ui::ViewController {
     void filterBtnAction(QWidget* sender);
     void reverseBtnAction(QWidget* sender);
     void trimBtnAction(QWidget* sender);
+    void rangSliderValueChanged(RangeSlider* sender);
+    void trimViewCancel(QWidget* sender);
+    void trimViewDone(QWidget* sender);
     void musicBtnAction(QWidget* sender);  // the music tool (tag 4) and its choices (100, 101)
     void save(QWidget* sender);
     void backBtn(QWidget* sender);
@@ -130,6 +134,25 @@ class VideoEditController : public ui::ViewController {
     // The end of a failed render: overlay gone, the message shown, clip and preview as before.
     void speedRenderFailed(const std::optional<std::string>& message);
 
+    // The trim panel.
+    // Six thumbnails across `imageFrameView`, at 1 + k × (S / 6) seconds, exact to the frame.
+    void buildFrameStrip();
+    // A new slider (tag 1000) over the strip, replacing the one of an earlier opening.
+    void makeTrimSlider();
+    // The trim preview on the picture at `seconds` exactly; paused there when it is the end, S.
+    void seekTrimPreview(double seconds);
+    // Exports the range of `asset` into the trim working file; installs it or says why not.
+    void trimCurrentClip(float startSeconds, float endSeconds);
+    void installTrimmedClip(const QUrl& trimmed);
+    // The end of a failed trim: overlay gone, the reason shown, trim panel and clip as before.
+    void trimFailed(const QString& reason);
+
+    // The reverse tool: plays the current clip backwards into a new clip, installed when done.
+    void reverseCurrentClip();
+    // The end of a failed reversal: overlay gone, the reason shown, the preview back on the
+    // unchanged current clip.
+    void reverseFailed(const QString& reason);
+
     const EditorServices& services() const { return services_; }
 
   protected:
@@ -144,6 +167,7 @@ class VideoEditController : public ui::ViewController {
     QWidget* buildToolBar();
     QWidget* buildMusicToolView();
     void buildSpeedView();
+    void buildTrimView();
     void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
     void setSpeedSelection(int tag);
     // The file the next speed render reads: `currentURL`, set aside first when it is the speed
@@ -154,6 +178,8 @@ class VideoEditController : public ui::ViewController {
     Toast* toast_ = nullptr;
     // Speed button selected before the render in progress, restored when the render fails.
     int speedSelectionBeforeRender_ = -1;
+    // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.
+    std::unique_ptr<PreviewViewController> trimPlayerController_;
 };
 
 }  // namespace velora::editor

@@ -249,8 +249,7 @@ TEST_F(EditorScreenTest, ToolsStillToComeSayItAndChangeNothing) {
         ToolButton* tool;
         const char* word;
     };
-    for (const Case& c : {Case{editor->filterBtn, "filters"}, Case{editor->reverseBtn, "Reverse"},
-                          Case{editor->trimBtn, "Trimming"}}) {
+    for (const Case& c : {Case{editor->filterBtn, "filters"}}) {
         QTest::mouseClick(c.tool, Qt::LeftButton);
         EXPECT_TRUE(editor->toast()->isShowing()) << c.word;
         EXPECT_TRUE(editor->toast()->text().contains(c.word))

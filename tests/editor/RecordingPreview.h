@@ -21,6 +21,12 @@ class RecordingPlayer : public PreviewPlayer {
     void play() override { playing_ = true; }
     void pause() override { playing_ = false; }
     bool isPlaying() const override { return playing_; }
+    media::Time currentTime() const override {
+        return seeks.empty() ? media::kCMTimeZero : seeks.back();
+    }
+    void seek(media::Time time) override { seeks.push_back(time); }
+
+    std::vector<media::Time> seeks;  // every seek asked for, oldest first
 
   private:
     QUrl url_;
