@@ -4,6 +4,7 @@
 
 #include "controls/RangeSlider.h"
 #include "editor/FrameStripView.h"
+#include "editor/TrimRangeShade.h"
 #include "editor/VideoEditController.h"
 #include "media/ImageGenerator.h"
 #include "operations/TrimClip.h"
@@ -15,9 +16,9 @@
 #include "ui/ToolButton.h"
 
 #include <QDebug>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
-#include <QLayout>
 #include <QPixmap>
 
 #include <algorithm>
@@ -136,8 +137,10 @@ void VideoEditController::makeTrimSlider() {
     auto* slider = new RangeSlider(frameContainerView->rect(), frameContainerView);
     rangSlider = slider;
     slider->setTag(trimSliderTag);
-    frameContainerView->layout()->addWidget(slider);  // keeps it on the strip as it resizes
+    // In the container's layout it stays on the strip as the strip resizes.
+    static_cast<QGridLayout*>(frameContainerView->layout())->addWidget(slider, 0, 0);
     slider->show();
+    frameContainerView->findChild<TrimRangeShade*>()->setSlider(slider);
     connect(slider, &RangeSlider::valueChanged, this, &VideoEditController::rangSliderValueChanged);
 }
 

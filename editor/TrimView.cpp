@@ -4,6 +4,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/FrameStripView.h"
 #include "editor/TapRecognizer.h"
+#include "editor/TrimRangeShade.h"
 #include "editor/VideoEditController.h"
 #include "ui/Images.h"
 #include "ui/Theme.h"
@@ -84,8 +85,10 @@ void VideoEditController::buildTrimView() {
         QStringLiteral("#imageFrameView { background: %1; }").arg(ui::theme::raisedSurface.name()));
     frameContainerView = new QWidget(trimView);
     frameContainerView->setObjectName(QStringLiteral("frameContainerView"));
-    auto* sliderLayout = new QVBoxLayout(frameContainerView);
+    // The shade and, over it, the slider (TrimPanel.cpp adds it) share the container's cell.
+    auto* sliderLayout = new QGridLayout(frameContainerView);
     sliderLayout->setContentsMargins(0, 0, 0, 0);
+    sliderLayout->addWidget(new TrimRangeShade(frameContainerView), 0, 0);
     // Hidden while the strip is rebuilt; its place in the layout stays.
     QSizePolicy containerPolicy = frameContainerView->sizePolicy();
     containerPolicy.setRetainSizeWhenHidden(true);
