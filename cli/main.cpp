@@ -9,6 +9,7 @@
 #include "cli/Report.h"
 #include "cli/ReverseCommand.h"
 #include "cli/SpeedCommand.h"
+#include "cli/TrimCommand.h"
 #include "operations/SpeedChange.h"
 
 extern "C" {
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
     reverse->add_option("INPUT", reverseInput, "The clip")->required();
     reverse->add_option("-o,--output", reverseOutput,
                         "Where to write the result (default: the working file)");
+
+    TrimArguments trim;
+    CLI::App* trimCommand = addTrimCommand(app, trim);
 
     std::string mergeMovie;
     std::vector<std::string> mergeSounds;
@@ -82,6 +86,9 @@ int main(int argc, char** argv) {
     }
     if (*reverse) {
         return runReverse(reverseInput, reverseOutput);
+    }
+    if (*trimCommand) {
+        return runTrim(trim);
     }
     if (*merge) {
         return runMerge(mergeMovie, mergeSounds, mergeOutput);

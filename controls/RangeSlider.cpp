@@ -115,6 +115,13 @@ qreal RangeSlider::positionForValue(double value) const {
     return thumbWidth_ / 2 + (width() - thumbWidth_) * fractionOfRange;
 }
 
+double RangeSlider::minimumThumbGap() const {
+    if (width() <= 0) {
+        return 0;
+    }
+    return thumbGapInThumbWidths * thumbWidth_ * (maximumValue_ - minimumValue_) / width();
+}
+
 void RangeSlider::updateLayerFrames() {
     const qreal trackHeight = height() / 3.0;
     trackLayer_.setFrame(QRectF(0, trackHeight, width(), trackHeight));
@@ -162,7 +169,7 @@ void RangeSlider::continueTracking(QPointF location) {
     if (travelWidth > 0) {
         const double range = maximumValue_ - minimumValue_;
         const double deltaValue = deltaX * range / travelWidth;
-        const double gap = thumbGapInThumbWidths * thumbWidth_ * range / width();
+        const double gap = minimumThumbGap();
         // Lower thumb: the minimum first, the gap last, so the gap wins when both conflict.
         // Upper thumb: the gap first, the maximum last, so the maximum wins.
         if (lowerThumbLayer_.highlighted()) {

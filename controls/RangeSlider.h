@@ -78,6 +78,9 @@ class RangeSlider : public QWidget {
 
     // x of the centre of a thumb standing at `value`.
     qreal positionForValue(double value) const;
+    // The value distance a drag keeps between the thumbs: 0.6 thumb widths of the width (0 while
+    // the slider has no width).
+    double minimumThumbGap() const;
     // Track across the middle third of the height; thumbs thumbWidth wide and 50 tall from
     // 5 above the top edge, whatever the height.
     void updateLayerFrames();

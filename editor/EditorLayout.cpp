@@ -61,7 +61,7 @@ void VideoEditController::buildLayout() {
     playerView->setObjectName(QStringLiteral("playerView"));
     playerView->installEventFilter(this);
     area->addWidget(playerView);
-    trimView = new QWidget(containerView);
+    buildTrimView();
     column->addWidget(containerView, 1);
 
     column->addWidget(buildToolBar());

@@ -15,6 +15,7 @@ inline constexpr int topBarHeightPx = 56;
 inline constexpr int toolBarHeightPx = 80;
 inline constexpr int previewMarginPx = 12;
 inline constexpr int speedViewHeightPx = 118;
+inline constexpr int trimStripHeightPx = 44;
 inline constexpr QSize musicToolViewSize{184, 96};
 inline constexpr int musicLibraryTag = 100;
 inline constexpr int musicCatalogueTag = 101;

@@ -20,6 +20,8 @@ class PlayerPreviewPlayer : public PreviewPlayer {
     void setPictureHandler(PictureHandler handler) override {
         player_->setFrameHandler(std::move(handler));
     }
+    media::Time currentTime() const override { return player_->currentTime(); }
+    void seek(media::Time time) override { player_->seek(time); }
     const std::shared_ptr<Player>& player() const { return player_; }
 
   private:

@@ -3,6 +3,8 @@
 // controller that shows a player letter-boxed with the standard controls (`vcPlayer`). The
 // application makes both on its player widget; tests may make their own. GUI thread only.
 
+#include "media/Time.h"
+
 #include <QColor>
 #include <QImage>
 #include <QUrl>
@@ -29,6 +31,10 @@ class PreviewPlayer {
     // current picture through a new handler at once; an empty function removes it.
     using PictureHandler = std::function<void(QImage& picture)>;
     virtual void setPictureHandler(PictureHandler handler) = 0;
+    // Where playback stands (zero before anything has played).
+    virtual media::Time currentTime() const = 0;
+    // Shows the picture at `time` exactly: zero tolerance before and after.
+    virtual void seek(media::Time time) = 0;
 };
 
 // How the picture fills the view. The preview only ever fits the whole picture (letter-boxed).

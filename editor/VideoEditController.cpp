@@ -108,6 +108,11 @@ void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {
             tool = tools[i];
         }
     }
+    // The trim panel lies over the preview and works on the clip it opened with: another tool
+    // closes it first, as its cancel does, so that it cannot later replace that tool's result.
+    if (tool != Tool::trim && trimView && !trimView->isHidden()) {
+        trimViewCancel(nullptr);
+    }
     const ToolSelection& row = toolSelection(tool);
     if (row.saveButton == SaveButtonChange::hidden) {
         saveBtn->hide();
@@ -131,14 +136,6 @@ void VideoEditController::animatePanels(std::optional<double> speedConstant,
     if (filterConstant && filterViewBottomConstraint) {
         filterViewBottomConstraint->animateConstant(*filterConstant);
     }
-}
-
-void VideoEditController::reverseBtnAction(QWidget* /*sender*/) {
-    showToast(QStringLiteral("Reverse arrives in a coming version of Velora."));
-}
-
-void VideoEditController::trimBtnAction(QWidget* /*sender*/) {
-    showToast(QStringLiteral("Trimming arrives in a coming version of Velora."));
 }
 
 void VideoEditController::save(QWidget* /*sender*/) {

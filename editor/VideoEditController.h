@@ -37,6 +37,7 @@ class ToolButton;
 
 namespace velora::editor {
 
+class FrameStripView;
 class Toast;
 
 class VideoEditController : public ui::ViewController, public addMusic {
@@ -79,7 +80,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     QPointer<QWidget> trimView;
     QPointer<QWidget> videoPlayerView;
     QPointer<QWidget> frameContainerView;
-    QPointer<QWidget> imageFrameView;
+    QPointer<FrameStripView> imageFrameView;
     bool isPlaying = true;  // trim preview tap toggle: true means the next tap plays
     bool isSliderEnd = true;
     // The music library picker: the music tool makes a new one each time it opens it.
@@ -106,6 +107,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void filterBtnAction(QWidget* sender);
     void reverseBtnAction(QWidget* sender);
     void trimBtnAction(QWidget* sender);
+    void rangSliderValueChanged(RangeSlider* sender);
+    void trimViewCancel(QWidget* sender);
+    void trimViewDone(QWidget* sender);
     void musicBtnAction(QWidget* sender);  // the music tool (tag 4) and its choices (100, 101)
     void save(QWidget* sender);
     void backBtn(QWidget* sender);
@@ -122,7 +126,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void installClip(const QUrl& clip);
     // Takes every view out of `playerView` (the preview's view is kept by `vcPlayer`).
     void removePlayerViewSubviews();
-    // A short message over the screen (failures, tools that are not there yet).
+    // A short message over the screen (failures, a refused clip).
     void showToast(const QString& message);
     Toast* toast() const { return toast_; }
 
@@ -150,6 +154,25 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // The end of a failed render: overlay gone, the message shown, clip and preview as before.
     void speedRenderFailed(const std::optional<std::string>& message);
 
+    // The trim panel.
+    // Six thumbnails across `imageFrameView`, at 1 + k × (S / 6) seconds, exact to the frame.
+    void buildFrameStrip();
+    // A new slider (tag 1000) over the strip, replacing the one of an earlier opening.
+    void makeTrimSlider();
+    // The trim preview on the picture at `seconds` exactly; paused there when it is the end, S.
+    void seekTrimPreview(double seconds);
+    // Exports the range of `asset` into the trim working file; installs it or says why not.
+    void trimCurrentClip(float startSeconds, float endSeconds);
+    void installTrimmedClip(const QUrl& trimmed);
+    // The end of a failed trim: overlay gone, the reason shown, trim panel and clip as before.
+    void trimFailed(const QString& reason);
+
+    // The reverse tool: plays the current clip backwards into a new clip, installed when done.
+    void reverseCurrentClip();
+    // The end of a failed reversal: overlay gone, the reason shown, the preview back on the
+    // unchanged current clip.
+    void reverseFailed(const QString& reason);
+
     const EditorServices& services() const { return services_; }
 
   protected:
@@ -168,6 +191,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void openMusicCatalogue();
     void musicOperationEnded(const std::optional<media::MediaError>& error,
                              const std::optional<std::string>& result);
+    void buildTrimView();
     void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
     void setSpeedSelection(int tag);
     // The file the next speed render reads: `currentURL`, set aside first when it is the speed
@@ -178,6 +202,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     Toast* toast_ = nullptr;
     // Speed button selected before the render in progress, restored when the render fails.
     int speedSelectionBeforeRender_ = -1;
+    // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.
+    std::unique_ptr<PreviewViewController> trimPlayerController_;
 };
 
 }  // namespace velora::editor

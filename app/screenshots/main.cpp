@@ -1,11 +1,12 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
-// screen, editor, speed panel, the overlay during a render, the render playing, the filter panel,
-// its preview and render, a toast, the music choices, the music catalogue with a track playing,
-// music under the clip, the result screen — and saves a PNG of the window for each into DIR. Its
-// settings and photo library live in DIR too. For looking at the screens under Xvfb. Not
-// installed.
+// screen, editor, speed panel, the overlay during a render, the render playing, the trim panel
+// before and after moving its thumbs, the trimmed clip, the reverse overlay, the filter panel, its
+// preview and render, a toast, the music choices, the music catalogue with a track playing, music
+// under the clip, the result screen — and saves a PNG of the window for each into DIR. Its settings
+// and photo library live in DIR too. For looking at the screens under Xvfb. Not installed.
 
 #include "app/AppDelegate.h"
+#include "controls/RangeSlider.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -56,6 +58,22 @@ void runSteps(std::shared_ptr<std::vector<Step>> steps, size_t next = 0) {
         (*steps)[next].run();
         runSteps(steps, next + 1);
     });
+}
+
+// Drags the trim slider's `lower` or upper thumb by `dx` points, as a finger would.
+void dragThumb(RangeSlider* slider, bool lower, int dx) {
+    const double value = lower ? slider->lowerValue() : slider->upperValue();
+    QPointF at(slider->positionForValue(value), slider->height() / 2.0);
+    auto send = [slider](QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, slider->mapToGlobal(point), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(slider, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (int step = 0; step < 10; ++step) {
+        at.rx() += dx / 10.0;
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
 }
 
 }  // namespace
@@ -132,6 +150,17 @@ int main(int argc, char** argv) {
         {1500, [&] { shot("speed-result"); }, rendered},
         {0, [&] { editor()->speedCancel(nullptr); }},
         {700, [&] { shot("applied"); }},
+        {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
+        {900, [&] { shot("trim-panel"); }},
+        {0, [&] { dragThumb(editor()->rangSlider, true, 60); }},
+        {0, [&] { dragThumb(editor()->rangSlider, false, -90); }},
+        {600, [&] { shot("trim-range"); }},
+        {0, [&] { editor()->trimViewDone(nullptr); }},
+        {150, [&] { shot("trim-overlay"); }},
+        {700, [&] { shot("trimmed"); }, rendered},
+        {0, [&] { editor()->reverseBtnAction(editor()->reverseBtn); }},
+        {300, [&] { shot("reverse-overlay"); }},
+        {1500, [&] { shot("reversed"); }, rendered},
         {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
         {900, [&] { shot("filter-panel"); }},
         {0,

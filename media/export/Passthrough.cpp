@@ -137,13 +137,14 @@ std::optional<MediaError> runPassthrough(const ExportJob& job) {
             return MediaError{MediaErrorCode::unsupported,
                               "A scaled track cannot be copied as it is."};
         }
-        const AssetTrack& source =
-            track->segments().front().isEmptyEdit() && track->segments().size() > 1
-                ? track->segments()[1].sourceTrack
-                : track->segments().front().sourceTrack;
-        // The stream's parameters come from the source file itself.
+        // The stream's parameters come from the source file of the track's first media (empty
+        // edits may come before or after it: sound shorter than the picture ends in one).
+        const CompositionSegment& media =
+            *std::find_if(track->segments().begin(), track->segments().end(),
+                          [](const CompositionSegment& s) { return !s.isEmptyEdit(); });
+        const AssetTrack& source = media.sourceTrack;
         AVFormatContext* raw = nullptr;
-        const std::string& path = track->segments().back().asset->path();
+        const std::string& path = media.asset->path();
         if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
             return MediaError{MediaErrorCode::unreadableFile,
                               "The file \"" + path + "\" could not be read."};

@@ -61,7 +61,10 @@ class DecodeWorker {
 
     // Starts decoding from the beginning.
     void start() {
-        thread_ = std::thread([this] { run(); });
+        // The generation of the first pictures is taken now, not when the thread gets going: a
+        // seek posted before that must still count as newer, or it would be lost.
+        const uint64_t firstGeneration = queue_.generation();
+        thread_ = std::thread([this, firstGeneration] { run(firstGeneration); });
     }
 
     // Any thread: drops what is queued and decodes from `target` next. Gives the generation
@@ -112,8 +115,8 @@ class DecodeWorker {
         return stopping_;
     }
 
-    void run() {
-        SeekRequest request{kCMTimeZero, kCMTimeZero, kCMTimeZero, queue_.generation()};
+    void run(uint64_t firstGeneration) {
+        SeekRequest request{kCMTimeZero, kCMTimeZero, kCMTimeZero, firstGeneration};
         steps_.position(request);
         while (!stopping()) {
             if (auto newer = takeNewer(request.generation, false)) {

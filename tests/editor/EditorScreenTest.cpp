@@ -251,23 +251,6 @@ TEST_F(EditorScreenTest, MusicToolShowsItsChoicesWithoutPausingOrClosingPanels) 
     }
 }
 
-TEST_F(EditorScreenTest, ToolsStillToComeSayItAndChangeNothing) {
-    struct Case {
-        ToolButton* tool;
-        const char* word;
-    };
-    for (const Case& c : {Case{editor->reverseBtn, "Reverse"}, Case{editor->trimBtn, "Trimming"}}) {
-        QTest::mouseClick(c.tool, Qt::LeftButton);
-        EXPECT_TRUE(editor->toast()->isShowing()) << c.word;
-        EXPECT_TRUE(editor->toast()->text().contains(c.word))
-            << editor->toast()->text().toStdString();
-        EXPECT_FALSE(c.tool->isSelected());
-        EXPECT_TRUE(harness.previewPlayer()->isPlaying());
-        EXPECT_TRUE(editor->saveBtn->isVisible());
-        EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
-    }
-}
-
 TEST_F(EditorScreenTest, SaveHandsTheCurrentClipAndComingBackShowsThePreviewPaused) {
     auto playing = harness.previewPlayer();
     editor->musicBtnAction(editor->musicBtn);

@@ -23,6 +23,12 @@ class RecordingPlayer : public PreviewPlayer {
     bool isPlaying() const override { return playing_; }
     void setPictureHandler(PictureHandler handler) override { handler_ = std::move(handler); }
     const PictureHandler& pictureHandler() const { return handler_; }
+    media::Time currentTime() const override {
+        return seeks.empty() ? media::kCMTimeZero : seeks.back();
+    }
+    void seek(media::Time time) override { seeks.push_back(time); }
+
+    std::vector<media::Time> seeks;  // every seek asked for, oldest first
 
   private:
     QUrl url_;

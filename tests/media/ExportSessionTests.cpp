@@ -154,6 +154,38 @@ TEST_F(ExportSessionTest, TimeRangeAndPassthroughSoundExtraction) {
     EXPECT_NEAR(extracted->duration().seconds(), 3.0, 0.05);
 }
 
+TEST_F(ExportSessionTest, PassthroughCopiesSoundThatEndsBeforeThePicture) {
+    // Picture and sound of different files over the picture's duration, as a merge lays them:
+    // the shorter sound ends in an empty edit.
+    ClipSpec pictureSpec;
+    pictureSpec.durationSeconds = 2.0;
+    pictureSpec.withAudio = false;
+    ClipSpec soundSpec;
+    soundSpec.durationSeconds = 1.5;
+    auto picture = openAsset(clip(pictureSpec, "picture.mp4"));
+    auto sound = openAsset(clip(soundSpec, "sound.mp4"));
+    auto merged = std::make_shared<Composition>();
+    const TimeRange all{kCMTimeZero, picture->duration()};
+    CompositionTrack* pictureTrack =
+        merged->addMutableTrack(MediaType::video, kCMPersistentTrackID_Invalid);
+    ASSERT_TRUE(pictureTrack->insertTimeRange(
+        all, picture, picture->tracksWithMediaType(MediaType::video).front(), kCMTimeZero));
+    CompositionTrack* soundTrack =
+        merged->addMutableTrack(MediaType::audio, kCMPersistentTrackID_Invalid);
+    ASSERT_TRUE(soundTrack->insertTimeRange(
+        all, sound, sound->tracksWithMediaType(MediaType::audio).front(), kCMTimeZero));
+    ASSERT_TRUE(soundTrack->segments().back().isEmptyEdit());
+
+    auto copy = ExportSession::create(merged, ExportPreset::passthrough);
+    copy->outputURL = scratch.file("merged.mp4");
+    ASSERT_EQ(runToEnd(*copy), ExportStatus::completed) << copy->error()->localizedDescription;
+    EXPECT_EQ(velora::fixtures::readVideoFrames(copy->outputURL).size(), 60u);
+    auto result = openAsset(copy->outputURL);
+    ASSERT_EQ(result->tracksWithMediaType(MediaType::audio).size(), 1u);
+    EXPECT_NEAR(result->tracksWithMediaType(MediaType::audio)[0].timeRange.duration.seconds(), 1.5,
+                0.05);
+}
+
 TEST_F(ExportSessionTest, AudioMixRampsAndSoundPlacedLate) {
     ClipSpec pictureOnly;
     pictureOnly.withAudio = false;

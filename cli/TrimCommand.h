@@ -1,0 +1,23 @@
+#pragma once
+// `velora-cli trim START END INPUT [-o OUTPUT]`: the part of a clip from START to END seconds,
+// picture and sound, the range counted as the editor counts it (32-bit floats, milliseconds).
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace velora::cli {
+
+struct TrimArguments {
+    float startSeconds = 0;
+    float endSeconds = 0;
+    std::string input;
+    std::string output;  // empty: the trim working file
+};
+
+// Adds the "trim" subcommand to `app`, filling `arguments` when it is parsed.
+CLI::App* addTrimCommand(CLI::App& app, TrimArguments& arguments);
+int runTrim(const TrimArguments& arguments);
+
+}  // namespace velora::cli

@@ -1,0 +1,256 @@
+// The trim panel: opening it on the current clip, the thumbnail strip and the range slider, the
+// trim preview, cancel, and done: the chosen range exported into the trim working file, which
+// becomes the current clip.
+
+#include "controls/RangeSlider.h"
+#include "editor/FrameStripView.h"
+#include "editor/TrimRangeShade.h"
+#include "editor/VideoEditController.h"
+#include "media/ImageGenerator.h"
+#include "operations/TrimClip.h"
+#include "operations/TrimRange.h"
+#include "operations/WorkingFiles.h"
+#include "ui/MainQueue.h"
+#include "ui/ProgressOverlay.h"
+#include "ui/Tags.h"
+#include "ui/ToolButton.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velora::editor {
+namespace {
+
+constexpr int trimSliderTag = 1000;
+// A player at rest reports zero in whole seconds; seeking in that scale would land on a whole
+// second, so seeks are made in microseconds at least.
+constexpr int32_t finestSeekTimeScale = 1'000'000;
+// Thumbnails are made at twice their size at least, to stay sharp on dense screens.
+constexpr qreal thumbnailPixelRatio = 2;
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QPixmap pixmapFrom(const media::StillImage& still, qreal pixelRatio) {
+    const QImage image(still.pixels.data(), still.width, still.height, still.stride(),
+                       QImage::Format_RGBA8888);
+    QPixmap pixmap = QPixmap::fromImage(image.copy());
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
+}
+
+}  // namespace
+
+void VideoEditController::trimBtnAction(QWidget* sender) {
+    media::MediaError openError;
+    std::shared_ptr<const media::Asset> opened =
+        media::Asset::open(currentURL.toLocalFile().toStdString(), &openError);
+    if (!opened) {
+        showToast(QStringLiteral("The clip could not be opened for trimming: %1")
+                      .arg(qText(openError.localizedDescription)));
+        return;
+    }
+    // Under a second the range would be 0…0: nothing to choose, and no position on the slider.
+    const int seconds = wholeSeconds(opened->duration());
+    if (seconds < 1) {
+        showToast(QStringLiteral("This clip is shorter than a second, too short to trim."));
+        return;
+    }
+
+    selectTool(trimBtn, ui::tagOf(sender));  // marks the tool, hides the panels, pauses
+    trimView->show();
+    trimView->raise();
+    asset = opened;
+    frameContainerView->hide();
+    imageFrameView->setRoundedBorder(5, 1, Qt::white);
+    // The preview's view keeps its own player; `player` is an empty one until the next refresh.
+    player = services_.preview.makePlayer(QUrl());
+    thumbtimeSeconds = seconds;
+    startTimeLbl->setText(qText(doubleText(0)));
+    stopTimeLbl->setText(qText(integerText(seconds)));
+
+    if (playerLayerItem) {
+        playerLayerItem->setParent(nullptr);  // the preview of an earlier opening
+    }
+    trimView->layout()->activate();  // the strip's size, for its columns
+    buildFrameStrip();
+    frameContainerView->show();
+    isSliderEnd = true;
+    startTimestr = qText(doubleText(0));
+    endTimestr = qText(integerText(seconds));
+    makeTrimSlider();
+
+    playerTrim = services_.preview.makePlayer(currentURL);
+    trimPlayerController_ = services_.preview.makeViewController();
+    trimPlayerController_->setPlayer(playerTrim);
+    trimPlayerController_->setBackgroundColor(Qt::transparent);
+    trimPlayerController_->setVideoGravity(VideoGravity::resizeAspect);
+    trimPlayerController_->setShowsPlaybackControls(false);
+    playerLayerItem = trimPlayerController_->view();
+    // The tap recogniser was installed with the panel, once.
+    tapOnvideoPlayerViewWithTap(videoPlayerView);
+    videoPlayerView->layout()->addWidget(playerLayerItem);
+    playerLayerItem->show();
+    playerTrim->play();
+}
+
+void VideoEditController::buildFrameStrip() {
+    media::ImageGenerator generator(asset);
+    generator.appliesPreferredTrackTransform = true;
+    const int seconds = wholeSeconds(asset->duration());
+    const int digits = static_cast<int>(integerText(seconds).size());
+    const int step = seconds / FrameStripView::columnCount;
+    const QSize cell = imageFrameView->columnRect(0).size();
+    const qreal pixelRatio = std::max(thumbnailPixelRatio, imageFrameView->devicePixelRatioF());
+    generator.maximumWidth = static_cast<int>(std::ceil(cell.width() * pixelRatio));
+    generator.maximumHeight = static_cast<int>(std::ceil(cell.height() * pixelRatio));
+
+    imageFrameView->removeThumbnails();  // those of an earlier opening
+    for (int k = 0; k < FrameStripView::columnCount; ++k) {
+        auto* thumbnail = new ui::ToolButton;
+        const int atSeconds = 1 + k * step;
+        std::optional<media::StillImage> still =
+            generator.copyImageAtTime(media::Time::fromSeconds(atSeconds, digits));
+        if (still) {
+            thumbnail->setImage(ui::ToolButton::State::Normal, pixmapFrom(*still, pixelRatio));
+        } else {
+            qWarning("Image generation failed with error (error)");
+        }
+        thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
+        imageFrameView->addThumbnail(thumbnail);
+    }
+}
+
+void VideoEditController::makeTrimSlider() {
+    for (QWidget* child : frameContainerView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (ui::tagOf(child) == trimSliderTag) {
+            delete child;
+        }
+    }
+    auto* slider = new RangeSlider(frameContainerView->rect(), frameContainerView);
+    rangSlider = slider;
+    slider->setTag(trimSliderTag);
+    // In the container's layout it stays on the strip as the strip resizes.
+    static_cast<QGridLayout*>(frameContainerView->layout())->addWidget(slider, 0, 0);
+    slider->show();
+    frameContainerView->findChild<TrimRangeShade*>()->setSlider(slider);
+    connect(slider, &RangeSlider::valueChanged, this, &VideoEditController::rangSliderValueChanged);
+}
+
+void VideoEditController::rangSliderValueChanged(RangeSlider* sender) {
+    if (!thumbtimeSeconds) {
+        return;
+    }
+    const double seconds = *thumbtimeSeconds;
+    if (isSliderEnd) {
+        // The slider was made on 0…100; from its first movement it counts the clip's seconds.
+        sender->setMinimumValue(0);
+        sender->setMaximumValue(seconds);
+        sender->setUpperValue(seconds);
+        isSliderEnd = false;
+        // The lower thumb keeps its first step, measured on 0…100, as seconds. Past what a drag
+        // could reach it would make the range empty or backwards.
+        const double reach = sender->upperValue() - sender->minimumThumbGap();
+        if (sender->lowerValue() > reach) {
+            sender->setLowerValue(std::max(sender->minimumValue(), reach));
+        }
+    }
+    startTimestr = qText(doubleText(sender->lowerValue()));
+    endTimestr = qText(doubleText(sender->upperValue()));
+    startTimeLbl->setText(qText(labelText(sender->lowerValue())));
+    stopTimeLbl->setText(qText(labelText(sender->upperValue())));
+    seekTrimPreview(sender->lowerLayerSelected() ? sender->lowerValue() : sender->upperValue());
+}
+
+void VideoEditController::seekTrimPreview(double seconds) {
+    if (!playerTrim) {
+        return;
+    }
+    const int32_t timeScale = std::max(playerTrim->currentTime().timeScale, finestSeekTimeScale);
+    playerTrim->seek(media::Time::fromSeconds(seconds, timeScale));
+    // The upper thumb at the very end: the preview rests on the last picture kept.
+    if (thumbtimeSeconds && seconds == *thumbtimeSeconds) {
+        playerTrim->pause();
+    }
+}
+
+void VideoEditController::trimViewCancel(QWidget* /*sender*/) {
+    if (player) {
+        player->play();
+    }
+    if (playerTrim) {
+        playerTrim->pause();
+    }
+    trimView->hide();
+}
+
+void VideoEditController::trimViewDone(QWidget* /*sender*/) {
+    if (!asset || !playerTrim) {
+        return;  // the panel was never opened
+    }
+    playerTrim->pause();
+    ui::ProgressOverlay& overlay = services_.overlay;
+    overlay.resetDefaultStyle();
+    overlay.resetDefaultAnimationType();
+    overlay.resetDefaultMaskType();
+    overlay.show(QStringLiteral("Trimming..."));
+    const std::optional<float> start = secondsFromText(startTimestr.toStdString());
+    const std::optional<float> end = secondsFromText(endTimestr.toStdString());
+    if (!start || !end) {
+        trimFailed(QStringLiteral("The range %1 to %2 is not a pair of times.")
+                       .arg(startTimestr, endTimestr));
+        return;
+    }
+    trimCurrentClip(*start, *end);
+}
+
+void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds) {
+    const media::Time length = asset->duration();
+    const float lengthSeconds =
+        static_cast<float>(length.value) / static_cast<float>(length.timeScale);
+    qInfo().noquote()
+        << QStringLiteral("video length: %1 seconds").arg(static_cast<double>(lengthSeconds));
+    qInfo().noquote() << QUrl::fromLocalFile(qText(documentsDirectory())).toString();
+
+    TrimOptions options;
+    options.log = [](const std::string& line) { qWarning().noquote() << qText(line); };
+    QPointer<VideoEditController> self(this);
+    trimClip(
+        asset, startSeconds, endSeconds,
+        [self](const std::optional<media::MediaError>& error,
+               const std::optional<std::string>& url) {
+            if (url) {
+                const QUrl trimmed = QUrl::fromLocalFile(qText(*url));
+                ui::runOnMain(self, [self, trimmed] { self->installTrimmedClip(trimmed); });
+                return;
+            }
+            const QString reason = error ? qText(error->localizedDescription) : QString();
+            ui::runOnMain(self, [self, reason] { self->trimFailed(reason); });
+        },
+        options);
+}
+
+void VideoEditController::installTrimmedClip(const QUrl& trimmed) {
+    services_.overlay.dismiss();
+    trimView->hide();
+    currentURL = trimmed;
+    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    // The preview's view stays where it is and shows the new clip, paused at its start.
+    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+}
+
+void VideoEditController::trimFailed(const QString& reason) {
+    services_.overlay.dismiss();
+    qWarning().noquote() << "Trim failed:" << (reason.isEmpty() ? "no reason" : reason);
+    showToast(reason.isEmpty() ? QStringLiteral("The clip could not be trimmed.")
+                               : QStringLiteral("The clip could not be trimmed: %1").arg(reason));
+}
+
+}  // namespace velora::editor

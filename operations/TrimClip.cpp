@@ -1,0 +1,104 @@
+#include "operations/TrimClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "media/SampleReader.h"
+#include "operations/TrimRange.h"
+#include "operations/WorkingFiles.h"
+
+namespace velora {
+namespace {
+using namespace media;
+
+// "(reason)" or "nil": how the log lines show an optional error.
+std::string describe(const std::optional<MediaError>& error) {
+    return error ? "(" + error->localizedDescription + ")" : std::string("nil");
+}
+
+// The presentation time of the first picture at or after `time`; `time` itself for a clip without
+// pictures or whose pictures cannot be listed, nothing when every picture is earlier.
+std::optional<Time> firstPictureAtOrAfter(const Asset& asset, Time time) {
+    const std::vector<AssetTrack> pictures = asset.tracksWithMediaType(MediaType::video);
+    if (pictures.empty()) {
+        return time;
+    }
+    std::unique_ptr<SampleReader> reader =
+        SampleReader::open(asset.path(), pictures.front().streamIndex);
+    if (!reader) {
+        return time;  // the export reports what is wrong with the file
+    }
+    const std::vector<SampleInfo>& samples = reader->samples();
+    auto first = std::lower_bound(
+        samples.begin(), samples.end(), time,
+        [](const SampleInfo& sample, Time t) { return sample.presentationTime < t; });
+    if (first == samples.end()) {
+        return std::nullopt;
+    }
+    return first->presentationTime;
+}
+
+}  // namespace
+
+std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asset,
+                                        float startSeconds, float endSeconds,
+                                        TrimCompletion completion, const TrimOptions& options) {
+    auto refuse = [&completion](MediaErrorCode code, std::string reason) {
+        completion(MediaError{code, std::move(reason)}, std::nullopt);
+        return nullptr;
+    };
+    if (!asset) {
+        return refuse(MediaErrorCode::invalidArgument, "There is no clip to trim.");
+    }
+    const TimeRange requested = trimTimeRange(startSeconds, endSeconds);
+    // The result starts on a whole picture, the first one at or after the requested start, and
+    // its sound starts with it.
+    std::optional<Time> start;
+    if (std::isfinite(startSeconds) && std::isfinite(endSeconds) && startSeconds >= 0 &&
+        !requested.isEmpty() && requested.start < asset->duration()) {
+        start = firstPictureAtOrAfter(*asset, requested.start);
+    }
+    if (!start || *start >= requested.end()) {
+        return refuse(MediaErrorCode::invalidArgument,
+                      "The part to keep, from " + doubleText(startSeconds) + " to " +
+                          doubleText(endSeconds) + " seconds, holds nothing of the clip.");
+    }
+    const TimeRange range = makeRangeFromStartToEnd(*start, requested.end());
+
+    const std::string output =
+        options.outputPath.empty() ? workingfiles::trimOutput() : options.outputPath;
+    const std::string folder = std::filesystem::path(output).parent_path().string();
+    if (std::string folderError; !folder.empty() && !createDirectory(folder, &folderError)) {
+        return refuse(MediaErrorCode::writeFailed, folderError);
+    }
+    // Nothing is deleted first: the output may be the clip itself, which the export reads to
+    // the end before its finished file takes the name.
+    std::shared_ptr<ExportSession> session =
+        ExportSession::create(asset, ExportPreset::highestQuality);
+    if (!session) {
+        return refuse(MediaErrorCode::noSuchTrack, "The clip has no picture or sound to keep.");
+    }
+    session->outputURL = output;
+    session->outputFileType = FileType::mpeg4;
+    session->timeRange = range;
+    ExportSession* raw = session.get();
+    session->exportAsynchronously([raw, output, log = options.log,
+                                   completion = std::move(completion)] {
+        const ExportStatus status = raw->status();
+        if (status == ExportStatus::completed) {
+            completion(std::nullopt, output);
+            return;
+        }
+        std::optional<MediaError> error = raw->error();
+        if (log) {
+            log((status == ExportStatus::cancelled ? "cancelled " : "failed ") + describe(error));
+        }
+        completion(error.value_or(MediaError{MediaErrorCode::encodeFailed,
+                                             "The trimmed clip could not be written."}),
+                   std::nullopt);
+    });
+    return session;
+}
+
+}  // namespace velora
