@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "editor/PlayerPreview.h"
+#include "media/LibraryLog.h"
 #include "ui/Theme.h"
 
 #include <Tracksew/Tracksew.h>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
                      "WAYLAND_DISPLAY is set). velora-cli changes a clip's speed without one.\n");
         return kExitNoDisplay;
     }
+    ::media::quietLibraryLogUnlessDebugging();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velora"));

@@ -1,6 +1,5 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 
 #include "cli/FilterCommand.h"
 #include "cli/MergeCommand.h"
@@ -10,16 +9,12 @@
 #include "cli/ReverseCommand.h"
 #include "cli/SpeedCommand.h"
 #include "cli/TrimCommand.h"
+#include "media/LibraryLog.h"
 #include "operations/SpeedChange.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 int main(int argc, char** argv) {
     using namespace velora::cli;
-    // Our own messages say what went wrong, in one line; the libraries' logs only on request.
-    av_log_set_level(std::getenv("VELORA_DEBUG") ? AV_LOG_INFO : AV_LOG_QUIET);
+    media::quietLibraryLogUnlessDebugging();
     CLI::App app{"Velora: change a clip's playback speed, and more.", "velora-cli"};
     app.require_subcommand(1);
 

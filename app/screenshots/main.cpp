@@ -1,15 +1,17 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
 // screen, editor, speed panel, the overlay during a render, the render playing, the trim panel
 // before and after moving its thumbs, the trimmed clip, the reverse overlay, the filter panel, its
-// preview and render, a toast, the music choices, the music catalogue with a track playing, music
-// under the clip, the result screen — and saves a PNG of the window for each into DIR. Its settings
-// and photo library live in DIR too. For looking at the screens under Xvfb. Not installed.
+// preview and render, the trim panel again, the music choices, the music catalogue with a track
+// playing, music under the clip, the result screen — and saves a PNG of the window for each into
+// DIR. Its settings and photo library live in DIR too. For looking at the screens under Xvfb. Not
+// installed.
 
 #include "app/AppDelegate.h"
 #include "controls/RangeSlider.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
+#include "media/LibraryLog.h"
 #include "music/MusicViewController.h"
 #include "music/tableViewCell.h"
 #include "platform/services/Settings.h"
@@ -79,6 +81,7 @@ void dragThumb(RangeSlider* slider, bool lower, int dx) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ::media::quietLibraryLogUnlessDebugging();
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 3) {
@@ -175,7 +178,8 @@ int main(int argc, char** argv) {
         {150, [&] { shot("filter-overlay"); }},
         {1500, [&] { shot("filter-result"); }, rendered},
         {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
-        {300, [&] { shot("toast"); }},
+        {900, [&] { shot("trim-again"); }},
+        {0, [&] { editor()->trimViewCancel(nullptr); }},
         {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
         {300, [&] { shot("music-choices"); }},
         {0, [&] { editor()->musicBtnAction(ui::viewWithTag(editor()->musicToolView, 101)); }},
