@@ -1,5 +1,5 @@
 #pragma once
-// `velora-cli trim START END INPUT [-o OUTPUT]`: the part of a clip from START to END seconds,
+// `velora-cli trim INPUT --start S --end E [-o OUTPUT]`: the part of a clip from START to END seconds,
 // picture and sound, the range counted as the editor counts it (32-bit floats, milliseconds).
 #include <string>
 

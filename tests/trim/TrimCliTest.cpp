@@ -47,7 +47,7 @@ class TrimCliTest : public ::testing::Test {
 TEST_F(TrimCliTest, TrimsIntoTheGivenFileOrTheWorkingFile) {
     const std::string clip = trimtesting::writeClip(scratch.file("clip.mp4"), {});
     const std::string output = scratch.file("cut.mp4");
-    CliRun result = run("trim 0.5 1.5 '" + clip + "' -o '" + output + "'");
+    CliRun result = run("trim '" + clip + "' --start 0.5 --end 1.5 -o '" + output + "'");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, output + "\n");
     std::vector<fixtures::DecodedFrame> frames = fixtures::readVideoFrames(output);
@@ -56,7 +56,7 @@ TEST_F(TrimCliTest, TrimsIntoTheGivenFileOrTheWorkingFile) {
     EXPECT_EQ(frames.back().index, 44);
     EXPECT_NEAR(frames.front().seconds, 0.0, 0.001);
 
-    result = run("trim 1 2 '" + clip + "'");
+    result = run("trim '" + clip + "' --start 1 --end 2");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, scratch.file("data") + "/Velora/Documents/output/1.mp4\n");
 }
@@ -64,7 +64,7 @@ TEST_F(TrimCliTest, TrimsIntoTheGivenFileOrTheWorkingFile) {
 TEST_F(TrimCliTest, ARangeWithoutAnyOfTheClipIsRefused) {
     const std::string clip = trimtesting::writeClip(scratch.file("clip.mp4"), {});
     const std::string output = scratch.file("cut.mp4");
-    CliRun result = run("trim 1.5 0.5 '" + clip + "' -o '" + output + "'");
+    CliRun result = run("trim '" + clip + "' --start 1.5 --end 0.5 -o '" + output + "'");
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.err,
               "velora-cli: The part to keep, from 1.5 to 0.5 seconds, holds nothing of the "
