@@ -1,0 +1,56 @@
+"""What the benchmark scripts share: the encoder settings velora uses, running a command while
+measuring it, making a test clip and counting its frames."""
+import os
+import re
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def encoder_settings():
+    """The x264 preset and CRF velora uses, read from its single source of truth."""
+    text = open(os.path.join(ROOT, "media/export/EncoderSettings.h")).read()
+    preset = re.search(r'kX264Preset = "(\w+)"', text).group(1)
+    crf = re.search(r"kX264Crf = (\d+)", text).group(1)
+    return preset, crf
+
+
+def run(command):
+    """Runs a command to its end; gives (wall s, cpu s, peak MiB, stdout). Exits on failure."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    stdout = process.stdout.read().decode(errors="replace")
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.monotonic() - start
+    stderr = process.stderr.read().decode(errors="replace")
+    process.stdout.close()
+    process.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(command)}\n{stderr}")
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, stdout
+
+
+def make_clip(path, width, height, seconds, gop=60, preset="medium"):
+    """A 30 fps testsrc2 clip with a 440 Hz stereo tone, a key frame every `gop` frames."""
+    subprocess.run(["ffmpeg", "-v", "error", "-y",
+                    "-f", "lavfi", "-i", f"testsrc2=size={width}x{height}:rate=30:duration={seconds}",
+                    "-f", "lavfi", "-i", f"sine=frequency=440:sample_rate=48000:duration={seconds}",
+                    "-ac", "2", "-c:v", "libx264", "-preset", preset, "-crf", "20", "-g", str(gop),
+                    "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", path], check=True)
+
+
+def frame_count(path):
+    result = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                             "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path],
+                            capture_output=True, text=True, check=True)
+    return int(result.stdout.strip())
+
+
+def build_tool(build, *parts):
+    """The path of a program in the build tree; exits with a hint when it is not built."""
+    path = os.path.join(build, *parts)
+    if not os.access(path, os.X_OK):
+        sys.exit(f"{path} is missing: build first (cmake --build {build})")
+    return path
