@@ -65,6 +65,22 @@ class PacketCopier {
     AVRational timeBase() const { return timeBase_; }
     double lastSeconds() const { return lastTime_; }
 
+    // Gives the track's last packet (times in `timeBase`) the rest of the track's time when the
+    // source did not say how long it shows, so that the copy is as long as the track.
+    void closeLastPacket(AVPacket* last, AVRational timeBase) const {
+        const auto& segments = track_.segments();
+        auto media = std::find_if(segments.rbegin(), segments.rend(),
+                                  [](const CompositionSegment& s) { return !s.isEmptyEdit(); });
+        if (last->duration > 0 || last->pts == AV_NOPTS_VALUE || media == segments.rend()) {
+            return;
+        }
+        const int64_t endTicks = av_rescale_q(
+            std::llround(media->target.end().seconds() * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
+        if (endTicks > last->pts) {
+            last->duration = endTicks - last->pts;
+        }
+    }
+
   private:
     bool openNextSegment(std::optional<MediaError>& error) {
         const auto& segments = track_.segments();
@@ -172,10 +188,12 @@ std::optional<MediaError> runPassthrough(const ExportJob& job) {
     }
     // Merge the tracks by time so that the file interleaves them.
     std::vector<PacketPtr> heads;
+    std::vector<PacketPtr> spares;
     std::optional<MediaError> readError;
     for (auto& copier : copiers) {
         PacketPtr packet = makePacket();
         heads.push_back(copier->next(packet.get(), readError) ? std::move(packet) : nullptr);
+        spares.push_back(makePacket());
     }
     double total = job.composition.duration().seconds();
     while (!readError) {
@@ -192,14 +210,24 @@ std::optional<MediaError> runPassthrough(const ExportJob& job) {
         if (earliest == heads.size()) {
             break;
         }
-        double seconds = copiers[earliest]->lastSeconds();
-        if (!muxer->write(heads[earliest].get(), copiers[earliest]->timeBase(), &error)) {
+        PacketCopier& copier = *copiers[earliest];
+        const double seconds = copier.lastSeconds();
+        const AVRational timeBase = copier.timeBase();
+        // The packet after this one is read first: only then is it known whether this is the
+        // track's last, whose duration the file needs.
+        const bool more = copier.next(spares[earliest].get(), readError);
+        if (!more && !readError) {
+            copier.closeLastPacket(heads[earliest].get(), timeBase);
+        }
+        if (!muxer->write(heads[earliest].get(), timeBase, &error)) {
             return error;
         }
         if (job.reportProgress && total > 0) {
             job.reportProgress(static_cast<float>(std::clamp(seconds / total, 0.0, 1.0)));
         }
-        if (!copiers[earliest]->next(heads[earliest].get(), readError)) {
+        if (more) {
+            std::swap(heads[earliest], spares[earliest]);
+        } else {
             heads[earliest].reset();
         }
     }

@@ -33,6 +33,8 @@ void expectPictures(const std::string& path, Direction direction) {
     ASSERT_TRUE(asset);
     std::vector<media::AssetTrack> pictures = asset->tracksWithMediaType(MediaType::video);
     ASSERT_EQ(pictures.size(), 1u);
+    // The last picture shows for its whole time: the track is as long as the clip's.
+    EXPECT_NEAR(pictures[0].timeRange.duration.seconds(), kFrames / 30.0, 1e-4);
     std::vector<ShownFrame> frames = readFrames(path, pictures[0].streamIndex);
     ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
     for (int k = 0; k < kFrames; ++k) {
