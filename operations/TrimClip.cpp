@@ -17,15 +17,11 @@ std::string describe(const std::optional<MediaError>& error) {
     return error ? "(" + error->localizedDescription + ")" : std::string("nil");
 }
 
-// The presentation time of the first picture at or after `time`; `time` itself for a clip without
-// pictures or whose pictures cannot be listed, nothing when every picture is earlier.
-std::optional<Time> firstPictureAtOrAfter(const Asset& asset, Time time) {
-    const std::vector<AssetTrack> pictures = asset.tracksWithMediaType(MediaType::video);
-    if (pictures.empty()) {
-        return time;
-    }
-    std::unique_ptr<SampleReader> reader =
-        SampleReader::open(asset.path(), pictures.front().streamIndex);
+// The presentation time of the first picture at or after `time`; `time` itself for a clip whose
+// pictures cannot be listed, nothing when every picture is earlier.
+std::optional<Time> firstPictureAtOrAfter(const Asset& asset, const AssetTrack& picture,
+                                          Time time) {
+    std::unique_ptr<SampleReader> reader = SampleReader::open(asset.path(), picture.streamIndex);
     if (!reader) {
         return time;  // the export reports what is wrong with the file
     }
@@ -51,13 +47,18 @@ std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asse
     if (!asset) {
         return refuse(MediaErrorCode::invalidArgument, "There is no clip to trim.");
     }
+    const std::vector<AssetTrack> pictures = asset->tracksWithMediaType(MediaType::video);
+    if (pictures.empty()) {
+        return refuse(MediaErrorCode::noSuchTrack,
+                      "This file has no picture, so there is nothing to trim.");
+    }
     const TimeRange requested = trimTimeRange(startSeconds, endSeconds);
     // The result starts on a whole picture, the first one at or after the requested start, and
     // its sound starts with it.
     std::optional<Time> start;
     if (std::isfinite(startSeconds) && std::isfinite(endSeconds) && startSeconds >= 0 &&
         !requested.isEmpty() && requested.start < asset->duration()) {
-        start = firstPictureAtOrAfter(*asset, requested.start);
+        start = firstPictureAtOrAfter(*asset, pictures.front(), requested.start);
     }
     if (!start || *start >= requested.end()) {
         return refuse(MediaErrorCode::invalidArgument,

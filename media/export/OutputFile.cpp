@@ -1,12 +1,15 @@
 #include "media/export/OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace media {
@@ -25,9 +28,56 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// mkstemp's suffix: six letters or digits.
+bool isTemporarySuffix(const std::string& suffix) {
+    if (suffix.size() != 6) {
+        return false;
+    }
+    for (char c : suffix) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A run killed while writing leaves its temporary file behind, and each run picks a new name.
+// Before writing to the same destination again, remove those left files: only our own naming for
+// this destination, only plain files, only ones nobody has written to for a long while (a file
+// being written is touched all the time).
+void removeStaleTemporaries(const std::string& directory, const std::string& prefix) {
+    constexpr time_t kStaleSeconds = 60 * 60;
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !isTemporarySuffix(name.substr(prefix.size()))) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds) {
+            ::unlinkat(::dirfd(folder), name.c_str(), 0);
+        }
+    }
+    ::closedir(folder);
+}
+
 }  // namespace
 
-MediaError writeError(int errnoValue, const std::string& path) {
+MediaError writeError(int errnoValue, const std::string& written) {
+    // A file being written has a temporary name; the user knows it by its destination's.
+    std::string path = written;
+    const std::string name = fileNameOf(written);
+    const size_t marker = name.rfind(".partial-");
+    if (name.size() > 1 && name[0] == '.' && marker != std::string::npos &&
+        isTemporarySuffix(name.substr(marker + 9))) {
+        path = directoryOf(written) + "/" + name.substr(1, marker - 1);
+    }
     switch (errnoValue) {
         case ENOSPC:
         case EDQUOT:
@@ -51,8 +101,10 @@ OutputFile::OutputFile(std::string destination) : destination_(std::move(destina
         return;
     }
     // Keep the real extension last: the muxer and players look at it.
-    std::string name = fileNameOf(destination_);
-    std::string pattern = directoryOf(destination_) + "/." + name + ".partial-XXXXXX";
+    const std::string directory = directoryOf(destination_);
+    const std::string prefix = "." + fileNameOf(destination_) + ".partial-";
+    removeStaleTemporaries(directory, prefix);
+    std::string pattern = directory + "/" + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = ::mkstemp(buffer.data());

@@ -29,7 +29,8 @@ class OutputFile {
     std::optional<MediaError> error_;
 };
 
-// The message for a failed write, naming a full disk or missing permission plainly.
+// The message for a failed write, naming a full disk or missing permission plainly, and the file
+// by its destination's name when `path` is an OutputFile's temporary one.
 MediaError writeError(int errnoValue, const std::string& path);
 
 }  // namespace media
