@@ -371,7 +371,12 @@ TEST(HostileMovies, EveryToolGivesACorrectResultOrOneClearRefusal) {
     for (size_t i = 0; i < jobs.size(); i += tools().size()) {
         std::cout << jobs[i].file->name;
         for (size_t t = 0; t < tools().size(); ++t) {
-            std::cout << " | " << jobs[i + t].cell.summary;
+            // Paths in messages, shortened to their names for the table.
+            std::string summary = jobs[i + t].cell.summary;
+            for (size_t at; (at = summary.find(scratch.path() + "/")) != std::string::npos;) {
+                summary.erase(at, scratch.path().size() + 1);
+            }
+            std::cout << " | " << summary;
         }
         std::cout << "\n";
     }
