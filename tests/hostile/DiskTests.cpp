@@ -128,3 +128,40 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskCase{"Full", Disk::full, "not enough space"},
                     DiskCase{"FolderIsAFile", Disk::folderIsAFile, "not a folder"}),
     [](const testing::TestParamInfo<DiskCase>& test) { return std::string(test.param.name); });
+
+// Merge writes in its own temporary folder and copies the result to another disk when told to:
+// there it appears whole, or not at all when the disk fills up.
+TEST(DiskMove, AMergeResultCopiedToAnotherDiskIsWholeOrAbsent) {
+    ScratchDir scratch;
+    const std::string root = scratch.file("disk");
+    fs::create_directories(root);
+    std::string whyNot;
+    std::unique_ptr<ScratchMount> mount = ScratchMount::create(root, 4 << 20, &whyNot);
+    if (!mount) {
+        GTEST_SKIP() << whyNot;
+    }
+    const std::string movie = scratch.file("movie.mp4");
+    makeClip(movie, ClipSpec{});
+    ClipSpec tone;
+    tone.withVideo = false;
+    tone.durationSeconds = 1.0;
+    const std::string sound = scratch.file("tone.m4a");
+    makeClip(sound, tone);
+    auto merge = [&](const std::string& output) {
+        CliCall call{{"merge", movie, sound, "-o", output},
+                     {{"XDG_DATA_HOME", scratch.file("data")}, {"TMPDIR", scratch.path()}},
+                     scratch.path()};
+        return runBounded(VELORA_CLI, call, std::chrono::seconds(60));
+    };
+
+    const CliOutcome copied = merge(root + "/merged.mp4");
+    ASSERT_EQ(copied.exitStatus, 0) << copied.err;
+    EXPECT_EQ(readVideoFrames(root + "/merged.mp4").size(), 60u);
+
+    mount->fill();
+    const CliOutcome refused = merge(root + "/again.mp4");
+    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_NE(refused.err.find("not enough space"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(root + "/again.mp4"));
+    EXPECT_EQ(leftovers(root), std::vector<std::string>{});
+}

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "CliProcess.h"
@@ -27,50 +28,83 @@ std::string bytesOf(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Temporary files beside `destination`, as the exporter names them.
-std::vector<fs::path> temporariesOf(const fs::path& destination) {
-    std::vector<fs::path> found;
-    const std::string prefix = "." + destination.filename().string() + ".partial-";
-    for (const auto& entry : fs::directory_iterator(destination.parent_path())) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-            found.push_back(entry.path());
+bool isTemporary(const fs::path& path) {
+    return path.filename().string().find(".partial-") != std::string::npos;
+}
+
+// Every finished file under `folder`, by path, with its bytes.
+std::map<std::string, std::string> finishedFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !isTemporary(entry.path())) {
+            files[entry.path().string()] = bytesOf(entry.path().string());
         }
     }
-    return found;
+    return files;
 }
 
 void makeOld(const fs::path& path) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
 }
 
+struct Interruption {
+    const char* tool;
+    std::vector<std::string> arguments;  // before the clip
+    std::vector<std::string> after;      // after the clip
+    const char* workingFile;             // under Documents
+};
+
+class InterruptedExport : public testing::TestWithParam<Interruption> {
+  protected:
+    static void SetUpTestSuite() {
+        clipFolder = new ScratchDir;
+        ClipSpec spec;
+        spec.width = 320;
+        spec.height = 240;
+        spec.durationSeconds = 3.0;
+        makeClip(clipFolder->file("clip.mp4"), spec);
+        ClipSpec tone;
+        tone.withVideo = false;
+        tone.durationSeconds = 3.0;
+        makeClip(clipFolder->file("tone.m4a"), tone);
+    }
+    static void TearDownTestSuite() { delete clipFolder; }
+
+    CliCall call() const {
+        std::vector<std::string> arguments = GetParam().arguments;
+        arguments.push_back(clipFolder->file("clip.mp4"));
+        for (const std::string& word : GetParam().after) {
+            arguments.push_back(word == "TONE" ? clipFolder->file("tone.m4a") : word);
+        }
+        return {arguments,
+                {{"XDG_DATA_HOME", scratch.file("data")}, {"TMPDIR", scratch.path()}},
+                scratch.path()};
+    }
+
+    static ScratchDir* clipFolder;
+    ScratchDir scratch;
+};
+
+ScratchDir* InterruptedExport::clipFolder = nullptr;
+
 }  // namespace
 
-TEST(InterruptedExport, KillingTheRunKeepsThePreviousWorkingFileAndTheLeftoverIsSweptLater) {
-    ScratchDir scratch;
-    ClipSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.durationSeconds = 3.0;
-    const std::string clip = scratch.file("clip.mp4");
-    makeClip(clip, spec);
-    CliCall call{{"speed", "0.25", clip},
-                 {{"XDG_DATA_HOME", scratch.file("data")}, {"TMPDIR", scratch.path()}},
-                 scratch.path()};
-    const fs::path working = scratch.file("data") + "/Velora/Documents/SpeedVideo/SpeedVideo.m4v";
-
-    CliOutcome first = runBounded(VELORA_CLI, call, std::chrono::seconds(120));
+TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHalfWritten) {
+    const std::string documents = scratch.file("data") + "/Velora/Documents";
+    const fs::path working = documents + "/" + GetParam().workingFile;
+    CliOutcome first = runBounded(VELORA_CLI, call(), std::chrono::seconds(120));
     ASSERT_EQ(first.exitStatus, 0) << first.err;
-    const std::string previous = bytesOf(working);
-    ASSERT_FALSE(previous.empty());
+    ASSERT_TRUE(fs::exists(working));
+    const std::map<std::string, std::string> before = finishedFiles(documents);
 
-    // Kill the second run once its temporary file has received some of the movie.
-    const int pid = startDetached(VELORA_CLI, call);
+    // Kill the second run once a temporary file in Documents has received some of a movie.
+    const int pid = startDetached(VELORA_CLI, call());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool writing = false;
     while (!writing && std::chrono::steady_clock::now() < deadline) {
-        for (const fs::path& temporary : temporariesOf(working)) {
-            std::error_code code;
-            writing = writing || fs::file_size(temporary, code) > 0;
+        std::error_code code;
+        for (const auto& entry : fs::recursive_directory_iterator(documents, code)) {
+            writing = writing || (isTemporary(entry.path()) && fs::file_size(entry, code) > 0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -80,24 +114,43 @@ TEST(InterruptedExport, KillingTheRunKeepsThePreviousWorkingFileAndTheLeftoverIs
     ASSERT_TRUE(writing) << "the export never started writing";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the export finished before it could be killed";
 
-    EXPECT_EQ(bytesOf(working), previous) << "the working file changed under a killed export";
-    const std::vector<fs::path> left = temporariesOf(working);
-    ASSERT_EQ(left.size(), 1u);
+    // Every finished file is what it was, or (an earlier step of the killed run) a whole movie.
+    EXPECT_EQ(bytesOf(working.string()), before.at(working.string()));
+    for (const auto& [path, bytes] : finishedFiles(documents)) {
+        if (!before.count(path) || before.at(path) != bytes) {
+            EXPECT_NO_THROW(readVideoFrames(path)) << path << " is half-written";
+        }
+    }
 
     // A later run keeps a young temporary file (it might be another run's, under way) and files
-    // of other names, and removes the old leftover of its own naming.
-    const fs::path young = working.parent_path() / ".SpeedVideo.m4v.partial-Young1";
-    const fs::path foreign = working.parent_path() / "SpeedVideo.m4v.partial-OldOne";
+    // of other names, and removes the old leftovers of its own naming.
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(documents)) {
+        if (isTemporary(entry.path())) {
+            left.push_back(entry.path());
+            makeOld(entry.path());
+        }
+    }
+    ASSERT_FALSE(left.empty());
+    const fs::path young =
+        working.parent_path() / ("." + working.filename().string() + ".partial-Young1");
+    const fs::path foreign = working.parent_path() / "notes.partial-OldOne";
     std::ofstream(young) << "young";
     std::ofstream(foreign) << "not ours";
-    makeOld(left.front());
     makeOld(foreign);
-    CliOutcome next = runBounded(VELORA_CLI, call, std::chrono::seconds(120));
+    CliOutcome next = runBounded(VELORA_CLI, call(), std::chrono::seconds(120));
     ASSERT_EQ(next.exitStatus, 0) << next.err;
-    EXPECT_FALSE(fs::exists(left.front()));
+    for (const fs::path& path : left) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
     EXPECT_TRUE(fs::exists(young));
     EXPECT_TRUE(fs::exists(foreign));
-    const std::vector<DecodedFrame> frames = readVideoFrames(working.string());
-    ASSERT_FALSE(frames.empty());
-    EXPECT_NEAR(frames.back().seconds, 12.0, 0.3);  // 3 s at a quarter of the speed
+    EXPECT_FALSE(readVideoFrames(working.string()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, InterruptedExport,
+    testing::Values(Interruption{"Speed", {"speed", "0.25"}, {}, "SpeedVideo/SpeedVideo.m4v"},
+                    Interruption{"Trim", {"trim", "0", "3"}, {}, "output/1.mp4"},
+                    Interruption{"Music", {"music"}, {"--track", "TONE"}, "newVideo.mp4"}),
+    [](const testing::TestParamInfo<Interruption>& test) { return std::string(test.param.tool); });
