@@ -71,7 +71,7 @@ std::string indexFirst(const ScratchDir& scratch) {
     const std::string indexed = scratch.file("indexed.mp4");
     if (!fs::exists(indexed)) {
         makeClip(base, small());
-        remuxMp4(base, indexed, true);
+        remuxMp4(base, indexed, KeptSamples::all);
     }
     return indexed;
 }
@@ -110,7 +110,11 @@ const std::vector<HostileFile>& hostileFiles() {
          damaged([](const std::string& path) { declareFrameSize(path, 30000, 30000); })},
         {"empty-tracks.mp4", Verdict::refused, true,
          [](const std::string& path, const ScratchDir& scratch) {
-             remuxMp4(indexFirst(scratch), path, false);
+             remuxMp4(indexFirst(scratch), path, KeptSamples::none);
+         }},
+        {"empty-sound-track.mp4", Verdict::works, false,
+         [](const std::string& path, const ScratchDir& scratch) {
+             remuxMp4(indexFirst(scratch), path, KeptSamples::pictureOnly);
          }},
         {"odd-321x241.mp4", Verdict::works, true, clip([](ClipSpec& spec) {
              spec.width = 321;
@@ -191,6 +195,7 @@ const std::vector<Tool>& tools() {
 struct MovieFacts {
     bool opens = false;
     bool hasPicture = false;
+    bool hasSound = false;
     double durationSeconds = 0;
     int frames = 0;
     double lastFrameSeconds = 0;
@@ -206,6 +211,7 @@ MovieFacts inspect(const std::string& path) {
     }
     facts.opens = avformat_find_stream_info(context, nullptr) >= 0;
     facts.hasPicture = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
+    facts.hasSound = av_find_best_stream(context, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     facts.durationSeconds = context->duration > 0 ? context->duration / double(AV_TIME_BASE) : 0;
     avformat_close_input(&context);
     if (!facts.hasPicture) {
@@ -296,6 +302,9 @@ Cell judge(const HostileFile& file, const Tool& tool, const CliOutcome& run,
         fault("made a movie out of nothing");
     }
     if (file.verdict == Verdict::works) {
+        if (file.hasSound && !facts.hasSound) {
+            fault("the clip's sound is lost");
+        }
         if (std::abs(facts.durationSeconds - tool.resultSeconds) > 0.15) {
             fault("lasts " + std::to_string(facts.durationSeconds) + " s, not " +
                   std::to_string(tool.resultSeconds));

@@ -129,7 +129,7 @@ void truncateCopy(const std::string& from, const std::string& to, double fractio
     writeAll(to, bytes, static_cast<size_t>(static_cast<double>(bytes.size()) * fraction));
 }
 
-void remuxMp4(const std::string& from, const std::string& to, bool keepSamples) {
+void remuxMp4(const std::string& from, const std::string& to, KeptSamples kept) {
     AVFormatContext* rawInput = nullptr;
     check(avformat_open_input(&rawInput, from.c_str(), nullptr, nullptr), "open " + from);
     std::unique_ptr<AVFormatContext, InputCloser> input(rawInput);
@@ -151,7 +151,12 @@ void remuxMp4(const std::string& from, const std::string& to, bool keepSamples) 
     av_dict_free(&options);
     check(header, "header of " + to);
     AVPacket* packet = av_packet_alloc();
-    while (keepSamples && av_read_frame(input.get(), packet) >= 0) {
+    while (kept != KeptSamples::none && av_read_frame(input.get(), packet) >= 0) {
+        if (kept == KeptSamples::pictureOnly &&
+            input->streams[packet->stream_index]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+            av_packet_unref(packet);
+            continue;
+        }
         av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
                              output->streams[packet->stream_index]->time_base);
         packet->pos = -1;

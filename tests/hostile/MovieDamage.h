@@ -10,9 +10,12 @@ namespace velora::hostile {
 // Copies `from` to `to` keeping the first `fraction` of its bytes.
 void truncateCopy(const std::string& from, const std::string& to, double fraction);
 
+// Which tracks keep their samples when a movie is rewritten; the others are declared but empty.
+enum class KeptSamples { all, none, pictureOnly };
+
 // Rewrites `from` into the MP4 `to` with the index (moov) first, so that damage to the end of the
-// file hits the samples, not the index. With keepSamples false the tracks are declared but empty.
-void remuxMp4(const std::string& from, const std::string& to, bool keepSamples);
+// file hits the samples, not the index.
+void remuxMp4(const std::string& from, const std::string& to, KeptSamples kept);
 
 // In place, on an MP4 file: every duration of the movie, track and media headers times `factor`.
 void scaleDeclaredDurations(const std::string& path, uint32_t factor);
