@@ -98,6 +98,11 @@ CliOutcome runBounded(const std::string& program, const CliCall& call,
     return outcome;
 }
 
+std::vector<std::string> trimWords(const std::string& input, const std::string& startSeconds,
+                                   const std::string& endSeconds) {
+    return {"trim", startSeconds, endSeconds, input};
+}
+
 int startDetached(const std::string& program, const CliCall& call) {
     return spawn(program, call, "/dev/null", "/dev/null");
 }

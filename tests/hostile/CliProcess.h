@@ -24,6 +24,10 @@ struct CliCall {
     std::string scratchFolder;  // where stdout and stderr are collected
 };
 
+// velora-cli's words for keeping `startSeconds` to `endSeconds` of `input` (written as given).
+std::vector<std::string> trimWords(const std::string& input, const std::string& startSeconds,
+                                   const std::string& endSeconds);
+
 // Starts the program, waits for it at most `bound`, then kills it (SIGKILL).
 CliOutcome runBounded(const std::string& program, const CliCall& call,
                       std::chrono::milliseconds bound);

@@ -87,7 +87,7 @@ TEST_P(DiskTest, EveryToolFailsCleanlyAndKeepsTheCurrentClip) {
     const std::vector<std::pair<const char*, std::vector<std::string>>> tools = {
         {"speed", {"speed", "0.5", current}},
         {"reverse", {"reverse", current}},
-        {"trim", {"trim", "0.5", "1.5", current}},
+        {"trim", trimWords(current, "0.5", "1.5")},
         {"filter", {"filter", "Noir", current}},
         {"music", {"music", current, "--track", sound}},
         {"merge", {"merge", current, sound}},

@@ -169,7 +169,9 @@ const std::vector<Tool>& tools() {
          kClipSeconds, false},
         {"trim",
          [](const std::string& in, const std::string& out, const std::string&) {
-             return std::vector<std::string>{"trim", "0.5", "1.5", in, "-o", out};
+             std::vector<std::string> words = trimWords(in, "0.5", "1.5");
+             words.insert(words.end(), {"-o", out});
+             return words;
          },
          1.0, false},
         {"filter",

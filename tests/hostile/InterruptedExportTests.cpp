@@ -49,9 +49,9 @@ void makeOld(const fs::path& path) {
 
 struct Interruption {
     const char* tool;
-    std::vector<std::string> arguments;  // before the clip
-    std::vector<std::string> after;      // after the clip
-    const char* workingFile;             // under Documents
+    // The command line for a clip and a sound file.
+    std::vector<std::string> (*arguments)(const std::string& clip, const std::string& sound);
+    const char* workingFile;  // under Documents
 };
 
 class InterruptedExport : public testing::TestWithParam<Interruption> {
@@ -71,12 +71,7 @@ class InterruptedExport : public testing::TestWithParam<Interruption> {
     static void TearDownTestSuite() { delete clipFolder; }
 
     CliCall call() const {
-        std::vector<std::string> arguments = GetParam().arguments;
-        arguments.push_back(clipFolder->file("clip.mp4"));
-        for (const std::string& word : GetParam().after) {
-            arguments.push_back(word == "TONE" ? clipFolder->file("tone.m4a") : word);
-        }
-        return {arguments,
+        return {GetParam().arguments(clipFolder->file("clip.mp4"), clipFolder->file("tone.m4a")),
                 {{"XDG_DATA_HOME", scratch.file("data")}, {"TMPDIR", scratch.path()}},
                 scratch.path()};
     }
@@ -150,7 +145,20 @@ TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHal
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, InterruptedExport,
-    testing::Values(Interruption{"Speed", {"speed", "0.25"}, {}, "SpeedVideo/SpeedVideo.m4v"},
-                    Interruption{"Trim", {"trim", "0", "3"}, {}, "output/1.mp4"},
-                    Interruption{"Music", {"music"}, {"--track", "TONE"}, "newVideo.mp4"}),
+    testing::Values(Interruption{"Speed",
+                                 [](const std::string& clip, const std::string&) {
+                                     return std::vector<std::string>{"speed", "0.25", clip};
+                                 },
+                                 "SpeedVideo/SpeedVideo.m4v"},
+                    Interruption{"Trim",
+                                 [](const std::string& clip, const std::string&) {
+                                     return trimWords(clip, "0", "3");
+                                 },
+                                 "output/1.mp4"},
+                    Interruption{
+                        "Music",
+                        [](const std::string& clip, const std::string& sound) {
+                            return std::vector<std::string>{"music", clip, "--track", sound};
+                        },
+                        "newVideo.mp4"}),
     [](const testing::TestParamInfo<Interruption>& test) { return std::string(test.param.tool); });
