@@ -76,7 +76,10 @@ std::string speedVideo() {
     return folder + "/" + fs::path(folder).filename().string() + ".m4v";
 }
 std::string effectVideo(const std::string& uuid) {
-    return documentsDirectory() + "/EffectVideo" + uuid + ".m4v";
+    return documentsDirectory() + "/" + effectVideoNamePrefix() + uuid + ".m4v";
+}
+const char* effectVideoNamePrefix() {
+    return "EffectVideo";
 }
 std::string speedSource() {
     return fs::path(speedVideo()).parent_path().string() + "/SpeedSource.m4v";

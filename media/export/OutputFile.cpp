@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -41,30 +42,15 @@ bool isTemporarySuffix(const std::string& suffix) {
     return true;
 }
 
-// A run killed while writing leaves its temporary file behind, and each run picks a new name.
-// Before writing to the same destination again, remove those left files: only our own naming for
-// this destination, only plain files, only ones nobody has written to for a long while (a file
-// being written is touched all the time).
-void removeStaleTemporaries(const std::string& directory, const std::string& prefix) {
-    constexpr time_t kStaleSeconds = 60 * 60;
-    DIR* folder = ::opendir(directory.c_str());
-    if (folder == nullptr) {
-        return;
+// The destination's name for one of our temporary names (".<name>.partial-XXXXXX"); nothing for
+// any other name.
+std::optional<std::string> destinationNameOf(const std::string& name) {
+    const size_t marker = name.rfind(".partial-");
+    if (name.empty() || name[0] != '.' || marker == std::string::npos || marker < 2 ||
+        !isTemporarySuffix(name.substr(marker + 9))) {
+        return std::nullopt;
     }
-    const time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-            !isTemporarySuffix(name.substr(prefix.size()))) {
-            continue;
-        }
-        struct stat info {};
-        if (::fstatat(::dirfd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds) {
-            ::unlinkat(::dirfd(folder), name.c_str(), 0);
-        }
-    }
-    ::closedir(folder);
+    return name.substr(1, marker - 1);
 }
 
 }  // namespace
@@ -72,11 +58,8 @@ void removeStaleTemporaries(const std::string& directory, const std::string& pre
 MediaError writeError(int errnoValue, const std::string& written) {
     // A file being written has a temporary name; the user knows it by its destination's.
     std::string path = written;
-    const std::string name = fileNameOf(written);
-    const size_t marker = name.rfind(".partial-");
-    if (name.size() > 1 && name[0] == '.' && marker != std::string::npos &&
-        isTemporarySuffix(name.substr(marker + 9))) {
-        path = directoryOf(written) + "/" + name.substr(1, marker - 1);
+    if (std::optional<std::string> destination = destinationNameOf(fileNameOf(written))) {
+        path = directoryOf(written) + "/" + *destination;
     }
     switch (errnoValue) {
         case ENOSPC:
@@ -93,6 +76,28 @@ MediaError writeError(int errnoValue, const std::string& written) {
     }
 }
 
+void removeStaleTemporaries(const std::string& directory, const std::string& destinationPrefix) {
+    constexpr time_t kStaleSeconds = 60 * 60;
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        const std::optional<std::string> destination = destinationNameOf(name);
+        if (!destination || destination->rfind(destinationPrefix, 0) != 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds) {
+            ::unlinkat(::dirfd(folder), name.c_str(), 0);
+        }
+    }
+    ::closedir(folder);
+}
+
 OutputFile::OutputFile(std::string destination) : destination_(std::move(destination)) {
     struct stat info {};
     if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -102,9 +107,8 @@ OutputFile::OutputFile(std::string destination) : destination_(std::move(destina
     }
     // Keep the real extension last: the muxer and players look at it.
     const std::string directory = directoryOf(destination_);
-    const std::string prefix = "." + fileNameOf(destination_) + ".partial-";
-    removeStaleTemporaries(directory, prefix);
-    std::string pattern = directory + "/" + prefix + "XXXXXX";
+    removeStaleTemporaries(directory, fileNameOf(destination_));
+    std::string pattern = directory + "/." + fileNameOf(destination_) + ".partial-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = ::mkstemp(buffer.data());

@@ -49,9 +49,8 @@ void makeOld(const fs::path& path) {
 
 struct Interruption {
     const char* tool;
-    // The command line for a clip and a sound file.
+    // The command line for a clip and a sound file; it writes a working file in Documents.
     std::vector<std::string> (*arguments)(const std::string& clip, const std::string& sound);
-    const char* workingFile;  // under Documents
 };
 
 class InterruptedExport : public testing::TestWithParam<Interruption> {
@@ -86,9 +85,10 @@ ScratchDir* InterruptedExport::clipFolder = nullptr;
 
 TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHalfWritten) {
     const std::string documents = scratch.file("data") + "/Velora/Documents";
-    const fs::path working = documents + "/" + GetParam().workingFile;
     CliOutcome first = runBounded(VELORA_CLI, call(), std::chrono::seconds(120));
     ASSERT_EQ(first.exitStatus, 0) << first.err;
+    const fs::path working = first.out.substr(0, first.out.find('\n'));  // printed by the tool
+    ASSERT_EQ(working.string().rfind(documents + "/", 0), 0u) << working;
     ASSERT_TRUE(fs::exists(working));
     const std::map<std::string, std::string> before = finishedFiles(documents);
 
@@ -145,20 +145,19 @@ TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHal
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, InterruptedExport,
-    testing::Values(Interruption{"Speed",
-                                 [](const std::string& clip, const std::string&) {
-                                     return std::vector<std::string>{"speed", "0.25", clip};
-                                 },
-                                 "SpeedVideo/SpeedVideo.m4v"},
-                    Interruption{"Trim",
-                                 [](const std::string& clip, const std::string&) {
-                                     return trimWords(clip, "0", "3");
-                                 },
-                                 "output/1.mp4"},
-                    Interruption{
-                        "Music",
-                        [](const std::string& clip, const std::string& sound) {
-                            return std::vector<std::string>{"music", clip, "--track", sound};
-                        },
-                        "newVideo.mp4"}),
+    testing::Values(
+        Interruption{"Speed",
+                     [](const std::string& clip, const std::string&) {
+                         return std::vector<std::string>{"speed", "0.25", clip};
+                     }},
+        Interruption{"Trim", [](const std::string& clip,
+                                const std::string&) { return trimWords(clip, "0", "3"); }},
+        Interruption{"Music",
+                     [](const std::string& clip, const std::string& sound) {
+                         return std::vector<std::string>{"music", clip, "--track", sound};
+                     }},
+        Interruption{"Filter",
+                     [](const std::string& clip, const std::string&) {
+                         return std::vector<std::string>{"filter", "Noir", clip};
+                     }}),
     [](const testing::TestParamInfo<Interruption>& test) { return std::string(test.param.tool); });
