@@ -10,6 +10,7 @@
 
 #include "cli/Report.h"
 #include "cli/TaskProgress.h"
+#include "media/export/OutputFile.h"
 
 namespace velora::cli {
 namespace {
@@ -53,22 +54,28 @@ std::optional<Tracksew::Asset> parseInput(const std::string& argument) {
     return Tracksew::Asset(path, volume, TracksewTime::fromSeconds(startSeconds), duration);
 }
 
-// Moves the finished file to where the user asked, across file systems too.
+// Moves the finished file to where the user asked, across file systems too (copied under a
+// temporary name there, then renamed).
 bool moveInto(const std::filesystem::path& from, const std::string& to, std::string& error) {
     std::error_code code;
     std::filesystem::rename(from, to, code);
     if (!code) {
         return true;
     }
-    std::string partial = to + ".partial";
-    std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing,
-                               code);
-    if (!code) {
-        std::filesystem::rename(partial, to, code);
+    media::OutputFile partial(to);
+    media::MediaError failure;
+    if (partial.temporaryPath().empty()) {
+        error = partial.error() ? partial.error()->localizedDescription : "";
+        return false;
     }
+    std::filesystem::copy_file(from, partial.temporaryPath(),
+                               std::filesystem::copy_options::overwrite_existing, code);
     if (code) {
-        std::filesystem::remove(partial);
-        error = "The result could not be written to \"" + to + "\": " + code.message() + ".";
+        error = media::writeError(code.value(), to).localizedDescription;
+        return false;
+    }
+    if (!partial.commit(&failure)) {
+        error = failure.localizedDescription;
         return false;
     }
     std::filesystem::remove(from);

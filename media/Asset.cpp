@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "media/FfmpegHandles.h"
 
@@ -163,6 +164,21 @@ std::vector<AssetTrack> Asset::tracksWithMediaType(MediaType type) const {
         }
     }
     return result;
+}
+
+bool readsToDeclaredEnd(const AssetTrack& track, Time lastPictureTime) {
+    constexpr double kSlackSeconds = 0.25;
+    const double frameSeconds = track.nominalFrameRate > 0 ? 1.0 / track.nominalFrameRate : 0.0;
+    return lastPictureTime.seconds() + kSlackSeconds + 2 * frameSeconds >=
+           track.timeRange.end().seconds();
+}
+
+MediaError damagedFileError(const std::string& path, double readableSeconds) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", readableSeconds);
+    return {
+        MediaErrorCode::decodeFailed,
+        "The file \"" + path + "\" is damaged: it cannot be read past " + seconds + " seconds."};
 }
 
 }  // namespace media

@@ -31,6 +31,12 @@ struct AssetTrack {
     int sampleRate = 0;
 };
 
+// Whether pictures read up to one shown at `lastPictureTime` reach the end the track's index
+// declares, within a few frames: a file cut short, or whose index lies, stops well before it.
+bool readsToDeclaredEnd(const AssetTrack& track, Time lastPictureTime);
+// The error for a file whose pictures stop being readable at `readableSeconds`.
+MediaError damagedFileError(const std::string& path, double readableSeconds);
+
 class Asset {
   public:
     // Probes `path`; gives nothing and fills `error` when it is missing or not a media file.

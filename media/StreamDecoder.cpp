@@ -13,6 +13,7 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
         return nullptr;
     };
     std::unique_ptr<StreamDecoder> decoder(new StreamDecoder());
+    decoder->path_ = path;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
         return fail(MediaErrorCode::unreadableFile,
@@ -108,8 +109,9 @@ std::optional<DecodedFrame> StreamDecoder::next() {
             break;
         }
         if (result != AVERROR(EAGAIN)) {
-            error_ = MediaError{MediaErrorCode::decodeFailed,
-                                "The media could not be decoded: " + ffmpegErrorText(result)};
+            error_ = MediaError{
+                MediaErrorCode::decodeFailed,
+                "The file \"" + path_ + "\" is damaged: " + ffmpegErrorText(result) + "."};
             return std::nullopt;
         }
         if (!feedPacket()) {

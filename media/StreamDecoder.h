@@ -34,6 +34,7 @@ class StreamDecoder {
     StreamDecoder() = default;
     bool feedPacket();
 
+    std::string path_;
     InputFormatPtr format_;
     CodecContextPtr codec_;
     PacketPtr packet_;

@@ -95,6 +95,9 @@ std::optional<MediaError> PictureReverser::run(const Asset& source, const std::s
     if (samples_.empty()) {
         return fail({MediaErrorCode::decodeFailed, "This clip has no picture to reverse."});
     }
+    if (!readsToDeclaredEnd(track, samples_.back().presentationTime)) {
+        return fail(damagedFileError(source.path(), samples_.back().presentationTime.seconds()));
+    }
     SampleWriterSettings output;
     output.fileType = FileType::quickTimeMovie;
     output.width = static_cast<int>(track.naturalSize.width);

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "imaging/ApplyFilter.h"
+#include "media/export/OutputFile.h"
 #include "operations/FrameFilter.h"
 #include "operations/Uuid.h"
 #include "operations/WorkingFiles.h"
@@ -40,6 +41,8 @@ std::string newEffectVideoPath(std::string* error) {
     if (!createDirectory(documentsDirectory(), error)) {
         return "";
     }
+    // Every render has a new name, so what killed renders left is swept by the family's name.
+    media::removeStaleTemporaries(documentsDirectory(), workingfiles::effectVideoNamePrefix());
     try {
         return workingfiles::effectVideo(makeUuidString());
     } catch (const std::exception& e) {

@@ -131,6 +131,12 @@ std::optional<std::string> ReverseClipTask::reverse(MediaError& error) {
     std::optional<std::string> reversedSound = reverseAudio(
         *soundSource, &error, settings, controlFor(kExtractShare, kSoundShare), &soundStatistics);
     if (!reversedSound) {
+        if (error.code == MediaErrorCode::unreadableFile ||
+            error.code == MediaErrorCode::decodeFailed) {
+            // The message would name the temporary copy of the sound, not the user's clip.
+            error.localizedDescription =
+                "The sound of \"" + sourceURL_ + "\" cannot be read: the file is damaged.";
+        }
         return std::nullopt;
     }
     {

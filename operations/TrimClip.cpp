@@ -17,19 +17,21 @@ std::string describe(const std::optional<MediaError>& error) {
     return error ? "(" + error->localizedDescription + ")" : std::string("nil");
 }
 
-// The presentation time of the first picture at or after `time`; `time` itself for a clip without
-// pictures or whose pictures cannot be listed, nothing when every picture is earlier.
-std::optional<Time> firstPictureAtOrAfter(const Asset& asset, Time time) {
-    const std::vector<AssetTrack> pictures = asset.tracksWithMediaType(MediaType::video);
-    if (pictures.empty()) {
-        return time;
-    }
-    std::unique_ptr<SampleReader> reader =
-        SampleReader::open(asset.path(), pictures.front().streamIndex);
+// The presentation time of the first picture at or after `time`; `time` itself for a clip whose
+// pictures cannot be listed, nothing when every picture is earlier, or when the pictures stop
+// short of the end the index declares (then `damage` says so).
+std::optional<Time> firstPictureAtOrAfter(const Asset& asset, const AssetTrack& picture, Time time,
+                                          std::optional<MediaError>& damage) {
+    std::unique_ptr<SampleReader> reader = SampleReader::open(asset.path(), picture.streamIndex);
     if (!reader) {
         return time;  // the export reports what is wrong with the file
     }
     const std::vector<SampleInfo>& samples = reader->samples();
+    const Time readTo = samples.empty() ? picture.timeRange.start : samples.back().presentationTime;
+    if (!readsToDeclaredEnd(picture, readTo)) {
+        damage = damagedFileError(asset.path(), readTo.seconds());
+        return std::nullopt;
+    }
     auto first = std::lower_bound(
         samples.begin(), samples.end(), time,
         [](const SampleInfo& sample, Time t) { return sample.presentationTime < t; });
@@ -51,13 +53,22 @@ std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asse
     if (!asset) {
         return refuse(MediaErrorCode::invalidArgument, "There is no clip to trim.");
     }
+    const std::vector<AssetTrack> pictures = asset->tracksWithMediaType(MediaType::video);
+    if (pictures.empty()) {
+        return refuse(MediaErrorCode::noSuchTrack,
+                      "This file has no picture, so there is nothing to trim.");
+    }
     const TimeRange requested = trimTimeRange(startSeconds, endSeconds);
     // The result starts on a whole picture, the first one at or after the requested start, and
     // its sound starts with it.
     std::optional<Time> start;
+    std::optional<MediaError> damage;
     if (std::isfinite(startSeconds) && std::isfinite(endSeconds) && startSeconds >= 0 &&
         !requested.isEmpty() && requested.start < asset->duration()) {
-        start = firstPictureAtOrAfter(*asset, requested.start);
+        start = firstPictureAtOrAfter(*asset, pictures.front(), requested.start, damage);
+    }
+    if (damage) {
+        return refuse(damage->code, damage->localizedDescription);
     }
     if (!start || *start >= requested.end()) {
         return refuse(MediaErrorCode::invalidArgument,

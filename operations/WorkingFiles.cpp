@@ -1,5 +1,7 @@
 #include "operations/WorkingFiles.h"
 
+#include "media/export/OutputFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +76,10 @@ std::string speedVideo() {
     return folder + "/" + fs::path(folder).filename().string() + ".m4v";
 }
 std::string effectVideo(const std::string& uuid) {
-    return documentsDirectory() + "/EffectVideo" + uuid + ".m4v";
+    return documentsDirectory() + "/" + effectVideoNamePrefix() + uuid + ".m4v";
+}
+const char* effectVideoNamePrefix() {
+    return "EffectVideo";
 }
 std::string speedSource() {
     return fs::path(speedVideo()).parent_path().string() + "/SpeedSource.m4v";
@@ -125,10 +130,21 @@ bool createDirectory(const std::string& path, std::string* error) {
     if (fs::is_directory(path)) {
         return true;
     }
-    if (error) {
-        *error = code ? "The folder \"" + path + "\" could not be created: " + code.message() + "."
-                      : "\"" + path + "\" exists and is not a folder.";
+    if (!error) {
+        return false;
     }
+    // A file where the folder, or one of its parents, belongs.
+    for (fs::path part = path; !part.empty() && part != part.parent_path();
+         part = part.parent_path()) {
+        std::error_code ignored;
+        if (fs::exists(part, ignored) && !fs::is_directory(part, ignored)) {
+            *error =
+                "\"" + part.string() + "\" is a file, not a folder, so nothing can be saved there.";
+            return false;
+        }
+    }
+    *error = code ? media::writeError(code.value(), path).localizedDescription
+                  : "The folder \"" + path + "\" could not be created.";
     return false;
 }
 

@@ -19,6 +19,7 @@ std::string speedVideo();  // Documents/SpeedVideo/SpeedVideo.m4v
 // The editor's current clip, moved here when it is the speed working file a render replaces.
 std::string speedSource();                         // Documents/SpeedVideo/SpeedSource.m4v
 std::string effectVideo(const std::string& uuid);  // Documents/EffectVideo<uuid>.m4v
+const char* effectVideoNamePrefix();               // "EffectVideo", how every one's name starts
 std::string trimOutput();                          // Documents/output/1.mp4
 std::string reversedPicture();                     // temporary + "outputvideo.mp4"
 std::string extractedSound();                      // temporary + "out.m4a"

@@ -1,12 +1,16 @@
 #include "media/export/OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -25,9 +29,38 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// mkstemp's suffix: six letters or digits.
+bool isTemporarySuffix(const std::string& suffix) {
+    if (suffix.size() != 6) {
+        return false;
+    }
+    for (char c : suffix) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The destination's name for one of our temporary names (".<name>.partial-XXXXXX"); nothing for
+// any other name.
+std::optional<std::string> destinationNameOf(const std::string& name) {
+    const size_t marker = name.rfind(".partial-");
+    if (name.empty() || name[0] != '.' || marker == std::string::npos || marker < 2 ||
+        !isTemporarySuffix(name.substr(marker + 9))) {
+        return std::nullopt;
+    }
+    return name.substr(1, marker - 1);
+}
+
 }  // namespace
 
-MediaError writeError(int errnoValue, const std::string& path) {
+MediaError writeError(int errnoValue, const std::string& written) {
+    // A file being written has a temporary name; the user knows it by its destination's.
+    std::string path = written;
+    if (std::optional<std::string> destination = destinationNameOf(fileNameOf(written))) {
+        path = directoryOf(written) + "/" + *destination;
+    }
     switch (errnoValue) {
         case ENOSPC:
         case EDQUOT:
@@ -43,6 +76,28 @@ MediaError writeError(int errnoValue, const std::string& path) {
     }
 }
 
+void removeStaleTemporaries(const std::string& directory, const std::string& destinationPrefix) {
+    constexpr time_t kStaleSeconds = 60 * 60;
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        const std::optional<std::string> destination = destinationNameOf(name);
+        if (!destination || destination->rfind(destinationPrefix, 0) != 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds) {
+            ::unlinkat(::dirfd(folder), name.c_str(), 0);
+        }
+    }
+    ::closedir(folder);
+}
+
 OutputFile::OutputFile(std::string destination) : destination_(std::move(destination)) {
     struct stat info {};
     if (::stat(destination_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -51,8 +106,9 @@ OutputFile::OutputFile(std::string destination) : destination_(std::move(destina
         return;
     }
     // Keep the real extension last: the muxer and players look at it.
-    std::string name = fileNameOf(destination_);
-    std::string pattern = directoryOf(destination_) + "/." + name + ".partial-XXXXXX";
+    const std::string directory = directoryOf(destination_);
+    removeStaleTemporaries(directory, fileNameOf(destination_));
+    std::string pattern = directory + "/." + fileNameOf(destination_) + ".partial-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = ::mkstemp(buffer.data());

@@ -29,7 +29,15 @@ class OutputFile {
     std::optional<MediaError> error_;
 };
 
-// The message for a failed write, naming a full disk or missing permission plainly.
+// A run killed while writing leaves its temporary file behind, under a new name each time.
+// Removes from `directory` those left for destinations whose names start with
+// `destinationPrefix`: only our own naming, only plain files, only ones nobody has written to for
+// an hour (a file being written is touched all the time). OutputFile does this for its own
+// destination; a caller whose destinations change name every time sweeps their common prefix.
+void removeStaleTemporaries(const std::string& directory, const std::string& destinationPrefix);
+
+// The message for a failed write, naming a full disk or missing permission plainly, and the file
+// by its destination's name when `path` is an OutputFile's temporary one.
 MediaError writeError(int errnoValue, const std::string& path);
 
 }  // namespace media

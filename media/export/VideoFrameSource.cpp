@@ -53,16 +53,26 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
     // The last frame before the range's start shows at its start when no frame falls on it.
     FramePtr held;
     bool emittedAny = false;
+    std::optional<Time> lastDecoded;
     while (!cancelled_) {
         std::optional<DecodedFrame> decoded = decoder->next();
         if (!decoded) {
-            if (decoder->error()) {
+            std::optional<MediaError> failure = decoder->error();
+            // Pictures that stop short of the end the index promises: the file is damaged, and
+            // a result would show its last picture frozen for the rest.
+            const Time readTo = lastDecoded.value_or(segment.sourceTrack.timeRange.start);
+            if (!failure && !cancelled_ && !readsToDeclaredEnd(segment.sourceTrack, readTo) &&
+                readTo < segment.source.end()) {
+                failure = damagedFileError(segment.asset->path(), readTo.seconds());
+            }
+            if (failure) {
                 std::lock_guard lock(errorMutex_);
-                error_ = decoder->error();
+                error_ = failure;
                 return false;
             }
             break;
         }
+        lastDecoded = decoded->time;
         if (decoded->time < segment.source.start) {
             held = std::move(decoded->frame);
             continue;

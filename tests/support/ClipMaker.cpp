@@ -7,6 +7,10 @@
 
 #include "TrackEncoders.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace velora::fixtures {
 
 namespace {
@@ -94,6 +98,16 @@ void requireContainerHolds(Container container, Codec codec) {
             std::string(nameOf(container)) + " cannot hold " + nameOf(codec));
 }
 
+// H.264 and HEVC encoders subsample chroma by whole pixel pairs; the others pad the picture.
+bool takesOddSides(const ClipSpec& spec) {
+    if (spec.videoCodec == VideoCodec::Mpeg4 || spec.videoCodec == VideoCodec::Vp9) {
+        return true;
+    }
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(
+        spec.pixelFormat < 0 ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(spec.pixelFormat));
+    return format && format->log2_chroma_w == 0 && format->log2_chroma_h == 0;
+}
+
 // Refuses what cannot be written or read back faithfully, before any file is touched.
 void validate(const ClipSpec& spec) {
     require(spec.withVideo || spec.withAudio, "a clip needs a picture or a sound track");
@@ -102,9 +116,9 @@ void validate(const ClipSpec& spec) {
     require(std::isfinite(spec.startOffsetSeconds) && spec.startOffsetSeconds >= 0,
             "the start offset must not be negative");
     if (spec.withVideo) {
-        require(
-            spec.width >= 32 && spec.height >= 32 && spec.width % 2 == 0 && spec.height % 2 == 0,
-            "the picture must be at least 32 x 32 with even sides");
+        require(spec.width >= 32 && spec.height >= 32, "the picture must be at least 32 x 32");
+        require((spec.width % 2 == 0 && spec.height % 2 == 0) || takesOddSides(spec),
+                "odd sides need MPEG-4 part 2, VP9 or a picture without chroma subsampling");
         require(std::isfinite(spec.frameRate) && spec.frameRate > 0 && spec.frameRate <= 240,
                 "the frame rate must be in (0, 240]");
         require(spec.videoTrackCount >= 1 && spec.videoTrackCount <= kMaxVideoTracks,

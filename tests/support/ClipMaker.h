@@ -16,7 +16,9 @@ inline constexpr int kTrackIndexOffset = 2048;
 inline constexpr int kMaxVideoTracks = 2;
 
 struct ClipSpec {
-    int width = 160, height = 120;  // even, at least 32; the index stays readable down to 48 x 32
+    // At least 32; the index stays readable down to 48 x 32. Odd sides only with MPEG-4 part 2,
+    // VP9 or a pixel format without chroma subsampling (H.264 and HEVC refuse them otherwise).
+    int width = 160, height = 120;
     // Nominal frames per second. The clip has round(durationSeconds * frameRate) frames per track.
     // With variableFrameRate the intervals alternate 1/(2*rate) and 3/(2*rate), starting with the
     // short one, so the average rate stays frameRate.
