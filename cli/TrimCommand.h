@@ -3,10 +3,6 @@
 // picture and sound, the range counted as the editor counts it (32-bit floats, milliseconds).
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace velora::cli {
 
 struct TrimArguments {
@@ -16,8 +12,6 @@ struct TrimArguments {
     std::string output;  // empty: the trim working file
 };
 
-// Adds the "trim" subcommand to `app`, filling `arguments` when it is parsed.
-CLI::App* addTrimCommand(CLI::App& app, TrimArguments& arguments);
 int runTrim(const TrimArguments& arguments);
 
 }  // namespace velora::cli

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "media/FfmpegHandles.h"
+#include "media/PictureLimits.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -12,9 +13,6 @@ extern "C" {
 
 namespace media {
 namespace {
-
-// Pictures beyond this are refused: a file that declares them is broken or hostile.
-constexpr int kMaxPictureDimension = 16384;
 
 MediaError makeError(MediaErrorCode code, std::string text) {
     return {code, std::move(text)};
@@ -99,8 +97,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
         if (!isVideo && !isAudio) {
             continue;
         }
-        if (isVideo && (par->width <= 0 || par->height <= 0 || par->width > kMaxPictureDimension ||
-                        par->height > kMaxPictureDimension)) {
+        if (isVideo && !isSanePictureSize(par->width, par->height)) {
             continue;  // no usable picture in this track
         }
         if (isAudio && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) {
