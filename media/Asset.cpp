@@ -129,9 +129,10 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
         track.timeRange = {start, duration};
         if (isVideo) {
             track.naturalSize = {static_cast<double>(par->width), static_cast<double>(par->height)};
+            size_t matrixBytes = 0;
             const uint8_t* matrix =
-                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-            if (matrix) {
+                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixBytes);
+            if (matrix && matrixBytes >= 9 * sizeof(int32_t)) {
                 track.preferredTransform = Transform::fromDisplayMatrix(
                     reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
             }
