@@ -1,13 +1,19 @@
 // Reads pictures and sound of the input as the app does once a file is picked: still pictures at
-// a few times, the first picture track's sample table and frames, and the first sound track's
-// samples. Each read is bounded so that one input stays quick.
+// a few times, the first picture track's sample table and frames, the first sound track's
+// samples, and both as an export reads them from a composition. Each read is bounded so that one
+// input stays quick.
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "fuzz/FuzzInput.h"
 #include "media/Asset.h"
 #include "media/AudioFile.h"
+#include "media/Composition.h"
 #include "media/ImageGenerator.h"
 #include "media/SampleReader.h"
+#include "media/export/AudioSegmentReader.h"
+#include "media/export/VideoFrameSource.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -73,6 +79,38 @@ void readSound(const std::string& path) {
     }
 }
 
+// The first picture and sound tracks as an export decodes them, a few frames and blocks each.
+void readAsExport(const std::shared_ptr<const media::Asset>& asset) {
+    std::shared_ptr<media::Composition> composition = media::Composition::fromAsset(asset);
+    std::vector<const media::CompositionTrack*> pictures =
+        std::as_const(*composition).tracksWithMediaType(media::MediaType::video);
+    if (!pictures.empty()) {
+        std::atomic<bool> cancelled{false};
+        media::VideoFrameSource source(*pictures.front(), cancelled);
+        source.start();
+        for (int i = 0; i < kMaxFramesRead && source.next(); ++i) {
+        }
+        cancelled = true;
+    }
+    std::vector<const media::CompositionTrack*> sounds =
+        std::as_const(*composition).tracksWithMediaType(media::MediaType::audio);
+    if (sounds.empty() || sounds.front()->segments().empty()) {
+        return;
+    }
+    const media::CompositionSegment& segment = sounds.front()->segments().front();
+    if (segment.isEmptyEdit()) {
+        return;
+    }
+    const media::AudioFormat format{44100, 2};
+    media::AudioSegmentReader reader(segment, format);
+    for (int i = 0; i < kMaxSoundBlocks && !reader.finished(); ++i) {
+        media::PlanarBuffer block = media::makePlanarBuffer(format, 0);
+        size_t read = reader.read(block, kSoundBlockFrames);
+        velora::fuzz::check(read <= kSoundBlockFrames && block.front().size() == read,
+                            "a read gives what it says");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -94,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!asset->tracksWithMediaType(media::MediaType::audio).empty()) {
         readSound(path);
     }
+    readAsExport(asset);
     return 0;
 }

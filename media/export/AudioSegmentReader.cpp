@@ -95,10 +95,12 @@ bool AudioSegmentReader::decodeMore() {
     // Keep only what lies within the range: [0, totalFrames_) in output samples.
     int64_t first = std::max<int64_t>(0, -position_);
     int64_t last = std::min<int64_t>(count, totalFrames_ - position_);
-    if (position_ > delivered_ + static_cast<int64_t>(pending_[0].size())) {
-        // A gap in the source's timestamps: fill it with silence to keep sound and picture in step.
-        size_t gap =
-            static_cast<size_t>(position_ - delivered_ - static_cast<int64_t>(pending_[0].size()));
+    // A gap in the source's timestamps: fill it with silence to keep sound and picture in step,
+    // but never past the range (a damaged file may put its next sound hours later).
+    const int64_t queuedEnd = delivered_ + static_cast<int64_t>(pending_[0].size());
+    const int64_t gapEnd = std::min(position_, totalFrames_);
+    if (gapEnd > queuedEnd) {
+        size_t gap = static_cast<size_t>(gapEnd - queuedEnd);
         for (auto& channel : pending_) {
             channel.insert(channel.end(), gap, 0.0f);
         }
