@@ -94,15 +94,17 @@ void readAsExport(const std::shared_ptr<const media::Asset>& asset) {
     }
     std::vector<const media::CompositionTrack*> sounds =
         std::as_const(*composition).tracksWithMediaType(media::MediaType::audio);
-    if (sounds.empty() || sounds.front()->segments().empty()) {
+    if (sounds.empty()) {
         return;
     }
-    const media::CompositionSegment& segment = sounds.front()->segments().front();
-    if (segment.isEmptyEdit()) {
+    const std::vector<media::CompositionSegment>& segments = sounds.front()->segments();
+    auto segment = std::find_if(segments.begin(), segments.end(),
+                                [](const auto& s) { return !s.isEmptyEdit(); });
+    if (segment == segments.end()) {
         return;
     }
     const media::AudioFormat format{44100, 2};
-    media::AudioSegmentReader reader(segment, format);
+    media::AudioSegmentReader reader(*segment, format);
     for (int i = 0; i < kMaxSoundBlocks && !reader.finished(); ++i) {
         media::PlanarBuffer block = media::makePlanarBuffer(format, 0);
         size_t read = reader.read(block, kSoundBlockFrames);
