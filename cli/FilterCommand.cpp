@@ -26,39 +26,14 @@ media::FileType fileTypeFor(const std::string& path) {
 
 }  // namespace
 
-FilterCommands::FilterCommands(CLI::App& app) {
-    list_ = app.add_subcommand("filters", "List the colour filters: index, title, platform name");
-    list_->add_flag("--json", listJson_, "Print the list as JSON");
-
-    render_ = app.add_subcommand("filter", "Render a clip through a colour filter");
-    render_
-        ->add_option("NAME", name_, "A title (\"Noir\") or platform name (\"CIPhotoEffectNoir\")")
-        ->required();
-    render_->add_option("INPUT", input_, "The clip")->required();
-    render_->add_option("-o,--output", output_,
-                        "Where to write the result; .mp4 gives MPEG-4, any other name a QuickTime "
-                        "movie (default: a new EffectVideo working file)");
-    render_->add_flag("--json", renderJson_, "Print the result as JSON");
-}
-
-std::optional<int> FilterCommands::runIfChosen() const {
-    if (*list_) {
-        return list();
-    }
-    if (*render_) {
-        return render();
-    }
-    return std::nullopt;
-}
-
-int FilterCommands::list() const {
+int listFilters(bool json) {
     nlohmann::json entries = nlohmann::json::array();
     for (const imaging::FilterEntry& entry : imaging::filterTable()) {
         entries.push_back({{"index", static_cast<int>(entry.id)},
                            {"title", entry.title},
                            {"name", entry.platformName}});
     }
-    if (listJson_) {
+    if (json) {
         std::cout << entries.dump(2) << "\n";
         return 0;
     }
@@ -70,17 +45,17 @@ int FilterCommands::list() const {
     return 0;
 }
 
-int FilterCommands::render() const {
-    if (!imaging::findFilter(name_)) {
-        return reportFailure("there is no filter named \"" + name_ +
+int renderFilter(const FilterArguments& arguments) {
+    if (!imaging::findFilter(arguments.name)) {
+        return reportFailure("there is no filter named \"" + arguments.name +
                              "\" (velora-cli filters lists them)");
     }
     std::optional<std::string> result;
     std::optional<std::string> failure;
     bool failed = false;
-    FilterRenderOptions options{output_, fileTypeFor(output_)};
+    FilterRenderOptions options{arguments.output, fileTypeFor(arguments.output)};
     auto session = OptiTracksew::applyFilter(
-        name_, input_, [&](const std::string& output) { result = output; },
+        arguments.name, arguments.input, [&](const std::string& output) { result = output; },
         [&](const std::optional<std::string>& message) {
             failed = true;
             failure = message;
@@ -88,7 +63,7 @@ int FilterCommands::render() const {
         options);
     if (session) {
         showProgressUntil(
-            "filter " + name_, [&] { return session->progress(); },
+            "filter " + arguments.name, [&] { return session->progress(); },
             [&] {
                 auto status = session->status();
                 return status != media::ExportStatus::waiting &&
@@ -99,8 +74,8 @@ int FilterCommands::render() const {
     if (failed || !result) {
         return reportFailure(failure.value_or("The filter could not be applied."));
     }
-    if (renderJson_) {
-        nlohmann::json report{{"output", *result}, {"filter", name_}};
+    if (arguments.json) {
+        nlohmann::json report{{"output", *result}, {"filter", arguments.name}};
         if (auto asset = media::Asset::open(*result)) {
             report["result"] = describeAsset(*asset);
         }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
+#include "cli/MergeInput.h"
 #include "cli/Report.h"
 #include "cli/TaskProgress.h"
 #include "media/export/OutputFile.h"
@@ -17,41 +17,16 @@ namespace {
 
 // "FILE[,key=value]..." as a Tracksew input, or nothing when an option is not understood.
 std::optional<Tracksew::Asset> parseInput(const std::string& argument) {
-    std::stringstream parts(argument);
-    std::string path;
-    std::getline(parts, path, ',');
-    float volume = 1.0f;
-    double startSeconds = 0.0;
-    std::optional<TracksewTime> duration;
-    std::string option;
-    while (std::getline(parts, option, ',')) {
-        size_t equals = option.find('=');
-        if (equals == std::string::npos) {
-            return std::nullopt;
-        }
-        std::string key = option.substr(0, equals);
-        std::string text = option.substr(equals + 1);
-        size_t used = 0;
-        double value = 0;
-        try {
-            value = std::stod(text, &used);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-        if (used != text.size()) {
-            return std::nullopt;
-        }
-        if (key == "volume") {
-            volume = static_cast<float>(value);
-        } else if (key == "start") {
-            startSeconds = value;
-        } else if (key == "duration") {
-            duration = TracksewTime::fromSeconds(value);
-        } else {
-            return std::nullopt;
-        }
+    std::optional<MergeInput> input = parseMergeInput(argument);
+    if (!input) {
+        return std::nullopt;
     }
-    return Tracksew::Asset(path, volume, TracksewTime::fromSeconds(startSeconds), duration);
+    std::optional<TracksewTime> duration;
+    if (input->durationSeconds) {
+        duration = TracksewTime::fromSeconds(*input->durationSeconds);
+    }
+    return Tracksew::Asset(input->path, input->volume,
+                           TracksewTime::fromSeconds(input->startSeconds), duration);
 }
 
 // Moves the finished file to where the user asked, across file systems too (copied under a

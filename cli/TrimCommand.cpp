@@ -1,6 +1,5 @@
 #include "cli/TrimCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/Report.h"
@@ -8,17 +7,6 @@
 #include "operations/TrimClip.h"
 
 namespace velora::cli {
-
-CLI::App* addTrimCommand(CLI::App& app, TrimArguments& arguments) {
-    CLI::App* trim = app.add_subcommand("trim", "Keep the part of a clip between two times");
-    trim->add_option("INPUT", arguments.input, "The clip")->required();
-    trim->add_option("--start", arguments.startSeconds, "Where the part to keep starts, in seconds")
-        ->required();
-    trim->add_option("--end", arguments.endSeconds, "Where it ends, in seconds")->required();
-    trim->add_option("-o,--output", arguments.output,
-                     "Where to write the result (default: the trim working file)");
-    return trim;
-}
 
 int runTrim(const TrimArguments& arguments) {
     media::MediaError openError;

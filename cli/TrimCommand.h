@@ -1,11 +1,8 @@
 #pragma once
-// `velora-cli trim INPUT --start S --end E [-o OUTPUT]`: the part of a clip from START to END seconds,
-// picture and sound, the range counted as the editor counts it (32-bit floats, milliseconds).
+// `velora-cli trim INPUT --start S --end E [-o OUTPUT]`: the part of a clip from START to END
+// seconds, picture and sound, the range counted as the editor counts it (32-bit floats,
+// milliseconds).
 #include <string>
-
-namespace CLI {
-class App;
-}
 
 namespace velora::cli {
 
@@ -16,8 +13,6 @@ struct TrimArguments {
     std::string output;  // empty: the trim working file
 };
 
-// Adds the "trim" subcommand to `app`, filling `arguments` when it is parsed.
-CLI::App* addTrimCommand(CLI::App& app, TrimArguments& arguments);
 int runTrim(const TrimArguments& arguments);
 
 }  // namespace velora::cli

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "media/FfmpegHandles.h"
+#include "media/PictureLimits.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -13,9 +14,6 @@ extern "C" {
 
 namespace media {
 namespace {
-
-// Pictures beyond this are refused: a file that declares them is broken or hostile.
-constexpr int kMaxPictureDimension = 16384;
 
 MediaError makeError(MediaErrorCode code, std::string text) {
     return {code, std::move(text)};
@@ -100,8 +98,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
         if (!isVideo && !isAudio) {
             continue;
         }
-        if (isVideo && (par->width <= 0 || par->height <= 0 || par->width > kMaxPictureDimension ||
-                        par->height > kMaxPictureDimension)) {
+        if (isVideo && !isSanePictureSize(par->width, par->height)) {
             continue;  // no usable picture in this track
         }
         if (isAudio && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) {
@@ -133,9 +130,10 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
         track.timeRange = {start, duration};
         if (isVideo) {
             track.naturalSize = {static_cast<double>(par->width), static_cast<double>(par->height)};
+            size_t matrixBytes = 0;
             const uint8_t* matrix =
-                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-            if (matrix) {
+                av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixBytes);
+            if (matrix && matrixBytes >= 9 * sizeof(int32_t)) {
                 track.preferredTransform = Transform::fromDisplayMatrix(
                     reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
             }

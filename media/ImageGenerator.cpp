@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/PictureLimits.h"
 #include "media/StreamDecoder.h"
 
 namespace media {
@@ -99,6 +100,10 @@ std::optional<StillImage> ImageGenerator::copyImageAtTime(Time time, MediaError*
 
     int width = shown->width;
     int height = shown->height;
+    // The decoder's frames may be larger than the track declared.
+    if (!isSanePictureSize(width, height)) {
+        return fail(MediaErrorCode::decodeFailed, "The picture is too large to show.");
+    }
     bool turned =
         appliesPreferredTrackTransform && track.preferredTransform.rotationDegrees() % 180 != 0;
     int uprightWidth = turned ? height : width;

@@ -23,7 +23,9 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
         return nullptr;
     }
     InputFormatPtr format(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) {
+    // The file may have changed since the decoder opened it.
+    if (avformat_find_stream_info(raw, nullptr) < 0 ||
+        static_cast<unsigned>(streamIndex) >= raw->nb_streams) {
         if (error) {
             *error = {MediaErrorCode::unreadableFile,
                       "The file \"" + path + "\" could not be read."};

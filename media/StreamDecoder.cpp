@@ -36,7 +36,7 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
     }
     decoder->codec_.reset(avcodec_alloc_context3(codec));
     AVCodecContext* context = decoder->codec_.get();
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+    if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0) {
         return fail(MediaErrorCode::decodeFailed, "The media in \"" + path + "\" is damaged.");
     }
     context->pkt_timebase = stream->time_base;

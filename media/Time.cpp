@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace media {
@@ -10,12 +11,15 @@ namespace {
 
 __extension__ using Int128 = __int128;  // wide intermediates for exact products
 
-// Rounds a × b / c to the nearest integer, half away from zero, without overflow for the
-// magnitudes media times take (128-bit intermediate).
-int64_t rescale(int64_t a, int64_t b, int64_t c) {
+// Rounds a × b / c to the nearest integer, half away from zero (128-bit intermediate); nothing
+// when the result does not fit 64 bits.
+std::optional<int64_t> rescale(int64_t a, int64_t b, int64_t c) {
     Int128 product = static_cast<Int128>(a) * b;
     Int128 half = c / 2;
     Int128 q = product >= 0 ? (product + half) / c : (product - half) / c;
+    if (q > INT64_MAX || q < INT64_MIN) {
+        return std::nullopt;
+    }
     return static_cast<int64_t>(q);
 }
 
@@ -30,6 +34,15 @@ int32_t commonScale(int32_t a, int32_t b) {
         return static_cast<int32_t>(lcm);
     }
     return std::max(a, b);
+}
+
+// `ticks` rounded to the nearest integer; nothing when it is not finite or does not fit 64 bits.
+std::optional<int64_t> roundedTicks(double ticks) {
+    constexpr double limit = 9.2e18;  // just under 2^63
+    if (!(std::fabs(ticks) < limit)) {
+        return std::nullopt;
+    }
+    return std::llround(ticks);
 }
 
 Int128 gcd128(Int128 a, Int128 b) {
@@ -57,7 +70,8 @@ Time Time::convertScale(int32_t newScale) const {
     if (newScale == timeScale) {
         return *this;
     }
-    return {rescale(value, newScale, timeScale), newScale};
+    std::optional<int64_t> converted = rescale(value, newScale, timeScale);
+    return converted ? Time{*converted, newScale} : Time{};
 }
 
 std::string Time::description() const {
@@ -67,10 +81,11 @@ std::string Time::description() const {
 }
 
 Time Time::fromSeconds(double seconds, int32_t preferredTimeScale) {
-    if (!std::isfinite(seconds) || preferredTimeScale <= 0) {
+    if (preferredTimeScale <= 0) {
         return {};
     }
-    return {std::llround(seconds * preferredTimeScale), preferredTimeScale};
+    std::optional<int64_t> ticks = roundedTicks(seconds * preferredTimeScale);
+    return ticks ? Time{*ticks, preferredTimeScale} : Time{};
 }
 
 Time operator+(Time a, Time b) {
@@ -78,10 +93,21 @@ Time operator+(Time a, Time b) {
         return {};
     }
     int32_t scale = commonScale(a.timeScale, b.timeScale);
-    return {a.convertScale(scale).value + b.convertScale(scale).value, scale};
+    Time left = a.convertScale(scale);
+    Time right = b.convertScale(scale);
+    int64_t sum = 0;
+    // Only a broken file's times get this far; the sum is then no time at all.
+    if (!left.isValid() || !right.isValid() ||
+        __builtin_add_overflow(left.value, right.value, &sum)) {
+        return {};
+    }
+    return {sum, scale};
 }
 
 Time operator-(Time a) {
+    if (a.value == INT64_MIN) {
+        return {};
+    }
     return {-a.value, a.timeScale};
 }
 
@@ -111,10 +137,11 @@ Time max(Time a, Time b) {
 }
 
 Time multiplyByFloat64(Time time, double multiplier) {
-    if (!time.isValid() || !std::isfinite(multiplier)) {
+    if (!time.isValid()) {
         return {};
     }
-    return {std::llround(static_cast<double>(time.value) * multiplier), time.timeScale};
+    std::optional<int64_t> ticks = roundedTicks(static_cast<double>(time.value) * multiplier);
+    return ticks ? Time{*ticks, time.timeScale} : Time{};
 }
 
 Time multiplyByRatio(Time time, int64_t num, int64_t den) {
@@ -133,7 +160,8 @@ Time multiplyByRatio(Time time, int64_t num, int64_t den) {
         numerator / g >= INT64_MIN) {
         return {static_cast<int64_t>(numerator / g), static_cast<int32_t>(scale / g)};
     }
-    return {rescale(time.value, num, den), time.timeScale};
+    std::optional<int64_t> product = rescale(time.value, num, den);
+    return product ? Time{*product, time.timeScale} : Time{};
 }
 
 TimeRange TimeRange::intersection(const TimeRange& other) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Rational media time (value / timeScale seconds) and time ranges. Exact integer arithmetic:
-// positions and durations never drift through floating point. Any thread.
+// positions and durations never drift through floating point. A result that does not fit 64 bits
+// (only a broken file's times come near) is an invalid time. Any thread.
 #include <compare>
 #include <cstdint>
 #include <string>

@@ -80,6 +80,10 @@ bool AudioSegmentReader::decodeMore() {
         // Where the first decoded sample falls relative to the range's start, in output samples.
         position_ = std::llround((decoded->time - source_.start).seconds() * format_.sampleRate);
         positioned_ = true;
+        // Sound that starts late is preceded by silence, to the range's end at most, counted
+        // rather than stored: a damaged file may put its first sound hours ahead.
+        const int64_t queuedEnd = delivered_ + static_cast<int64_t>(pending_[0].size());
+        silenceAhead_ = std::max<int64_t>(0, std::min(position_, totalFrames_) - queuedEnd);
     }
     int capacity = swr_get_out_samples(resampler_.get(), frame->nb_samples);
     PlanarBuffer converted = makePlanarBuffer(format_, static_cast<size_t>(std::max(capacity, 0)));
@@ -95,14 +99,6 @@ bool AudioSegmentReader::decodeMore() {
     // Keep only what lies within the range: [0, totalFrames_) in output samples.
     int64_t first = std::max<int64_t>(0, -position_);
     int64_t last = std::min<int64_t>(count, totalFrames_ - position_);
-    if (position_ > delivered_ + static_cast<int64_t>(pending_[0].size())) {
-        // A gap in the source's timestamps: fill it with silence to keep sound and picture in step.
-        size_t gap =
-            static_cast<size_t>(position_ - delivered_ - static_cast<int64_t>(pending_[0].size()));
-        for (auto& channel : pending_) {
-            channel.insert(channel.end(), gap, 0.0f);
-        }
-    }
     if (last > first) {
         for (size_t c = 0; c < pending_.size(); ++c) {
             pending_[c].insert(pending_[c].end(), converted[c].begin() + first,
@@ -119,16 +115,22 @@ bool AudioSegmentReader::decodeMore() {
 size_t AudioSegmentReader::read(PlanarBuffer& output, size_t frames) {
     int64_t owed = totalFrames_ - delivered_;
     frames = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(frames), owed));
-    while (pending_[0].size() < frames && decodeMore()) {
+    while (static_cast<int64_t>(pending_[0].size()) + silenceAhead_ <
+               static_cast<int64_t>(frames) &&
+           decodeMore()) {
     }
-    size_t fromSource = std::min(frames, pending_[0].size());
+    size_t silence =
+        static_cast<size_t>(std::min<int64_t>(silenceAhead_, static_cast<int64_t>(frames)));
+    silenceAhead_ -= static_cast<int64_t>(silence);
+    size_t fromSource = std::min(frames - silence, pending_[0].size());
     for (size_t c = 0; c < output.size(); ++c) {
+        output[c].insert(output[c].end(), silence, 0.0f);
         output[c].insert(output[c].end(), pending_[c].begin(),
                          pending_[c].begin() + static_cast<std::ptrdiff_t>(fromSource));
         pending_[c].erase(pending_[c].begin(),
                           pending_[c].begin() + static_cast<std::ptrdiff_t>(fromSource));
         // A source shorter than its range ends in silence.
-        output[c].insert(output[c].end(), frames - fromSource, 0.0f);
+        output[c].insert(output[c].end(), frames - silence - fromSource, 0.0f);
     }
     delivered_ += static_cast<int64_t>(frames);
     return frames;

@@ -37,6 +37,8 @@ class AudioSegmentReader {
     int64_t position_ = 0;  // output-rate position of the next resampled sample, from range start
     bool positioned_ = false;
     bool sourceEnded_ = false;
+    // Silence owed before `pending_`: the source's sound starts after the range does.
+    int64_t silenceAhead_ = 0;
     PlanarBuffer pending_;
     std::optional<MediaError> error_;
 };

@@ -47,7 +47,7 @@ class PacketCopier {
             // Shift from source time to composition time, in the input's own time base.
             Time shift = segment_->target.start - segment_->source.start;
             int64_t shiftTicks = av_rescale_q(std::llround(shift.seconds() * AV_TIME_BASE),
-                                              AV_TIME_BASE_Q, in->time_base);
+                                              AVRational{1, AV_TIME_BASE}, in->time_base);
             av_packet_move_ref(out, packet_.get());
             out->pts += shiftTicks;
             if (out->dts != AV_NOPTS_VALUE) {
@@ -103,7 +103,7 @@ class PacketCopier {
         started_ = false;
         AVStream* in = raw->streams[segment_->sourceTrack.streamIndex];
         int64_t ticks = av_rescale_q(std::llround(segment_->source.start.seconds() * AV_TIME_BASE),
-                                     AV_TIME_BASE_Q, in->time_base);
+                                     AVRational{1, AV_TIME_BASE}, in->time_base);
         av_seek_frame(raw, in->index, ticks, AVSEEK_FLAG_BACKWARD);
         return true;
     }

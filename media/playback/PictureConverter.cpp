@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "media/ColourMatrix.h"
+#include "media/PictureLimits.h"
 
 namespace media {
 namespace {
@@ -28,6 +29,9 @@ Size PictureConverter::uprightSize(const AVFrame& frame, int clockwiseDegrees) {
 }
 
 RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
+    if (!isSanePictureSize(frame.width, frame.height)) {
+        return {};  // broken or hostile: the decoder's frame is larger than any we show
+    }
     Size upright = uprightSize(frame, clockwiseDegrees_);
     double fitWidth = upright.width;
     double fitHeight = upright.height;
@@ -43,6 +47,9 @@ RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
         if (box.height - fitHeight < 1.0) {
             fitHeight = box.height;
         }
+    }
+    if (!(fitWidth <= kMaxPictureDimension && fitHeight <= kMaxPictureDimension)) {
+        return {};  // an absurd pixel aspect ratio
     }
     int outWidth = std::max(1, static_cast<int>(std::lround(fitWidth)));
     int outHeight = std::max(1, static_cast<int>(std::lround(fitHeight)));

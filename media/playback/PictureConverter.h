@@ -12,7 +12,8 @@ class PictureConverter {
   public:
     explicit PictureConverter(int clockwiseDegrees) : clockwiseDegrees_(clockwiseDegrees) {}
 
-    // The upright picture scaled to fit `box`; an empty box gives the natural upright size.
+    // The upright picture scaled to fit `box`; an empty box gives the natural upright size. An
+    // empty image when the frame is beyond the picture limits or cannot be converted.
     RgbaImage convert(const AVFrame& frame, Size box);
 
     // The upright size a frame is shown at, before fitting (sample aspect ratio applied).

@@ -100,7 +100,7 @@ CliOutcome runBounded(const std::string& program, const CliCall& call,
 
 std::vector<std::string> trimWords(const std::string& input, const std::string& startSeconds,
                                    const std::string& endSeconds) {
-    return {"trim", startSeconds, endSeconds, input};
+    return {"trim", input, "--start", startSeconds, "--end", endSeconds};
 }
 
 int startDetached(const std::string& program, const CliCall& call) {

@@ -76,3 +76,22 @@ TEST(Time, ConversionComparisonAndRatios) {
     EXPECT_EQ(range.intersection({Time(2, 1), Time(5, 1)}),
               (media::TimeRange{Time(2, 1), Time(1, 1)}));
 }
+
+// A damaged file can give any 64-bit timestamp; arithmetic on it never wraps around.
+TEST(Time, ResultsBeyondSixtyFourBitsAreInvalid) {
+    const Time huge(INT64_MAX - 1, 90000);
+    const Time results[] = {
+        huge + Time(1, 1),
+        Time(INT64_MIN, 1000) - Time(1, 1000),
+        -Time(INT64_MIN, 1),
+        huge.convertScale(48000 * 2),
+        media::multiplyByRatio(Time(INT64_MAX - 1, 1), 3, 1),
+        media::multiplyByFloat64(huge, 2.0),
+        Time::fromSeconds(1e300, 600),
+        Time::fromSeconds(std::nan(""), 600),
+    };
+    for (const Time& result : results) {
+        EXPECT_FALSE(result.isValid()) << result.description();
+    }
+    EXPECT_EQ(huge + Time(1, 90000), Time(INT64_MAX, 90000));
+}
