@@ -1,0 +1,81 @@
+// The private temporary folder: ours alone, or none at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "operations/WorkingFiles.h"
+#include "tests/support/ClipReader.h"
+
+namespace velora {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+class PrivateFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("TMPDIR");
+        savedTmpdir_ = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("TMPDIR", scratch_.path().c_str(), 1);
+        usualName_ = scratch_.file("velora-" + std::to_string(::getuid()));
+    }
+    void TearDown() override {
+        if (savedTmpdir_) {
+            ::setenv("TMPDIR", savedTmpdir_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    fixtures::ScratchDir scratch_;
+    std::string usualName_;
+    std::optional<std::string> savedTmpdir_;
+};
+
+TEST_F(PrivateFolderTest, IsMadeWithModeSevenHundred) {
+    EXPECT_EQ(privateTemporaryDirectory(), usualName_ + "/");
+    EXPECT_TRUE(S_ISDIR(modeOf(usualName_)));
+    EXPECT_EQ(modeOf(usualName_) & 0777, 0700u);
+}
+
+TEST_F(PrivateFolderTest, AnOpenFolderOfOursIsClosedAgain) {
+    fs::create_directory(usualName_);
+    ::chmod(usualName_.c_str(), 0777);
+    EXPECT_EQ(privateTemporaryDirectory(), usualName_ + "/");
+    EXPECT_EQ(modeOf(usualName_) & 0777, 0700u);
+}
+
+TEST_F(PrivateFolderTest, ALinkOrAFileUnderTheUsualNameIsNeverFollowed) {
+    fs::create_directory(scratch_.file("elsewhere"));
+    for (bool link : {true, false}) {
+        if (link) {
+            fs::create_directory_symlink(scratch_.file("elsewhere"), usualName_);
+        } else {
+            std::FILE* file = std::fopen(usualName_.c_str(), "w");
+            ASSERT_TRUE(file);
+            std::fclose(file);
+        }
+        const std::string folder = privateTemporaryDirectory();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_NE(folder, usualName_ + "/") << (link ? "link" : "file");
+        EXPECT_EQ(folder.rfind(usualName_ + "-", 0), 0u) << folder;  // a fresh folder beside it
+        EXPECT_EQ(modeOf(folder.substr(0, folder.size() - 1)) & 0777, 0700u);
+        EXPECT_TRUE(fs::is_empty(scratch_.file("elsewhere")));
+        fs::remove(usualName_);
+    }
+}
+
+}  // namespace
+}  // namespace velora
