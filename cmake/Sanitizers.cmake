@@ -1,6 +1,15 @@
-# -DVELORA_SANITIZE=ON builds everything with AddressSanitizer and UndefinedBehaviorSanitizer.
+# -DVELORA_SANITIZE=ON builds everything with AddressSanitizer and UndefinedBehaviorSanitizer;
+# -DVELORA_SANITIZE_THREAD=ON with ThreadSanitizer (the two cannot share a build).
 option(VELORA_SANITIZE "Build with AddressSanitizer + UndefinedBehaviorSanitizer" OFF)
+option(VELORA_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(VELORA_SANITIZE AND VELORA_SANITIZE_THREAD)
+    message(FATAL_ERROR "Choose one of VELORA_SANITIZE and VELORA_SANITIZE_THREAD")
+endif()
 if(VELORA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(VELORA_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
