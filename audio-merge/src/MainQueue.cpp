@@ -14,11 +14,11 @@ struct MainQueue {
     std::deque<std::optional<TracksewTask>> entries;
     TracksewExecutor dispatcher;
 
+    // Notifies under the lock: the runner may take the entry, finish, and let the queue be
+    // destroyed at exit as soon as the lock is free, so nothing may touch it after that.
     void push(std::optional<TracksewTask> entry) {
-        {
-            std::lock_guard lock(mutex);
-            entries.push_back(std::move(entry));
-        }
+        std::lock_guard lock(mutex);
+        entries.push_back(std::move(entry));
         posted.notify_one();
     }
 };
