@@ -6,6 +6,9 @@
 namespace media {
 namespace {
 
+// AV_TIME_BASE_Q is a C compound literal, which C++ compilers need not take.
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
+
 // Copies the packets of one composition track's segments, in order, retimed to the timeline.
 class PacketCopier {
   public:
@@ -47,7 +50,7 @@ class PacketCopier {
             // Shift from source time to composition time, in the input's own time base.
             Time shift = segment_->target.start - segment_->source.start;
             int64_t shiftTicks = av_rescale_q(std::llround(shift.seconds() * AV_TIME_BASE),
-                                              AVRational{1, AV_TIME_BASE}, in->time_base);
+                                              kMicroseconds, in->time_base);
             av_packet_move_ref(out, packet_.get());
             out->pts += shiftTicks;
             if (out->dts != AV_NOPTS_VALUE) {
@@ -75,7 +78,7 @@ class PacketCopier {
             return;
         }
         const int64_t endTicks = av_rescale_q(
-            std::llround(media->target.end().seconds() * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
+            std::llround(media->target.end().seconds() * AV_TIME_BASE), kMicroseconds, timeBase);
         if (endTicks > last->pts) {
             last->duration = endTicks - last->pts;
         }
@@ -103,7 +106,7 @@ class PacketCopier {
         started_ = false;
         AVStream* in = raw->streams[segment_->sourceTrack.streamIndex];
         int64_t ticks = av_rescale_q(std::llround(segment_->source.start.seconds() * AV_TIME_BASE),
-                                     AVRational{1, AV_TIME_BASE}, in->time_base);
+                                     kMicroseconds, in->time_base);
         av_seek_frame(raw, in->index, ticks, AVSEEK_FLAG_BACKWARD);
         return true;
     }
