@@ -133,13 +133,17 @@ class RatingServiceClient::Exchange : public QObject {
         if (done_) {
             return;
         }
+        // A redirect that ends the exchange is never the answer, whether the network layer
+        // refused to follow it (schemes it cannot follow) or handed it over as the last reply
+        // (which it may do when the redirects run out while our check is still pending).
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300 && status < 400) {
+            end(RatingServiceFailure::RedirectRefused);
+            return;
+        }
         if (!hasCompleteAnswer(*reply_)) {
             qCDebug(logRating).noquote() << "rating service:" << reply_->errorString();
-            // The network layer itself refuses redirects to schemes it cannot follow.
-            const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const bool stoppedRedirect = status >= 300 && status < 400;
-            end(stoppedRedirect ? RatingServiceFailure::RedirectRefused
-                                : RatingServiceFailure::Transport);
+            end(RatingServiceFailure::Transport);
             return;
         }
         std::optional<std::vector<iOSRateAppList>> list = decodeRateAppList(body_);

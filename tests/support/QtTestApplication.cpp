@@ -1,4 +1,5 @@
-// One QApplication for every test of this binary, made before the first test runs.
+// One QApplication for every test of a binary that links velora_qt_test_application, made
+// before the first test runs.
 
 #include <QApplication>
 
@@ -15,7 +16,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
 
   private:
     int argc_ = 1;
-    char name_[13] = "result_tests";
+    char name_[13] = "velora_tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
