@@ -7,7 +7,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "cli/ProbeCommand.h"
 #include "cli/Report.h"
 #include "cli/TaskProgress.h"
 #include "imaging/FilterTable.h"
@@ -62,28 +61,12 @@ int renderFilter(const FilterArguments& arguments) {
         },
         options);
     if (session) {
-        showProgressUntil(
-            "filter " + arguments.name, [&] { return session->progress(); },
-            [&] {
-                auto status = session->status();
-                return status != media::ExportStatus::waiting &&
-                       status != media::ExportStatus::exporting;
-            });
-        session->waitUntilFinished();
+        followExport("filter " + arguments.name, *session);
     }
     if (failed || !result) {
         return reportFailure(failure.value_or("The filter could not be applied."));
     }
-    if (arguments.json) {
-        nlohmann::json report{{"output", *result}, {"filter", arguments.name}};
-        if (auto asset = media::Asset::open(*result)) {
-            report["result"] = describeAsset(*asset);
-        }
-        std::cout << report.dump(2) << "\n";
-    } else {
-        std::cout << *result << "\n";
-    }
-    return 0;
+    return reportResult(*result, {{"filter", arguments.name}}, arguments.json);
 }
 
 }  // namespace velora::cli

@@ -3,9 +3,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
-#include "cli/ProbeCommand.h"
 #include "cli/Report.h"
 #include "music/Catalogue.h"
 #include "music/ResourceBundle.h"
@@ -51,16 +49,7 @@ int runMusic(const MusicArguments& arguments) {
         return reportFailure(outcome.error ? outcome.error->localizedDescription
                                            : "The music could not be laid under the clip.");
     }
-    if (arguments.json) {
-        nlohmann::json report{{"output", *outcome.url}, {"track", *music}};
-        if (auto asset = media::Asset::open(*outcome.url)) {
-            report["result"] = describeAsset(*asset);
-        }
-        std::cout << report.dump(2) << "\n";
-    } else {
-        std::cout << *outcome.url << "\n";
-    }
-    return 0;
+    return reportResult(*outcome.url, {{"track", *music}}, arguments.json);
 }
 
 }  // namespace velora::cli

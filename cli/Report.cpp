@@ -1,12 +1,29 @@
 #include "cli/Report.h"
 
 #include <cstdio>
+#include <iostream>
+
+#include "cli/ProbeCommand.h"
+#include "media/Asset.h"
 
 namespace velora::cli {
 
 int reportFailure(const std::string& message) {
     std::fprintf(stderr, "velora-cli: %s\n", message.c_str());
     return 1;
+}
+
+int reportResult(const std::string& output, nlohmann::json details, bool json) {
+    if (!json) {
+        std::cout << output << "\n";
+        return 0;
+    }
+    details["output"] = output;
+    if (auto asset = media::Asset::open(output)) {
+        details["result"] = describeAsset(*asset);
+    }
+    std::cout << details.dump(2) << "\n";
+    return 0;
 }
 
 }  // namespace velora::cli

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "cli/ProgressBar.h"
+#include "media/ExportSession.h"
 
 namespace velora::cli {
 
@@ -16,6 +17,17 @@ void showProgressUntil(const std::string& label, const std::function<float()>& p
     }
     bar.update(progress());
     bar.finish();
+}
+
+void followExport(const std::string& label, media::ExportSession& session) {
+    showProgressUntil(
+        label, [&] { return session.progress(); },
+        [&] {
+            const media::ExportStatus status = session.status();
+            return status != media::ExportStatus::waiting &&
+                   status != media::ExportStatus::exporting;
+        });
+    session.waitUntilFinished();
 }
 
 }  // namespace velora::cli

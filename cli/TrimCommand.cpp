@@ -27,14 +27,7 @@ int runTrim(const TrimArguments& arguments) {
         },
         options);
     if (session) {
-        showProgressUntil(
-            "trim", [&] { return session->progress(); },
-            [&] {
-                const media::ExportStatus status = session->status();
-                return status != media::ExportStatus::waiting &&
-                       status != media::ExportStatus::exporting;
-            });
-        session->waitUntilFinished();
+        followExport("trim", *session);
     }
     if (failure || !result) {
         return reportFailure(failure ? failure->localizedDescription
