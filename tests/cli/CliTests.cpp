@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "support/CliRun.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
 
@@ -12,28 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using velora::clitesting::CliRun;
 
 class CliTest : public ::testing::Test {
   protected:
     CliRun run(const std::string& arguments) {
-        std::string out = scratch.file("stdout.txt");
-        std::string err = scratch.file("stderr.txt");
-        std::string command = "XDG_DATA_HOME='" + scratch.file("data") + "' '" VELORA_CLI "' " +
-                              arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
-        int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return velora::clitesting::runCli(VELORA_CLI, scratch, arguments);
     }
     std::string clip(const velora::fixtures::ClipSpec& spec, const std::string& name) {
         std::string path = scratch.file(name);

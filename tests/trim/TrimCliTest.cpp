@@ -2,43 +2,24 @@
 // ranges without any of the clip refused with one line.
 
 #include "TrimTesting.h"
+#include "support/CliRun.h"
 #include "support/ClipReader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace velora {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using clitesting::CliRun;
 
 class TrimCliTest : public ::testing::Test {
   protected:
     CliRun run(const std::string& arguments) {
-        const std::string out = scratch.file("stdout.txt");
-        const std::string err = scratch.file("stderr.txt");
-        const std::string command = "XDG_DATA_HOME='" + scratch.file("data") +
-                                    "' '" VELORA_CLI "' " + arguments + " >'" + out + "' 2>'" +
-                                    err + "' </dev/null";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return clitesting::runCli(VELORA_CLI, scratch, arguments);
     }
 
     fixtures::ScratchDir scratch;
