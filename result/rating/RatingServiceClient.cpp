@@ -134,10 +134,13 @@ class RatingServiceClient::Exchange : public QObject {
             return;
         }
         // A redirect that ends the exchange is never the answer, whether the network layer
-        // refused to follow it (schemes it cannot follow) or handed it over as the last reply
-        // (which it may do when the redirects run out while our check is still pending).
+        // refused to follow it (schemes it cannot follow) or handed it over as the last reply.
+        // Nor is a reply without a final status at the end of a redirect chain: under load the
+        // network layer has been seen to finish a followed redirect with status 100 and no body.
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 300 && status < 400) {
+        const bool endedInRedirect = status >= 300 && status < 400;
+        const bool noFinalAnswerAfterRedirect = redirects_ > 0 && status < 200;
+        if (endedInRedirect || noFinalAnswerAfterRedirect) {
             end(RatingServiceFailure::RedirectRefused);
             return;
         }
