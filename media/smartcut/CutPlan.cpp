@@ -110,7 +110,7 @@ int64_t decodeStartFor(const std::vector<PicturePacket>& pictures, int64_t from,
         }
     }
     const size_t chosen = pictures.empty() || pictures[key].startsSequence ? key : previousKey;
-    return pictures.empty() ? 0 : pictures[chosen].dts;
+    return pictures.empty() ? 0 : pictures[chosen].pts;
 }
 
 }  // namespace media::smartcut

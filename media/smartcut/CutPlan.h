@@ -31,7 +31,9 @@ struct CutPlan {
 std::optional<CutPlan> planCut(const std::vector<PicturePacket>& pictures, int64_t start,
                                int64_t end);
 
-// The decode time of the key frame to decode from to have every picture shown in [from, to).
+// The time of the key frame to decode from to have every picture shown in [from, to): its
+// presentation time, which a seek backwards to it reaches whether the container's index counts
+// presentation or decode times.
 int64_t decodeStartFor(const std::vector<PicturePacket>& pictures, int64_t from, int64_t to);
 
 }  // namespace media::smartcut

@@ -1,6 +1,8 @@
 #include "media/smartcut/SmartCut.h"
 
 #include <algorithm>
+#include <future>
+#include <limits>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -83,24 +85,29 @@ Attempt SmartCutWriter::write() {
     }
     plan_ = *plan;
 
-    // The two ends first: their packets wait in memory while the middle is copied.
-    StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
-                                source_.config.lengthSize};
+    // The two ends first, side by side (each decodes and encodes on its own): their packets
+    // wait in memory while the middle is copied.
+    const StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
+                                      source_.config.lengthSize};
+    MediaError tailError;
+    std::future<std::optional<EncodedStretch>> tailWork;
+    if (plan_.copyTo < plan_.end) {
+        tailWork = std::async(std::launch::async, [&] {
+            return encodeStretch(stretchSource, plan_.copyTo, plan_.end, source_.encoder,
+                                 job_.cancelled, &tailError);
+        });
+    }
     std::optional<EncodedStretch> head;
-    std::optional<EncodedStretch> tail;
     if (plan_.start < plan_.copyFrom) {
         head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, source_.encoder,
                              job_.cancelled, &error);
-        if (!head) {
-            return fail(error);
-        }
     }
-    if (plan_.copyTo < plan_.end) {
-        tail = encodeStretch(stretchSource, plan_.copyTo, plan_.end, source_.encoder,
-                             job_.cancelled, &error);
-        if (!tail) {
-            return fail(error);
-        }
+    std::optional<EncodedStretch> tail = tailWork.valid() ? tailWork.get() : std::nullopt;
+    if (plan_.start < plan_.copyFrom && !head) {
+        return fail(error);
+    }
+    if (plan_.copyTo < plan_.end && !tail) {
+        return fail(tailError);
     }
     AvcConfig config = source_.config;
     for (const std::optional<EncodedStretch>* stretch : {&head, &tail}) {
