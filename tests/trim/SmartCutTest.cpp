@@ -7,7 +7,6 @@
 #include "TrimTesting.h"
 #include "media/Asset.h"
 #include "media/StreamDecoder.h"
-#include "operations/TrimClip.h"
 #include "support/ClipReader.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <ostream>
 
@@ -127,21 +125,7 @@ TEST_P(SmartCutTest, KeepsTheFrameAccurateCutCopyingTheWholeGroups) {
     const std::string source =
         trimtesting::writeClip(scratch.file(std::string("clip.") + extension), row.spec);
     const std::string output = scratch.file("cut.mp4");
-    TrimOptions options;
-    options.outputPath = output;
-    options.log = [](const std::string&) {};
-    std::promise<std::optional<media::MediaError>> done;
-    auto session = trimClip(
-        media::Asset::open(source), row.start, row.end,
-        [&](const std::optional<media::MediaError>& error, const std::optional<std::string>&) {
-            done.set_value(error);
-        },
-        options);
-    const std::optional<media::MediaError> error = done.get_future().get();
-    ASSERT_FALSE(error) << error->localizedDescription;
-    ASSERT_TRUE(session);
-    session->waitUntilFinished();
-    EXPECT_EQ(session->cutMethodUsed(), row.expected);
+    EXPECT_EQ(trimtesting::trimFile(source, row.start, row.end, output), row.expected);
 
     // Exactly the pictures of the range, from zero, each at its source time less the start's.
     const std::vector<fixtures::DecodedFrame> sourceFrames = fixtures::readVideoFrames(source);
