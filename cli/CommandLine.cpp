@@ -34,6 +34,8 @@ CommandLine::CommandLine() {
     trim_->add_option("--end", a.trim.endSeconds, "Where it ends, in seconds")->required();
     trim_->add_option("-o,--output", a.trim.output,
                       "Where to write the result (default: the trim working file)");
+    trim_->add_flag("--reencode", a.trim.reencode,
+                    "Re-encode every picture instead of copying the untouched ones");
 
     merge_ = app_.add_subcommand("merge", "Lay sound files under a movie (Tracksew)");
     merge_->add_option("MOVIE", a.mergeMovie, "The movie: FILE[,start=S][,volume=V][,duration=D]")
