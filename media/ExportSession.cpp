@@ -92,7 +92,8 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   audioMix ? &*audioMix : nullptr,
                   &videoFrameHandler,
                   cancelRequested_,
-                  [this](float value) { progress_ = value; }};
+                  [this](float value) { progress_ = value; },
+                  interpolatedFrameRate};
     std::optional<MediaError> failure =
         preset_ == ExportPreset::passthrough ? runPassthrough(job) : runTranscode(job);
     if (!failure && cancelRequested_) {
