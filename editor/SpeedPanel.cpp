@@ -12,6 +12,7 @@
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
+#include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
 #include <QBoxLayout>
@@ -48,6 +49,13 @@ const QString smoothToggleName = QStringLiteral("speedSmooth");
 QCheckBox* addSmoothToggle(QWidget* actions) {
     auto* toggle = new QCheckBox(QStringLiteral("Smooth"), actions);
     toggle->setObjectName(smoothToggleName);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setStyleSheet(
+        QStringLiteral("QCheckBox { color: white; spacing: 6px; }"
+                       "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid white; "
+                       "border-radius: 4px; }"
+                       "QCheckBox::indicator:checked { background: %1; border-color: %1; }")
+            .arg(ui::theme::highlight.name()));
     toggle->setToolTip(QStringLiteral(
         "Smooth slow motion: below 1x, build the pictures in between from the motion "
         "(takes longer)"));
