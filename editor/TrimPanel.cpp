@@ -70,8 +70,6 @@ void VideoEditController::trimBtnAction(QWidget* sender) {
     asset = opened;
     frameContainerView->hide();
     imageFrameView->setRoundedBorder(5, 1, Qt::white);
-    // The preview's view keeps its own player; `player` is an empty one until the next refresh.
-    player = services_.preview.makePlayer(QUrl());
     thumbtimeSeconds = seconds;
     startTimeLbl->setText(qText(doubleText(0)));
     stopTimeLbl->setText(qText(integerText(seconds)));
@@ -182,13 +180,11 @@ void VideoEditController::seekTrimPreview(double seconds) {
 }
 
 void VideoEditController::trimViewCancel(QWidget* /*sender*/) {
+    closePanelWithoutApplying();
+    // The preview, paused while the panel was open, goes on with the current clip.
     if (player) {
         player->play();
     }
-    if (playerTrim) {
-        playerTrim->pause();
-    }
-    trimView->hide();
 }
 
 void VideoEditController::trimViewDone(QWidget* /*sender*/) {
@@ -240,10 +236,10 @@ void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds) 
 void VideoEditController::installTrimmedClip(const QUrl& trimmed) {
     services_.overlay.dismiss();
     trimView->hide();
-    currentURL = trimmed;
-    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
-    // The preview's view stays where it is and shows the new clip, paused at its start.
-    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+    setOpenPanel(Panel::none);
+    setCurrentClip(trimmed);
+    // The preview shows the new clip, paused at its start.
+    showCurrentClip(StartPlayback::no);
 }
 
 void VideoEditController::trimFailed(const QString& reason) {

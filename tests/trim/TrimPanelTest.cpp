@@ -173,12 +173,10 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_EQ(slider->lowerValue(), 0);
     EXPECT_EQ(slider->upperValue(), 100);
 
-    // The preview is paused and keeps its player; `player` is a new empty one.
+    // The preview is paused and keeps its player.
     EXPECT_FALSE(previewPlayer->isPlaying());
     EXPECT_EQ(editor->vcPlayer->player(), previewPlayer);
-    ASSERT_TRUE(editor->player);
-    EXPECT_NE(editor->player, previewPlayer);
-    EXPECT_TRUE(editor->player->url().isEmpty());
+    EXPECT_EQ(editor->player, previewPlayer);
 
     // The trim preview plays the clip inside videoPlayerView, on a clear background, bare.
     ASSERT_TRUE(trimPlayer());
@@ -328,15 +326,15 @@ TEST_F(TrimPanelTest, CancelKeepsTheClipAndAnotherToolClosesThePanel) {
     const std::shared_ptr<PreviewPlayer> previewPlayer = editor->player;
     openTrim();
     trimtesting::dragThumb(*editor->rangSlider, Thumb::lower, {10});
-    const std::shared_ptr<PreviewPlayer> emptyPlayer = editor->player;
     QTest::mouseClick(trimButton("trimCancel"), Qt::LeftButton);
 
     EXPECT_FALSE(editor->trimView->isVisible());
     EXPECT_EQ(editor->currentURL, before);
     EXPECT_FALSE(trimPlayer()->isPlaying());
-    EXPECT_EQ(editor->player, emptyPlayer);  // played, with nothing in it
-    EXPECT_TRUE(editor->player->url().isEmpty());
+    // The preview goes on with the current clip.
+    EXPECT_EQ(editor->player, previewPlayer);
     EXPECT_EQ(editor->vcPlayer->player(), previewPlayer);
+    EXPECT_TRUE(previewPlayer->isPlaying());
     EXPECT_FALSE(fs::exists(workingfiles::trimOutput()));
 
     openTrim();
