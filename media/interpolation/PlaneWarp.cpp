@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace media::interpolation {
@@ -80,8 +81,8 @@ class FieldSampler {
         const auto pair = [&](const cv::Mat& flow, float* out) {
             const auto* top = flow.ptr<cv::Vec2f>(row.index);
             const auto* bottom = flow.ptr<cv::Vec2f>(row.next);
-            const cv::Vec2f upper = top[column.index] + (top[column.next] - top[column.index]) *
-                                                            column.share;
+            const cv::Vec2f upper =
+                top[column.index] + (top[column.next] - top[column.index]) * column.share;
             const cv::Vec2f lower =
                 bottom[column.index] + (bottom[column.next] - bottom[column.index]) * column.share;
             const cv::Vec2f value = upper + (lower - upper) * row.share;
@@ -93,7 +94,8 @@ class FieldSampler {
         pair(field_.towardSecond, value.v + 2);
         const float* top = field_.firstWeight.ptr<float>(row.index);
         const float* bottom = field_.firstWeight.ptr<float>(row.next);
-        const float upper = top[column.index] + (top[column.next] - top[column.index]) * column.share;
+        const float upper =
+            top[column.index] + (top[column.next] - top[column.index]) * column.share;
         const float lower =
             bottom[column.index] + (bottom[column.next] - bottom[column.index]) * column.share;
         value.v[4] = upper + (lower - upper) * row.share;
@@ -108,86 +110,87 @@ class FieldSampler {
 };
 
 // Square blocks of this many pixels whose field hardly changes are moved as a whole: one
-// sub-pixel shift per picture and one weight, in integer arithmetic, instead of a field and two
+// sub-pixel shift per picture and one weight, in vector arithmetic, instead of a field and two
 // bilinear reads per pixel. Most of a picture is such blocks.
 constexpr int kBlock = 8;
 // Largest spread of the field's flows (plane pixels) and weights within a block moved whole.
 constexpr float kUniformFlowSpread = 0.2f;
 constexpr float kUniformWeightSpread = 0.04f;
-constexpr int kFractionBits = 8;
-constexpr int kFractionOne = 1 << kFractionBits;
-
-// A whole-pixel offset and a fraction in 1/256 for one axis of a shift.
-struct Shift {
-    int whole = 0;
-    uint32_t fraction = 0;
+// A row of a block four pixels at a time, in the compiler's vector extension (which every target
+// lowers to its own instructions).
+constexpr int kLanes = 4;
+using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+template <typename Sample>
+struct SampleLanes;
+template <>
+struct SampleLanes<uint8_t> {
+    using type = uint8_t __attribute__((vector_size(kLanes)));
+};
+template <>
+struct SampleLanes<uint16_t> {
+    using type = uint16_t __attribute__((vector_size(kLanes * 2)));
 };
 
-Shift shiftOf(float offset) {
-    const float whole = std::floor(offset);
-    return {static_cast<int>(whole),
-            static_cast<uint32_t>(std::lround((offset - whole) * kFractionOne)) & 0x1FF};
+template <typename Sample>
+[[gnu::always_inline]] inline Floats loadLanes(const Sample* samples) {
+    typename SampleLanes<Sample>::type lanes;
+    std::memcpy(&lanes, samples, sizeof(lanes));
+    return __builtin_convertvector(lanes, Floats);
 }
 
-// The bilinear read of `plane` at (x + dx, y + dy) for a run of pixels, scaled by 2^8. A run of
-// known length compiles to vector instructions.
-template <typename Sample, int kCount = 0>
-void shiftedRun(const Plane& plane, int x, int y, int runLength, Shift dx, Shift dy,
-                uint32_t* out) {
-    const int count = kCount > 0 ? kCount : runLength;
-    if (dx.fraction == kFractionOne) {
-        dx = {dx.whole + 1, 0};
-    }
-    if (dy.fraction == kFractionOne) {
-        dy = {dy.whole + 1, 0};
-    }
-    const Sample* top = rowOf<Sample>(plane, y + dy.whole) + x + dx.whole;
-    const Sample* bottom = rowOf<Sample>(plane, std::min(y + dy.whole + 1, plane.height - 1)) + x +
-                           dx.whole;
-    const uint32_t fx = dx.fraction;
-    const uint32_t fy = dy.fraction;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t upper = top[i] * (kFractionOne - fx) + top[i + 1] * fx;
-        const uint32_t lower = bottom[i] * (kFractionOne - fx) + bottom[i + 1] * fx;
-        out[i] = (upper * (kFractionOne - fy) + lower * fy + (1u << (kFractionBits - 1))) >>
-                 kFractionBits;
-    }
+// One picture's samples for kLanes pixels from (x, y), shifted by (dx, dy) as a whole.
+struct LaneShift {
+    int column;
+    int row;
+    float fx;
+    float fy;
+};
+
+LaneShift laneShiftOf(int x, int y, float dx, float dy) {
+    const float wholeX = std::floor(dx);
+    const float wholeY = std::floor(dy);
+    return {x + static_cast<int>(wholeX), y + static_cast<int>(wholeY), dx - wholeX, dy - wholeY};
 }
 
-// Moves a block whose field is uniform; false when its reads would leave the plane.
+template <typename Sample>
+[[gnu::always_inline]] inline Floats shiftedLanes(const Plane& plane, const LaneShift& shift,
+                                                  int offset) {
+    const Sample* top = rowOf<Sample>(plane, shift.row) + shift.column + offset;
+    const Sample* bottom =
+        rowOf<Sample>(plane, std::min(shift.row + 1, plane.height - 1)) + shift.column + offset;
+    const Floats upperLeft = loadLanes(top);
+    const Floats lowerLeft = loadLanes(bottom);
+    const Floats upper = upperLeft + (loadLanes(top + 1) - upperLeft) * shift.fx;
+    const Floats lower = lowerLeft + (loadLanes(bottom + 1) - lowerLeft) * shift.fx;
+    return upper + (lower - upper) * shift.fy;
+}
+
+// Moves a full-width block whose field is uniform as a whole; false when its reads would leave
+// either picture.
 template <typename Sample>
 bool warpBlockWhole(const Plane& first, const Plane& second, const Plane& out, int x0, int y0,
-                    int width, int height, const FieldValue& value) {
-    const Shift firstX = shiftOf(value.v[0]);
-    const Shift firstY = shiftOf(value.v[1]);
-    const Shift secondX = shiftOf(value.v[2]);
-    const Shift secondY = shiftOf(value.v[3]);
-    const auto inside = [&](const Plane& plane, Shift dx, Shift dy) {
-        return x0 + dx.whole >= 0 && x0 + width + dx.whole < plane.width && y0 + dy.whole >= 0 &&
-               y0 + height + dy.whole < plane.height;
+                    int height, const FieldValue& value) {
+    const auto inside = [&](const Plane& plane, float dx, float dy) {
+        const LaneShift shift = laneShiftOf(x0, y0, dx, dy);
+        return shift.column >= 0 && shift.column + kBlock < plane.width && shift.row >= 0 &&
+               shift.row + height < plane.height;
     };
-    if (!inside(first, firstX, firstY) || !inside(second, secondX, secondY)) {
+    if (!inside(first, value.v[0], value.v[1]) || !inside(second, value.v[2], value.v[3])) {
         return false;
     }
-    const auto weight = static_cast<uint32_t>(
-        std::lround(std::clamp(value.v[4], 0.0f, 1.0f) * static_cast<float>(kFractionOne)));
-    uint32_t a[kBlock];
-    uint32_t b[kBlock];
+    const float weight = std::clamp(value.v[4], 0.0f, 1.0f);
     for (int y = y0; y < y0 + height; ++y) {
-        if (width == kBlock) {
-            shiftedRun<Sample, kBlock>(first, x0, y, width, firstX, firstY, a);
-            shiftedRun<Sample, kBlock>(second, x0, y, width, secondX, secondY, b);
-        } else {
-            shiftedRun<Sample>(first, x0, y, width, firstX, firstY, a);
-            shiftedRun<Sample>(second, x0, y, width, secondX, secondY, b);
-        }
+        const LaneShift a = laneShiftOf(x0, y, value.v[0], value.v[1]);
+        const LaneShift b = laneShiftOf(x0, y, value.v[2], value.v[3]);
         Sample* target = writableRowOf<Sample>(out, y) + x0;
-        for (int i = 0; i < width; ++i) {
-            // a and b carry 8 fraction bits; the weight 8 more.
-            const uint32_t mixed = (a[i] * weight + b[i] * (kFractionOne - weight) +
-                                    (1u << (2 * kFractionBits - 1))) >>
-                                   (2 * kFractionBits);
-            target[i] = static_cast<Sample>(mixed);
+        for (int offset = 0; offset < kBlock; offset += kLanes) {
+            const Floats fromFirst = shiftedLanes<Sample>(first, a, offset);
+            const Floats fromSecond = shiftedLanes<Sample>(second, b, offset);
+            const Floats mixed = fromSecond + (fromFirst - fromSecond) * weight + 0.5f;
+            const auto lanes = __builtin_convertvector(__builtin_convertvector(mixed, Ints),
+                                                       typename SampleLanes<Sample>::type);
+            std::memcpy(target + offset, &lanes, sizeof(lanes));
         }
     }
     return true;
@@ -221,13 +224,13 @@ void warpRows(const Plane& first, const Plane& second, const Plane& out,
             const int x1 = x0 + width - 1;
             const FieldValue corners[4] = {sampler.at(x0, topRow), sampler.at(x1, topRow),
                                            sampler.at(x0, bottomRow), sampler.at(x1, bottomRow)};
-            if (isUniform(corners)) {
+            if (width == kBlock && isUniform(corners)) {
                 FieldValue mean{};
                 for (int k = 0; k < 5; ++k) {
                     mean.v[k] = 0.25f * (corners[0].v[k] + corners[1].v[k] + corners[2].v[k] +
                                          corners[3].v[k]);
                 }
-                if (warpBlockWhole<Sample>(first, second, out, x0, y0, width, height, mean)) {
+                if (warpBlockWhole<Sample>(first, second, out, x0, y0, height, mean)) {
                     continue;
                 }
             }
