@@ -1,5 +1,7 @@
 #include "media/interpolation/PlaneWarp.h"
 
+#include "media/interpolation/SampleLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -75,6 +77,8 @@ class FieldSampler {
     }
 
     AxisStep row(int y) const { return axisStep(y, scaleY_, field_.towardFirst.rows); }
+    // Plane pixels per working pixel, across.
+    float scale() const { return scaleX_; }
 
     FieldValue at(int x, AxisStep row) const {
         const AxisStep& column = columns_[static_cast<size_t>(x)];
@@ -113,32 +117,12 @@ class FieldSampler {
 // sub-pixel shift per picture and one weight, in vector arithmetic, instead of a field and two
 // bilinear reads per pixel. Most of a picture is such blocks.
 constexpr int kBlock = 8;
-// Largest spread of the field's flows (plane pixels) and weights within a block moved whole.
-constexpr float kUniformFlowSpread = 0.2f;
+// Largest spread across a block of the field's flows and weights for the block to move whole. The
+// flows' spread is in plane pixels and grows with the plane's scale over the working field, where
+// the motion is only known to a fraction of a working pixel anyway.
+constexpr float kUniformFlowSpread = 0.25f;
+constexpr float kUniformFlowSpreadPerScale = 0.08f;
 constexpr float kUniformWeightSpread = 0.04f;
-// A row of a block four pixels at a time, in the compiler's vector extension (which every target
-// lowers to its own instructions).
-constexpr int kLanes = 4;
-using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
-template <typename Sample>
-struct SampleLanes;
-template <>
-struct SampleLanes<uint8_t> {
-    using type = uint8_t __attribute__((vector_size(kLanes)));
-};
-template <>
-struct SampleLanes<uint16_t> {
-    using type = uint16_t __attribute__((vector_size(kLanes * 2)));
-};
-
-template <typename Sample>
-[[gnu::always_inline]] inline Floats loadLanes(const Sample* samples) {
-    typename SampleLanes<Sample>::type lanes;
-    std::memcpy(&lanes, samples, sizeof(lanes));
-    return __builtin_convertvector(lanes, Floats);
-}
-
 // One picture's samples for kLanes pixels from (x, y), shifted by (dx, dy) as a whole.
 struct LaneShift {
     int column;
@@ -166,45 +150,50 @@ template <typename Sample>
     return upper + (lower - upper) * shift.fy;
 }
 
-// Moves a full-width block whose field is uniform as a whole; false when its reads would leave
-// either picture.
+// Moves a full-width block whose field is uniform across as a whole, row by row (the field goes
+// from `top` to `bottom` down the block); false when its reads would leave either picture.
 template <typename Sample>
 bool warpBlockWhole(const Plane& first, const Plane& second, const Plane& out, int x0, int y0,
-                    int height, const FieldValue& value) {
-    const auto inside = [&](const Plane& plane, float dx, float dy) {
-        const LaneShift shift = laneShiftOf(x0, y0, dx, dy);
-        return shift.column >= 0 && shift.column + kBlock < plane.width && shift.row >= 0 &&
-               shift.row + height < plane.height;
+                    int height, const FieldValue& top, const FieldValue& bottom) {
+    const auto inside = [&](const Plane& plane, int k) {
+        for (const FieldValue* value : {&top, &bottom}) {
+            const LaneShift shift = laneShiftOf(x0, y0, value->v[k], value->v[k + 1]);
+            if (shift.column < 0 || shift.column + kBlock >= plane.width || shift.row < 0 ||
+                shift.row + height >= plane.height) {
+                return false;
+            }
+        }
+        return true;
     };
-    if (!inside(first, value.v[0], value.v[1]) || !inside(second, value.v[2], value.v[3])) {
+    if (!inside(first, 0) || !inside(second, 2)) {
         return false;
     }
-    const float weight = std::clamp(value.v[4], 0.0f, 1.0f);
+    const float down = height > 1 ? 1.0f / static_cast<float>(height - 1) : 0.0f;
     for (int y = y0; y < y0 + height; ++y) {
+        FieldValue value;
+        const float share = static_cast<float>(y - y0) * down;
+        for (int k = 0; k < 5; ++k) {
+            value.v[k] = top.v[k] + (bottom.v[k] - top.v[k]) * share;
+        }
+        const float weight = std::clamp(value.v[4], 0.0f, 1.0f);
         const LaneShift a = laneShiftOf(x0, y, value.v[0], value.v[1]);
         const LaneShift b = laneShiftOf(x0, y, value.v[2], value.v[3]);
         Sample* target = writableRowOf<Sample>(out, y) + x0;
         for (int offset = 0; offset < kBlock; offset += kLanes) {
             const Floats fromFirst = shiftedLanes<Sample>(first, a, offset);
             const Floats fromSecond = shiftedLanes<Sample>(second, b, offset);
-            const Floats mixed = fromSecond + (fromFirst - fromSecond) * weight + 0.5f;
-            const auto lanes = __builtin_convertvector(__builtin_convertvector(mixed, Ints),
-                                                       typename SampleLanes<Sample>::type);
-            std::memcpy(target + offset, &lanes, sizeof(lanes));
+            storeLanes(fromSecond + (fromFirst - fromSecond) * weight, target + offset);
         }
     }
     return true;
 }
 
-bool isUniform(const FieldValue (&corners)[4]) {
+// Whether the field hardly changes across a block, from its left corners to its right ones.
+bool isUniformAcross(const FieldValue (&corners)[4], float flowSpread) {
     for (int k = 0; k < 5; ++k) {
-        float low = corners[0].v[k];
-        float high = low;
-        for (const FieldValue& corner : corners) {
-            low = std::min(low, corner.v[k]);
-            high = std::max(high, corner.v[k]);
-        }
-        if (high - low > (k == 4 ? kUniformWeightSpread : kUniformFlowSpread)) {
+        const float limit = k == 4 ? kUniformWeightSpread : flowSpread;
+        if (std::abs(corners[0].v[k] - corners[1].v[k]) > limit ||
+            std::abs(corners[2].v[k] - corners[3].v[k]) > limit) {
             return false;
         }
     }
@@ -215,6 +204,8 @@ template <typename Sample>
 void warpRows(const Plane& first, const Plane& second, const Plane& out,
               const InBetweenField& field, RowBand rows) {
     const FieldSampler sampler(field, out);
+    const float flowSpread =
+        std::max(kUniformFlowSpread, kUniformFlowSpreadPerScale * sampler.scale());
     for (int y0 = rows.begin; y0 < rows.end; y0 += kBlock) {
         const int height = std::min(kBlock, rows.end - y0);
         const AxisStep topRow = sampler.row(y0);
@@ -224,13 +215,14 @@ void warpRows(const Plane& first, const Plane& second, const Plane& out,
             const int x1 = x0 + width - 1;
             const FieldValue corners[4] = {sampler.at(x0, topRow), sampler.at(x1, topRow),
                                            sampler.at(x0, bottomRow), sampler.at(x1, bottomRow)};
-            if (width == kBlock && isUniform(corners)) {
-                FieldValue mean{};
+            if (width == kBlock && isUniformAcross(corners, flowSpread)) {
+                FieldValue top;
+                FieldValue bottom;
                 for (int k = 0; k < 5; ++k) {
-                    mean.v[k] = 0.25f * (corners[0].v[k] + corners[1].v[k] + corners[2].v[k] +
-                                         corners[3].v[k]);
+                    top.v[k] = 0.5f * (corners[0].v[k] + corners[1].v[k]);
+                    bottom.v[k] = 0.5f * (corners[2].v[k] + corners[3].v[k]);
                 }
-                if (warpBlockWhole<Sample>(first, second, out, x0, y0, height, mean)) {
+                if (warpBlockWhole<Sample>(first, second, out, x0, y0, height, top, bottom)) {
                     continue;
                 }
             }
@@ -253,11 +245,16 @@ void warpRows(const Plane& first, const Plane& second, const Plane& out,
 template <typename Sample>
 void blendRows(const Plane& first, const Plane& second, const Plane& out, float firstWeight,
                RowBand rows) {
+    const int vectorWidth = out.width - out.width % kLanes;
     for (int y = rows.begin; y < rows.end; ++y) {
         const Sample* a = rowOf<Sample>(first, y);
         const Sample* b = rowOf<Sample>(second, y);
         Sample* target = writableRowOf<Sample>(out, y);
-        for (int x = 0; x < out.width; ++x) {
+        for (int x = 0; x < vectorWidth; x += kLanes) {
+            const Floats fromSecond = loadLanes(b + x);
+            storeLanes(fromSecond + (loadLanes(a + x) - fromSecond) * firstWeight, target + x);
+        }
+        for (int x = vectorWidth; x < out.width; ++x) {
             const auto fa = static_cast<float>(a[x]);
             const auto fb = static_cast<float>(b[x]);
             target[x] = static_cast<Sample>(fb + (fa - fb) * firstWeight + 0.5f);
