@@ -27,6 +27,28 @@ int64_t ticksRoundedUp(Time time, AVRational timeBase) {
                           static_cast<int64_t>(time.timeScale) * timeBase.num, AV_ROUND_UP);
 }
 
+// An HEVC end of sequence: the picture after it starts decoding afresh.
+constexpr uint8_t kEndOfSequenceUnit[] = {36 << 1, 1};
+const NalUnit kEndOfSequence(kEndOfSequenceUnit);
+
+// Puts `before` ahead of the packet's units and `after` behind them.
+bool addUnits(AVPacket* packet, const std::vector<NalUnit>& before,
+              const std::vector<NalUnit>& after, int lengthSize) {
+    std::vector<uint8_t> data = joinLengthPrefixed(before, lengthSize);
+    data.insert(data.end(), packet->data, packet->data + packet->size);
+    const std::vector<uint8_t> tail = joinLengthPrefixed(after, lengthSize);
+    data.insert(data.end(), tail.begin(), tail.end());
+    PacketPtr grown = makePacket();
+    if (av_new_packet(grown.get(), static_cast<int>(data.size())) < 0 ||
+        av_packet_copy_props(grown.get(), packet) < 0) {
+        return false;
+    }
+    std::copy(data.begin(), data.end(), grown->data);
+    av_packet_unref(packet);
+    av_packet_move_ref(packet, grown.get());
+    return true;
+}
+
 // How the attempt ended: written (and worth checking), not possible for this source (re-encode
 // instead), or stopped by an error or a cancel.
 enum class Attempt { written, notSpliceable, failed };
@@ -47,6 +69,9 @@ class SmartCutWriter {
     bool writePicture(AVPacket* packet, int64_t sourcePts);
     bool writeSoundUntil(double seconds);
     bool copyMiddle();
+    // HEVC: the source's parameter sets ahead of the first copied picture, an end of sequence
+    // after the last when re-encoded pictures follow.
+    bool prepareCopied(AVPacket* packet, size_t position, size_t lastCopied);
     void report() {
         if (job_.reportProgress && totalPictures_ > 0) {
             job_.reportProgress(static_cast<float>(picturesDone_) /
@@ -65,6 +90,7 @@ class SmartCutWriter {
     size_t nextSound_ = 0;
     size_t picturesDone_ = 0;
     size_t totalPictures_ = 0;
+    bool endsCopyWithSequenceEnd_ = false;
     CutExpectation expectation_;
     std::optional<MediaError> error_;
 };
@@ -72,8 +98,8 @@ class SmartCutWriter {
 Attempt SmartCutWriter::write() {
     const AVRational timeBase = source_.pictureTimeBase;
     MediaError error;
-    scan_ = scanSource(source_.path, source_.pictureStream, source_.codec,
-                       source_.config.lengthSize, source_.sound, &error);
+    scan_ = scanSource(source_.path, source_.pictureStream, source_.codec, source_.lengthSize,
+                       source_.sound, &error);
     if (!scan_) {
         return error.code == MediaErrorCode::unsupported ? Attempt::notSpliceable : fail(error);
     }
@@ -88,7 +114,7 @@ Attempt SmartCutWriter::write() {
     // The two ends first, side by side (each decodes and encodes on its own): their packets
     // wait in memory while the middle is copied.
     const StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
-                                      source_.config.lengthSize};
+                                      source_.lengthSize};
     MediaError tailError;
     std::future<std::optional<EncodedStretch>> tailWork;
     if (plan_.copyTo < plan_.end) {
@@ -99,7 +125,7 @@ Attempt SmartCutWriter::write() {
     }
     std::optional<EncodedStretch> head;
     if (plan_.start < plan_.copyFrom) {
-        head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, source_.encoder,
+        head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, source_.encoderBeforeCopy,
                              job_.cancelled, &error);
     }
     std::optional<EncodedStretch> tail = tailWork.valid() ? tailWork.get() : std::nullopt;
@@ -109,11 +135,31 @@ Attempt SmartCutWriter::write() {
     if (plan_.copyTo < plan_.end && !tail) {
         return fail(tailError);
     }
-    AvcConfig config = source_.config;
-    for (const std::optional<EncodedStretch>* stretch : {&head, &tail}) {
-        if (*stretch && !config.addSets(splitStartCodes((*stretch)->parameterSets))) {
-            return Attempt::notSpliceable;
+    std::vector<uint8_t> record;
+    if (source_.avc) {
+        AvcConfig config = *source_.avc;
+        for (const std::optional<EncodedStretch>* stretch : {&head, &tail}) {
+            if (*stretch && !config.addSets(splitStartCodes((*stretch)->parameterSets))) {
+                return Attempt::notSpliceable;
+            }
         }
+        record = config.serialize();
+    } else {
+        // Each part brings its own parameter sets; the head ends its sequence so that the copied
+        // part starts afresh.
+        record = source_.hevc->record;
+        for (std::optional<EncodedStretch>* stretch : {&head, &tail}) {
+            if (*stretch &&
+                !addUnits((*stretch)->packets.front().get(),
+                          splitStartCodes((*stretch)->parameterSets), {}, source_.lengthSize)) {
+                return fail({MediaErrorCode::encodeFailed, "Out of memory."});
+            }
+        }
+        if (head &&
+            !addUnits(head->packets.back().get(), {}, {kEndOfSequence}, source_.lengthSize)) {
+            return fail({MediaErrorCode::encodeFailed, "Out of memory."});
+        }
+        endsCopyWithSequenceEnd_ = tail.has_value();
     }
 
     // Every picture's output time, in decode order, gives the decode times of the whole.
@@ -145,7 +191,6 @@ Attempt SmartCutWriter::write() {
     if (!muxer_) {
         return fail(error);
     }
-    const std::vector<uint8_t> record = config.serialize();
     av_freep(&source_.pictureParameters->extradata);
     source_.pictureParameters->extradata =
         static_cast<uint8_t*>(av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -187,7 +232,10 @@ Attempt SmartCutWriter::write() {
         return error_ ? Attempt::failed : fail(error);
     }
 
-    expectation_.pictureCount = totalPictures_;
+    // As many pictures as the source shows in the range: a part that lost one fails the check.
+    expectation_.pictureCount = static_cast<size_t>(std::count_if(
+        scan_->pictures.begin(), scan_->pictures.end(),
+        [&](const PicturePacket& p) { return p.pts >= plan_.start && p.pts < plan_.end; }));
     expectation_.pictureSeconds = av_q2d(timeBase) * static_cast<double>(plan_.end - plan_.start);
     expectation_.frameSeconds = av_q2d(timeBase) * static_cast<double>(times_.longestDuration());
     if (source_.sound) {
@@ -262,6 +310,28 @@ bool SmartCutWriter::writeSoundUntil(double seconds) {
     return true;
 }
 
+bool SmartCutWriter::prepareCopied(AVPacket* packet, size_t position, size_t lastCopied) {
+    if (!source_.hevc) {
+        return true;  // H.264: the record holds every part's parameter sets
+    }
+    std::vector<NalUnit> before;
+    if (position == plan_.copyFirst) {
+        for (const std::vector<uint8_t>& set : source_.hevc->parameterSets) {
+            before.emplace_back(set);
+        }
+    }
+    std::vector<NalUnit> after;
+    if (position == lastCopied && endsCopyWithSequenceEnd_) {
+        after.push_back(kEndOfSequence);
+    }
+    if ((!before.empty() || !after.empty()) &&
+        !addUnits(packet, before, after, source_.lengthSize)) {
+        error_ = MediaError{MediaErrorCode::encodeFailed, "Out of memory."};
+        return false;
+    }
+    return true;
+}
+
 bool SmartCutWriter::copyMiddle() {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, source_.path.c_str(), nullptr, nullptr) < 0) {
@@ -280,6 +350,10 @@ bool SmartCutWriter::copyMiddle() {
     while (seekFrom > 0 && !pictures[--seekFrom].isKeyFrame) {
     }
     av_seek_frame(raw, source_.pictureStream, pictures[seekFrom].dts, AVSEEK_FLAG_BACKWARD);
+    size_t lastCopied = plan_.copyFirst;
+    for (size_t p = plan_.copyFirst; p < plan_.copyLast; ++p) {
+        lastCopied = plan_.isCopied(pictures[p]) ? p : lastCopied;
+    }
     PacketPtr packet = makePacket();
     size_t position = plan_.copyFirst;
     bool found = false;
@@ -294,7 +368,8 @@ bool SmartCutWriter::copyMiddle() {
                                     "The clip reads differently the second time."};
                 return false;
             }
-            if (plan_.isCopied(expected) && !writePicture(packet.get(), expected.pts)) {
+            if (plan_.isCopied(expected) && !(prepareCopied(packet.get(), position, lastCopied) &&
+                                              writePicture(packet.get(), expected.pts))) {
                 return false;
             }
             ++position;

@@ -1,8 +1,9 @@
 // The smart cut: on clips of every kind that splices (B pictures in a pyramid, Matroska, turned,
-// variable frame rate, sound starting late) and ranges of every shape (on key frames, across
-// groups, inside one group, at the clip's start and end), the result holds exactly the pictures of
-// the frame-accurate cut, those of the copied groups bit for bit; FFmpeg and GStreamer decode it
-// cleanly and alike. Sources that do not splice (open groups, HEVC) are re-encoded instead.
+// variable frame rate, sound starting late, HEVC with closed and open groups) and ranges of every
+// shape (on key frames, across groups, inside one group, at the clip's start and end), the result
+// holds exactly the pictures of the frame-accurate cut, those of the copied groups bit for bit;
+// FFmpeg and GStreamer decode it cleanly and alike. H.264 with open groups (no IDR picture to start
+// a copy on) is re-encoded.
 
 #include "TrimTesting.h"
 #include "media/Asset.h"
@@ -209,7 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
         SmartCutCase{"OpenGroups", with([](ClipSpec& s) { s.openGop = true; }), 0.4f, 2.3f,
                      CutMethod::reencode, 0},
         SmartCutCase{"Hevc", with([](ClipSpec& s) { s.videoCodec = fixtures::VideoCodec::Hevc; }),
-                     0.4f, 2.3f, CutMethod::reencode, 0}),
+                     0.4f, 2.3f, CutMethod::smartCut, 45},
+        // CRA key frames: the copy stops before the leading pictures of the last one inside.
+        SmartCutCase{"HevcOpenGroups", with([](ClipSpec& s) {
+                         s.videoCodec = fixtures::VideoCodec::Hevc;
+                         s.openGop = true;
+                     }),
+                     0.4f, 2.3f, CutMethod::smartCut, 40}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
