@@ -66,6 +66,17 @@ class SmartCutWriter {
         error_ = std::move(error);
         return Attempt::failed;
     }
+    // Encodes the parts before and after the copied one; false (with `error_`) on failure.
+    bool encodeEnds(std::optional<EncodedStretch>& head, std::optional<EncodedStretch>& tail);
+    // The configuration record of the output track; nothing when the parts' parameter sets
+    // cannot live together (or, with `error_`, on failure).
+    std::optional<std::vector<uint8_t>> sampleEntryRecord(std::optional<EncodedStretch>& head,
+                                                          std::optional<EncodedStretch>& tail);
+    void appendCopiedTimes(std::vector<int64_t>& ptsInDecodeOrder) const;
+    bool openOutput(const std::vector<uint8_t>& record);
+    bool writeStretch(std::optional<EncodedStretch>& stretch);
+    // What the check of the result expects.
+    void expect();
     bool writePicture(AVPacket* packet, int64_t sourcePts);
     bool writeSoundUntil(double seconds);
     bool copyMiddle();
@@ -96,25 +107,61 @@ class SmartCutWriter {
 };
 
 Attempt SmartCutWriter::write() {
-    const AVRational timeBase = source_.pictureTimeBase;
     MediaError error;
     scan_ = scanSource(source_.path, source_.pictureStream, source_.codec, source_.lengthSize,
                        source_.sound, &error);
     if (!scan_) {
         return error.code == MediaErrorCode::unsupported ? Attempt::notSpliceable : fail(error);
     }
-    const int64_t start = ticksRoundedUp(source_.start, timeBase);
-    const int64_t end = ticksRoundedUp(source_.end, timeBase);
-    std::optional<CutPlan> plan = planCut(scan_->pictures, start, end);
+    const AVRational timeBase = source_.pictureTimeBase;
+    std::optional<CutPlan> plan = planCut(scan_->pictures, ticksRoundedUp(source_.start, timeBase),
+                                          ticksRoundedUp(source_.end, timeBase));
     if (!plan) {
         return Attempt::notSpliceable;
     }
     plan_ = *plan;
+    std::optional<EncodedStretch> head;
+    std::optional<EncodedStretch> tail;
+    if (!encodeEnds(head, tail)) {
+        return Attempt::failed;
+    }
+    std::optional<std::vector<uint8_t>> record = sampleEntryRecord(head, tail);
+    if (!record) {
+        return error_ ? Attempt::failed : Attempt::notSpliceable;
+    }
+    // Every picture's output time, in decode order, gives the decode times of the whole.
+    std::vector<int64_t> ptsInDecodeOrder;
+    auto appendStretchTimes = [&](const std::optional<EncodedStretch>& stretch) {
+        for (size_t i = 0; stretch && i < stretch->packets.size(); ++i) {
+            ptsInDecodeOrder.push_back(stretch->packets[i]->pts - plan_.start);
+        }
+    };
+    appendStretchTimes(head);
+    appendCopiedTimes(ptsInDecodeOrder);
+    appendStretchTimes(tail);
+    times_ = PictureTimes(ptsInDecodeOrder, plan_.end - plan_.start);
+    if (!times_.isValid()) {
+        return Attempt::notSpliceable;
+    }
+    totalPictures_ = ptsInDecodeOrder.size();
+    if (!openOutput(*record) || !writeStretch(head) || !copyMiddle() || !writeStretch(tail) ||
+        !writeSoundUntil(std::numeric_limits<double>::infinity())) {
+        return Attempt::failed;
+    }
+    if (!muxer_->finish(&error)) {
+        return fail(error);
+    }
+    expect();
+    return Attempt::written;
+}
 
-    // The two ends first, side by side (each decodes and encodes on its own): their packets
-    // wait in memory while the middle is copied.
+bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
+                                std::optional<EncodedStretch>& tail) {
+    // Side by side: each end decodes and encodes on its own. Their packets wait in memory while
+    // the middle is copied.
     const StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
                                       source_.lengthSize};
+    MediaError headError;
     MediaError tailError;
     std::future<std::optional<EncodedStretch>> tailWork;
     if (plan_.copyTo < plan_.end) {
@@ -123,115 +170,112 @@ Attempt SmartCutWriter::write() {
                                  job_.cancelled, &tailError);
         });
     }
-    std::optional<EncodedStretch> head;
     if (plan_.start < plan_.copyFrom) {
         head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, source_.encoderBeforeCopy,
-                             job_.cancelled, &error);
+                             job_.cancelled, &headError);
     }
-    std::optional<EncodedStretch> tail = tailWork.valid() ? tailWork.get() : std::nullopt;
+    if (tailWork.valid()) {
+        tail = tailWork.get();
+    }
     if (plan_.start < plan_.copyFrom && !head) {
-        return fail(error);
+        error_ = headError;
+        return false;
     }
     if (plan_.copyTo < plan_.end && !tail) {
-        return fail(tailError);
+        error_ = tailError;
+        return false;
     }
-    std::vector<uint8_t> record;
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> SmartCutWriter::sampleEntryRecord(
+    std::optional<EncodedStretch>& head, std::optional<EncodedStretch>& tail) {
     if (source_.avc) {
+        // One record holds the source's parameter sets and the re-encoded parts' beside them.
         AvcConfig config = *source_.avc;
         for (const std::optional<EncodedStretch>* stretch : {&head, &tail}) {
             if (*stretch && !config.addSets(splitStartCodes((*stretch)->parameterSets))) {
-                return Attempt::notSpliceable;
+                return std::nullopt;
             }
         }
-        record = config.serialize();
-    } else {
-        // Each part brings its own parameter sets; the head ends its sequence so that the copied
-        // part starts afresh.
-        record = source_.hevc->record;
-        for (std::optional<EncodedStretch>* stretch : {&head, &tail}) {
-            if (*stretch &&
-                !addUnits((*stretch)->packets.front().get(),
-                          splitStartCodes((*stretch)->parameterSets), {}, source_.lengthSize)) {
-                return fail({MediaErrorCode::encodeFailed, "Out of memory."});
-            }
-        }
-        if (head &&
-            !addUnits(head->packets.back().get(), {}, {kEndOfSequence}, source_.lengthSize)) {
-            return fail({MediaErrorCode::encodeFailed, "Out of memory."});
-        }
-        endsCopyWithSequenceEnd_ = tail.has_value();
+        return config.serialize();
     }
+    // HEVC: each part brings its own parameter sets; the head ends its sequence so that the
+    // copied part starts afresh.
+    for (std::optional<EncodedStretch>* stretch : {&head, &tail}) {
+        if (*stretch &&
+            !addUnits((*stretch)->packets.front().get(), splitStartCodes((*stretch)->parameterSets),
+                      {}, source_.lengthSize)) {
+            error_ = MediaError{MediaErrorCode::encodeFailed, "Out of memory."};
+            return std::nullopt;
+        }
+    }
+    if (head && !addUnits(head->packets.back().get(), {}, {kEndOfSequence}, source_.lengthSize)) {
+        error_ = MediaError{MediaErrorCode::encodeFailed, "Out of memory."};
+        return std::nullopt;
+    }
+    endsCopyWithSequenceEnd_ = tail.has_value();
+    return source_.hevc->record;
+}
 
-    // Every picture's output time, in decode order, gives the decode times of the whole.
-    std::vector<int64_t> ptsInDecodeOrder;
-    for (const std::optional<EncodedStretch>* stretch : {&head}) {
-        if (*stretch) {
-            for (const PacketPtr& packet : (*stretch)->packets) {
-                ptsInDecodeOrder.push_back(packet->pts - plan_.start);
-            }
-        }
-    }
+void SmartCutWriter::appendCopiedTimes(std::vector<int64_t>& ptsInDecodeOrder) const {
     for (size_t p = plan_.copyFirst; p < plan_.copyLast; ++p) {
         if (plan_.isCopied(scan_->pictures[p])) {
             ptsInDecodeOrder.push_back(scan_->pictures[p].pts - plan_.start);
         }
     }
-    if (tail) {
-        for (const PacketPtr& packet : tail->packets) {
-            ptsInDecodeOrder.push_back(packet->pts - plan_.start);
-        }
-    }
-    times_ = PictureTimes(ptsInDecodeOrder, plan_.end - plan_.start);
-    if (!times_.isValid()) {
-        return Attempt::notSpliceable;
-    }
-    totalPictures_ = ptsInDecodeOrder.size();
+}
 
+bool SmartCutWriter::openOutput(const std::vector<uint8_t>& record) {
+    MediaError error;
     muxer_ = Muxer::create(job_.path, job_.fileType, &error);
     if (!muxer_) {
-        return fail(error);
+        error_ = error;
+        return false;
     }
-    av_freep(&source_.pictureParameters->extradata);
-    source_.pictureParameters->extradata =
+    // The source's stream description with the record that covers every part.
+    CodecParametersPtr picture(avcodec_parameters_alloc());
+    if (!picture || avcodec_parameters_copy(picture.get(), source_.pictureParameters.get()) < 0) {
+        error_ = MediaError{MediaErrorCode::encodeFailed, "Out of memory."};
+        return false;
+    }
+    av_freep(&picture->extradata);
+    picture->extradata =
         static_cast<uint8_t*>(av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!source_.pictureParameters->extradata) {
-        return fail({MediaErrorCode::encodeFailed, "Out of memory."});
+    if (!picture->extradata) {
+        error_ = MediaError{MediaErrorCode::encodeFailed, "Out of memory."};
+        return false;
     }
-    std::copy(record.begin(), record.end(), source_.pictureParameters->extradata);
-    source_.pictureParameters->extradata_size = static_cast<int>(record.size());
-    pictureStream_ = muxer_->addStream(source_.pictureParameters.get(), timeBase);
+    std::copy(record.begin(), record.end(), picture->extradata);
+    picture->extradata_size = static_cast<int>(record.size());
+    pictureStream_ = muxer_->addStream(picture.get(), source_.pictureTimeBase);
     if (source_.sound) {
         soundStream_ = muxer_->addStream(source_.soundParameters.get(), source_.soundTimeBase);
     }
     if (!pictureStream_ || (source_.sound && !soundStream_)) {
-        return fail({MediaErrorCode::writeFailed, "The movie could not be written."});
+        error_ = MediaError{MediaErrorCode::writeFailed, "The movie could not be written."};
+        return false;
     }
     muxer_->setPreferredTransform(pictureStream_, source_.preferredTransform);
     if (!muxer_->writeHeader(job_.optimizeForNetwork, &error)) {
-        return fail(error);
+        error_ = error;
+        return false;
     }
+    return true;
+}
 
-    if (head) {
-        for (PacketPtr& packet : head->packets) {
-            if (!writePicture(packet.get(), packet->pts)) {
-                return Attempt::failed;
-            }
+bool SmartCutWriter::writeStretch(std::optional<EncodedStretch>& stretch) {
+    for (size_t i = 0; stretch && i < stretch->packets.size(); ++i) {
+        AVPacket* packet = stretch->packets[i].get();
+        if (!writePicture(packet, packet->pts)) {
+            return false;
         }
     }
-    if (!copyMiddle()) {
-        return Attempt::failed;
-    }
-    if (tail) {
-        for (PacketPtr& packet : tail->packets) {
-            if (!writePicture(packet.get(), packet->pts)) {
-                return Attempt::failed;
-            }
-        }
-    }
-    if (!writeSoundUntil(std::numeric_limits<double>::infinity()) || !muxer_->finish(&error)) {
-        return error_ ? Attempt::failed : fail(error);
-    }
+    return true;
+}
 
+void SmartCutWriter::expect() {
+    const AVRational timeBase = source_.pictureTimeBase;
     // As many pictures as the source shows in the range: a part that lost one fails the check.
     expectation_.pictureCount = static_cast<size_t>(std::count_if(
         scan_->pictures.begin(), scan_->pictures.end(),
@@ -246,7 +290,6 @@ Attempt SmartCutWriter::write() {
                 ? static_cast<double>(sound->frame_size) / sound->sample_rate
                 : 0.05;
     }
-    return Attempt::written;
 }
 
 bool SmartCutWriter::writePicture(AVPacket* packet, int64_t sourcePts) {
