@@ -20,6 +20,9 @@ CommandLine::CommandLine() {
     speed_->add_option("INPUT", a.speed.input, "The clip")->required();
     speed_->add_option("-o,--output", a.speed.output,
                        "Where to write the result (default: the speed working file)");
+    speed_->add_flag("--smooth", a.speed.smooth,
+                     "Smooth slow motion: below 1x, keep the source's frame rate and build the "
+                     "pictures in between from the motion");
     speed_->add_flag("--json", a.speed.json, "Print the result as JSON");
 
     reverse_ = app_.add_subcommand("reverse", "Play a clip backwards, picture and sound");

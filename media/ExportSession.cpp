@@ -93,7 +93,8 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   audioMix ? &*audioMix : nullptr,
                   &videoFrameHandler,
                   cancelRequested_,
-                  [this](float value) { progress_ = value; }};
+                  [this](float value) { progress_ = value; },
+                  interpolatedFrameRate};
     std::optional<MediaError> failure;
     if (preset_ == ExportPreset::passthrough) {
         failure = runPassthrough(job);

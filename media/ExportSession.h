@@ -66,6 +66,10 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     VideoFrameHandler videoFrameHandler;  // runs on the export's thread, frame by frame
     bool shouldOptimizeForNetworkUse = false;
     CutMethod cutMethod = CutMethod::reencode;
+    // When set, the pictures run at this rate (frames per second, at most 60): a source picture
+    // where one falls on a frame's time, a picture built from the motion between the two around
+    // it everywhere else (smooth slow motion).
+    std::optional<double> interpolatedFrameRate;
 
     void exportAsynchronously(std::function<void()> completion);
     void cancelExport();
