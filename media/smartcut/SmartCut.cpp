@@ -113,6 +113,9 @@ Attempt SmartCutWriter::write() {
     if (!scan_) {
         return error.code == MediaErrorCode::unsupported ? Attempt::notSpliceable : fail(error);
     }
+    if (source_.avc && scan_->inBandSetIds.count(static_cast<uint32_t>(source_.reencodedSetId))) {
+        return Attempt::notSpliceable;
+    }
     const AVRational timeBase = source_.pictureTimeBase;
     std::optional<CutPlan> plan = planCut(scan_->pictures, ticksRoundedUp(source_.start, timeBase),
                                           ticksRoundedUp(source_.end, timeBase));

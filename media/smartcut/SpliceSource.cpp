@@ -45,6 +45,7 @@ bool describeAvc(const std::vector<uint8_t>& record, SpliceSource& source) {
     source.codec = PictureCodec::h264;
     source.lengthSize = config->lengthSize;
     source.avc = std::move(config);
+    source.reencodedSetId = *setId;
     source.encoder.profile = profile;
     source.encoder.encoderParams =
         "level=" + std::to_string(source.avc->levelIdc) + ":sps-id=" + std::to_string(*setId);

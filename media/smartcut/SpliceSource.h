@@ -26,6 +26,7 @@ struct SpliceSource {
     PictureCodec codec = PictureCodec::h264;
     int lengthSize = 4;              // of the samples' NAL unit lengths
     std::optional<AvcConfig> avc;    // H.264
+    int reencodedSetId = 0;          // H.264: the re-encoded parts' parameter set identifier
     std::optional<HevcConfig> hevc;  // HEVC
     CodecParametersPtr pictureParameters;
     AVRational pictureTimeBase{1, 1};
