@@ -55,7 +55,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->time_base = {1, kVideoTimeScale};
     context->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 1000);
     context->sample_aspect_ratio = {1, 1};
-    context->thread_count = 0;
+    context->thread_count = settings.threadCount;
     if (const AVCodecParameters* colour = settings.colourSource) {
         context->color_primaries = colour->color_primaries;
         context->color_trc = colour->color_trc;

@@ -21,6 +21,7 @@ struct VideoEncoderSettings {
     // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
     // and the encoder's own options ("level=40:...").
     bool encodesHevc = false;
+    int threadCount = 0;  // 0: as many as the machine has
     std::string profile;
     std::string encoderParams;
 };

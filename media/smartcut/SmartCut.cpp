@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 #include <limits>
+#include <thread>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -166,15 +167,23 @@ bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
                                       source_.lengthSize};
     MediaError headError;
     MediaError tailError;
+    VideoEncoderSettings headSettings = source_.encoderBeforeCopy;
+    VideoEncoderSettings tailSettings = source_.encoder;
+    if (plan_.start < plan_.copyFrom && plan_.copyTo < plan_.end) {
+        // Two encoders at once share the machine: half its threads each.
+        const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+        headSettings.threadCount = threads;
+        tailSettings.threadCount = threads;
+    }
     std::future<std::optional<EncodedStretch>> tailWork;
     if (plan_.copyTo < plan_.end) {
         tailWork = std::async(std::launch::async, [&] {
-            return encodeStretch(stretchSource, plan_.copyTo, plan_.end, source_.encoder,
+            return encodeStretch(stretchSource, plan_.copyTo, plan_.end, tailSettings,
                                  job_.cancelled, &tailError);
         });
     }
     if (plan_.start < plan_.copyFrom) {
-        head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, source_.encoderBeforeCopy,
+        head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, headSettings,
                              job_.cancelled, &headError);
     }
     if (tailWork.valid()) {
