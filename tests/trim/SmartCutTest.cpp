@@ -8,13 +8,16 @@
 #include "TrimTesting.h"
 #include "media/Asset.h"
 #include "media/StreamDecoder.h"
+#include "operations/TrimClip.h"
 #include "support/ClipReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <ostream>
 
@@ -218,6 +221,32 @@ INSTANTIATE_TEST_SUITE_P(
                      }),
                      0.4f, 2.3f, CutMethod::smartCut, 40}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SmartCutCancelTest, ACancelledSmartCutLeavesNothing) {
+    fixtures::ScratchDir scratch;
+    const std::string source = trimtesting::writeClip(scratch.file("clip.mp4"), clipSpec());
+    const std::string output = scratch.file("cut.mp4");
+    TrimOptions options;
+    options.outputPath = output;
+    options.log = [](const std::string&) {};
+    std::promise<std::optional<media::MediaError>> done;
+    auto session = trimClip(
+        media::Asset::open(source), 0.4f, 2.3f,
+        [&](const std::optional<media::MediaError>& error, const std::optional<std::string>&) {
+            done.set_value(error);
+        },
+        options);
+    ASSERT_TRUE(session);
+    session->cancelExport();
+    const std::optional<media::MediaError> error = done.get_future().get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, media::MediaErrorCode::cancelled);
+    session->waitUntilFinished();
+    EXPECT_EQ(session->status(), media::ExportStatus::cancelled);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                            std::filesystem::directory_iterator()),
+              1);  // the clip alone
+}
 
 }  // namespace
 }  // namespace velora
