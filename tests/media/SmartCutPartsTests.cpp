@@ -1,8 +1,10 @@
 // The smart cut's parts on hand-made inputs: where a plan copies and re-encodes (closed groups,
 // open groups whose key frames have leading pictures, ranges at the clip's end, ranges with no
 // whole group), where an edge decodes from, the decode times of a spliced track, the H.264
-// configuration record taking a re-encoded part's parameter sets, and the check of a result.
+// configuration record taking a re-encoded part's parameter sets, and the check of a result; and
+// one smart cut through an export session (with both ends re-encoded at once).
 
+#include "media/ExportSession.h"
 #include "media/smartcut/AvcConfig.h"
 #include "media/smartcut/CutCheck.h"
 #include "media/smartcut/CutPlan.h"
@@ -165,6 +167,28 @@ TEST(CutCheckTest, AResultMustHoldThePicturesAndTheDurationsOfTheRange) {
     CutExpectation laterSound = expected;
     laterSound.soundEndSeconds = 1.2;
     EXPECT_FALSE(meetsExpectation(clip, laterSound, &why));
+}
+
+TEST(SmartCutExportTest, AnExportOfPartOfAClipCopiesItsMiddleAndEncodesBothEndsAtOnce) {
+    velora::fixtures::ScratchDir scratch;
+    velora::fixtures::ClipSpec spec;
+    spec.durationSeconds = 3.0;
+    const std::string clip = scratch.file("clip.mp4");
+    velora::fixtures::makeClip(clip, spec);
+    auto session = ExportSession::create(Asset::open(clip), ExportPreset::highestQuality);
+    ASSERT_TRUE(session);
+    session->outputURL = scratch.file("cut.mp4");
+    session->timeRange = makeRangeFromStartToEnd(Time(12, 30), Time(69, 30));
+    session->cutMethod = CutMethod::smartCut;
+    session->exportAsynchronously([] {});
+    session->waitUntilFinished();
+    ASSERT_EQ(session->status(), ExportStatus::completed) << session->error()->localizedDescription;
+    EXPECT_EQ(session->cutMethodUsed(), CutMethod::smartCut);
+    const std::vector<velora::fixtures::DecodedFrame> frames =
+        velora::fixtures::readVideoFrames(session->outputURL);
+    ASSERT_EQ(frames.size(), 57u);
+    EXPECT_EQ(frames.front().index, 12);
+    EXPECT_EQ(frames.back().index, 68);
 }
 
 }  // namespace
