@@ -1,6 +1,6 @@
 #pragma once
-// Encodes pictures of any decoded format and size to 8-bit 4:2:0 H.264, optionally passing each
-// picture through a per-frame RGBA handler first. One thread.
+// Encodes pictures of any decoded format and size to 8-bit 4:2:0 H.264 (or HEVC), optionally
+// passing each picture through a per-frame RGBA handler first. One thread.
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,9 +18,12 @@ struct VideoEncoderSettings {
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
     int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
-    // To match another stream's: an x264 profile name ("main") and x264 options ("level=40:...").
-    std::string x264Profile;
-    std::string x264Params;
+    // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
+    // and the encoder's own options ("level=40:...").
+    bool encodesHevc = false;
+    int threadCount = 0;  // 0: as many as the machine has
+    std::string profile;
+    std::string encoderParams;
 };
 
 class VideoEncoder {

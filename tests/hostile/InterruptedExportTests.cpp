@@ -143,6 +143,14 @@ TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHal
     EXPECT_FALSE(readVideoFrames(working.string()).empty());
 }
 
+// A smart cut of the whole clip copies it too quickly to be interrupted; the re-encoding cut
+// writes through the same temporary file.
+std::vector<std::string> reencodingTrimWords(const std::string& clip) {
+    std::vector<std::string> words = trimWords(clip, "0", "3");
+    words.push_back("--reencode");
+    return words;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tools, InterruptedExport,
     testing::Values(
@@ -151,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return std::vector<std::string>{"speed", "0.25", clip};
                      }},
         Interruption{"Trim", [](const std::string& clip,
-                                const std::string&) { return trimWords(clip, "0", "3"); }},
+                                const std::string&) { return reencodingTrimWords(clip); }},
         Interruption{"Music",
                      [](const std::string& clip, const std::string& sound) {
                          return std::vector<std::string>{"music", clip, "--track", sound};
