@@ -34,14 +34,14 @@ const std::vector<CurvePreset>& curvePresets() {
     return presets;
 }
 
-std::optional<CurvePreset> findCurvePreset(const std::string& name) {
+const CurvePreset* findCurvePreset(const std::string& name) {
     const std::string wanted = folded(name);
     for (const CurvePreset& preset : curvePresets()) {
         if (folded(preset.name) == wanted || folded(preset.title) == wanted) {
-            return preset;
+            return &preset;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::vector<double> sampleSpeeds(const SpeedCurve& curve, size_t count) {

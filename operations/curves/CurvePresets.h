@@ -2,7 +2,6 @@
 // The named speed curves offered ready-made, their points given as fractions of the clip so
 // that each fits any clip, and a coarse sketch of each for thumbnails. Any thread.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,9 @@ struct CurvePreset {
 };
 
 const std::vector<CurvePreset>& curvePresets();
-// The preset called `name` (its name or title, case, spaces, dashes and underscores ignored).
-std::optional<CurvePreset> findCurvePreset(const std::string& name);
+// The preset called `name` (its name or title, case, spaces, dashes and underscores ignored), or
+// nothing.
+const CurvePreset* findCurvePreset(const std::string& name);
 
 // The speed at `count` evenly spaced moments of the clip (count >= 2), first and last included.
 std::vector<double> sampleSpeeds(const SpeedCurve& curve, size_t count);

@@ -28,8 +28,8 @@ struct CurvePoint {
 class SpeedCurve final : public media::TimeWarp {
   public:
     // A curve over a clip of `clipSeconds`, its first point at 0 and its last at or beyond the
-    // clip's end (or a single point: that speed throughout). Nothing, with the reason in `error`, for points out of range, out of order or
-    // at the same time, or a curve shorter than the clip.
+    // clip's end (or a single point: that speed throughout). Nothing, with the reason in `error`,
+    // for points out of range, out of order or at the same time, or a curve shorter than the clip.
     static std::shared_ptr<const SpeedCurve> make(std::vector<CurvePoint> points,
                                                   double clipSeconds, std::string* error = nullptr);
     // The same with each point's time a fraction of the clip (0 … 1).
