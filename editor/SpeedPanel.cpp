@@ -4,6 +4,7 @@
 
 #include "editor/StripScrolling.h"
 #include "editor/VideoEditController.h"
+#include "editor/curve/CurveTool.h"
 #include "operations/SpeedChange.h"
 #include "operations/WorkingFiles.h"
 #include "platform/services/Settings.h"
@@ -111,7 +112,10 @@ void VideoEditController::buildSpeedPanel() {
                          ui::imageNamed(QString::fromLatin1(selectedSpeedImages[i])));
         connect(button, &ToolButton::clicked, this, [this, button] { speedButtonTapped(button); });
     }
-    strip->setMinimumSize((speedScrollViewCount + 1) * contentStepPx, buttonInsetPx);
+    // After the eight factors, the entry that opens the curve view.
+    curve::addCurveEntry(*this, strip,
+                         buttonInsetPx + buttonStepPx * static_cast<int>(std::size(speedImages)));
+    strip->setMinimumSize((speedScrollViewCount + 2) * contentStepPx, buttonInsetPx);
     speedScrollView->setWidget(strip);
     makeHorizontalStrip(speedScrollView);
     speedScrollView->show();
