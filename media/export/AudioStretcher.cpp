@@ -10,12 +10,13 @@ AudioStretcher::AudioStretcher(const AudioFormat& format, double timeRatio, int6
     : format_(format), remaining_(outputFrames) {
     using RB = RubberBand::RubberBandStretcher;
     // The finer (R3) engine keeps speech and music natural at every ratio from 0.5 to 4. Its
-    // short window halves its cost (about 0.07 s of CPU per second of stereo sound at 0.5x,
-    // what the older engine costs) with no measurable pitch error: sound stretching must not
-    // slow a render that the picture encoder already fills both cores with.
+    // short window halves its cost with no measurable pitch error. The pitch never changes, so
+    // the engine's resampler is left out (high-consistency pitch mode would run it on every
+    // block, more than half the engine's cost): about 0.05 s of CPU per second of stereo sound
+    // at 0.5x. Sound stretching must not slow a render that the picture encoder already fills
+    // both cores with.
     RB::Options options = RB::OptionProcessRealTime | RB::OptionEngineFiner |
-                          RB::OptionChannelsTogether | RB::OptionPitchHighConsistency |
-                          RB::OptionWindowShort;
+                          RB::OptionChannelsTogether | RB::OptionWindowShort;
     stretcher_ =
         std::make_unique<RB>(static_cast<size_t>(format.sampleRate),
                              static_cast<size_t>(format.channels), options, timeRatio, 1.0);
