@@ -79,13 +79,28 @@ VELORA_HOT_LOOP void addRow(float* __restrict sum, const float* __restrict row, 
     }
 }
 
+// The samples a blur reads: RGBA pixels (all four channels, or their luma) or one plane.
+struct BlurSource {
+    enum class Layout { rgba, lumaOfRgba, plane };
+
+    const std::uint8_t* samples;
+    std::ptrdiff_t strideBytes;
+    int width;
+    int height;
+    Layout layout;
+
+    const std::uint8_t* row(int y) const { return samples + y * strideBytes; }
+    int bytesPerPixel() const { return layout == Layout::plane ? 1 : kBytesPerPixel; }
+};
+
 class CascadeBlur {
   public:
-    CascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
+    CascadeBlur(BlurSource source, RowRange rows, std::span<const BoxPass> alongX,
                 std::span<const BoxPass> alongY, const BlurredRowSink& sink,
                 FilterWorkspace& workspace)
         : source_(source),
-          channels_(samples == BlurredSamples::rgba ? kBytesPerPixel : 1),
+          rows_(rows),
+          channels_(source.layout == BlurSource::Layout::rgba ? kBytesPerPixel : 1),
           groupRows_(kLineLanes / channels_),
           alongX_(alongX),
           sink_(sink),
@@ -95,11 +110,11 @@ class CascadeBlur {
         // Two lines for the passes along x; rows of one band: the current group's, the last
         // output row, and per pass along y a ring of 2·radius + 3 rows and a running sum.
         const auto lineFloats = static_cast<std::size_t>(bandPixels_ + 2 * reachX_) * kLineLanes;
-        std::size_t rows = static_cast<std::size_t>(groupRows_) + 1;
+        std::size_t rowCount = static_cast<std::size_t>(groupRows_) + 1;
         for (const BoxPass& pass : alongY) {
-            rows += static_cast<std::size_t>(2 * pass.radius + 3) + 1;
+            rowCount += static_cast<std::size_t>(2 * pass.radius + 3) + 1;
         }
-        float* next = workspace.floats(Slot::first, 2 * lineFloats + rows * kBandFloats).data();
+        float* next = workspace.floats(Slot::first, 2 * lineFloats + rowCount * kBandFloats).data();
         lineA_ = next;
         lineB_ = next + lineFloats;
         next += 2 * lineFloats;
@@ -110,7 +125,7 @@ class CascadeBlur {
         };
         group_ = take(groupRows_);
         output_ = take(1);
-        int firstInput = -reachY_;
+        int firstInput = rows.first - reachY_;
         for (const BoxPass& pass : alongY) {
             const int ringRows = 2 * pass.radius + 3;
             stages_.push_back({pass, firstInput, ringRows, take(ringRows), take(1)});
@@ -124,12 +139,12 @@ class CascadeBlur {
             bandFloats_ = band_.pixels * channels_;
             groupFirstRow_ = -1;
             if (stages_.empty()) {
-                for (int y = 0; y < source_.height; ++y) {
+                for (int y = rows_.first; y < rows_.end; ++y) {
                     sink_(y, band_.firstPixel, band_.pixels, rowAlongX(y));
                 }
                 continue;
             }
-            for (int t = -reachY_; t < source_.height + reachY_; ++t) {
+            for (int t = rows_.first - reachY_; t < rows_.end + reachY_; ++t) {
                 const float* row = rowAlongX(std::clamp(t, 0, source_.height - 1));
                 std::memcpy(stages_.front().slot(t), row, sizeof(float) * bandFloats_);
                 received(0, t);
@@ -183,11 +198,11 @@ class CascadeBlur {
         for (int r = 0; r < kRows; ++r) {
             const std::uint8_t* row =
                 source_.row(std::min(groupFirstRow_ + r, source_.height - 1)) +
-                readFirst * kBytesPerPixel;
-            if constexpr (Channels == kBytesPerPixel) {
-                samplesToFloats(row, converted, (readEnd - readFirst) * kBytesPerPixel);
-            } else {
+                readFirst * source_.bytesPerPixel();
+            if (source_.layout == BlurSource::Layout::lumaOfRgba) {
                 lumaOfPixels(row, converted, readEnd - readFirst);
+            } else {
+                samplesToFloats(row, converted, (readEnd - readFirst) * Channels);
             }
             for (int i = 0; i < count; ++i) {
                 const int x = std::clamp(lineStart + i, readFirst, readEnd - 1) - readFirst;
@@ -241,7 +256,8 @@ class CascadeBlur {
         }
     }
 
-    ConstImageView source_;
+    BlurSource source_;
+    RowRange rows_;
     int channels_;
     int groupRows_;
     std::span<const BoxPass> alongX_;
@@ -280,22 +296,56 @@ std::array<BoxPass, 3> gaussianPasses(double sigma) {
     return {{{r, 0.0f}, {r, 0.0f}, {last, static_cast<float>(endWeight)}}};
 }
 
-void boxCascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
-                    FilterWorkspace& workspace) {
-    if (source.width == 0 || source.height == 0) {
-        return;
-    }
-    CascadeBlur(source, samples, alongX, alongY, sink, workspace).run();
+BoxPass halfSizePass(BoxPass pass) {
+    // Full weight over 2r + 1 pixels and w on either side spans 2r + 1 + 2w; half of it, as
+    // whole pixels and an end weight below 1.
+    const float halfSpan = (static_cast<float>(2 * pass.radius + 1) + 2.0f * pass.endWeight) / 2;
+    const int radius = static_cast<int>((halfSpan - 1.0f) / 2.0f);
+    return {radius, (halfSpan - static_cast<float>(2 * radius + 1)) / 2.0f};
 }
 
-void boxCascadeBlur(ConstImageView source, ImageView destination, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, FilterWorkspace& workspace) {
+void boxCascadeBlur(ConstImageView source, BlurredSamples samples, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    const BlurredRowSink& sink, FilterWorkspace& workspace) {
+    if (source.width == 0 || rows.count() <= 0) {
+        return;
+    }
+    const BlurSource input{source.pixels, source.strideBytes, source.width, source.height,
+                           samples == BlurredSamples::rgba ? BlurSource::Layout::rgba
+                                                           : BlurSource::Layout::lumaOfRgba};
+    CascadeBlur(input, rows, alongX, alongY, sink, workspace).run();
+}
+
+void boxCascadeBlur(ConstImageView source, ImageView destination, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    FilterWorkspace& workspace) {
     boxCascadeBlur(
-        source, BlurredSamples::rgba, alongX, alongY,
+        source, BlurredSamples::rgba, rows, alongX, alongY,
         [&](int y, int firstPixel, int pixels, const float* blurred) {
             floatsToSamples(blurred, destination.row(y) + firstPixel * kBytesPerPixel,
                             pixels * kBytesPerPixel);
+        },
+        workspace);
+}
+
+void boxCascadeBlur(ConstPlaneView source, RowRange rows, std::span<const BoxPass> alongX,
+                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+                    FilterWorkspace& workspace) {
+    if (source.width == 0 || rows.count() <= 0) {
+        return;
+    }
+    const BlurSource input{source.samples, source.strideBytes, source.width, source.height,
+                           BlurSource::Layout::plane};
+    CascadeBlur(input, rows, alongX, alongY, sink, workspace).run();
+}
+
+void boxCascadeBlur(ConstPlaneView source, PlaneView destination, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    FilterWorkspace& workspace) {
+    boxCascadeBlur(
+        source, rows, alongX, alongY,
+        [&](int y, int firstPixel, int pixels, const float* blurred) {
+            floatsToSamples(blurred, destination.row(y) + firstPixel, pixels);
         },
         workspace);
 }
