@@ -9,6 +9,7 @@
 
 #include "RgbaFrames.h"
 #include "imaging/ApplyFilter.h"
+#include "imaging/ApplyFilterToPlanes.h"
 #include "media/Asset.h"
 #include "operations/FrameFilter.h"
 #include "operations/OptiTracksew.h"
@@ -85,6 +86,8 @@ imaging::Image expectedFrame(imaging::FilterId filter, const imaging::Image& sou
 // Mean colour difference the encoder's loss (4:2:0 chroma, CRF 18) stays under on the test clips;
 // a posterized level or a sharp block edge may land a step off.
 constexpr double kEncoderTolerance = 4.0;
+// The same on the planes, where no conversion adds to it.
+constexpr double kEncoderSampleTolerance = 1.5;
 
 // Filters that leave the test clip's flat colour fields and sharp blocks almost as they are, so
 // that their change hides in the encoder's loss; their effects are tested on stills (imaging).
@@ -102,6 +105,7 @@ TEST_F(FilterRenderTest, EveryFilterRendersItsLookIntoANewQuickTimeMovieInDocume
     const std::string source = clip(spec);
     const auto sourceFrames = fixtures::readVideoFrames(source);
     const auto sourcePixels = test::readRgbaFrames(source);
+    const auto sourcePlanes = test::readYuv420Frames(source);
     ASSERT_EQ(sourceFrames.size(), 30u);
 
     for (const imaging::FilterEntry& entry : imaging::filterTable()) {
@@ -122,6 +126,25 @@ TEST_F(FilterRenderTest, EveryFilterRendersItsLookIntoANewQuickTimeMovieInDocume
         ASSERT_EQ(frames.size(), sourceFrames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
             EXPECT_NEAR(frames[i].seconds, sourceFrames[i].seconds, 1e-3);
+        }
+        if (FrameFilter(entry.id).filtersPlanes()) {
+            // Filtered on the frame's planes (no round trip through RGBA): each picture is the
+            // source's planes through the filter, up to the encoder's loss.
+            const auto planes = test::readYuv420Frames(*result.output);
+            ASSERT_EQ(planes.size(), sourcePlanes.size());
+            for (size_t i : {size_t{0}, planes.size() / 2, planes.size() - 1}) {
+                test::Yuv420Frame expected(planes[i].width, planes[i].height);
+                imaging::FilterWorkspace workspace;
+                imaging::applyFilterToPlanes(entry.id, sourcePlanes[i].constView(), expected.view(),
+                                             workspace);
+                const double error = test::meanSampleDifference(planes[i], expected);
+                EXPECT_LT(error, kEncoderSampleTolerance) << "frame " << i;
+                if (!subtleOnTestClips(entry.id)) {
+                    EXPECT_GT(test::meanSampleDifference(sourcePlanes[i], expected), 2.0 * error)
+                        << "frame " << i;
+                }
+            }
+            continue;
         }
         // Each picture is the source's through the filter, up to the encoder's loss; the source
         // itself is far from it for every filter that changes this picture.
