@@ -236,9 +236,9 @@ TEST_F(FilterRenderTest, TwoApplicationsGiveTwoFilesAndTheSecondFiltersTheFirst)
     EXPECT_EQ(fixtures::readVideoFrames(*first.output).size(), 60u);
 }
 
-TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
-    // Detail everywhere and no symmetry, so that any misplaced pixel shows.
-    imaging::Image upright(48, 32);
+// Detail everywhere and no symmetry, so that any misplaced pixel shows.
+imaging::Image detailedPicture(int width, int height) {
+    imaging::Image upright(width, height);
     for (int y = 0; y < upright.height(); ++y) {
         for (int x = 0; x < upright.width(); ++x) {
             uint8_t* p = upright.row(y) + x * 4;
@@ -248,6 +248,10 @@ TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
             p[3] = 255;
         }
     }
+    return upright;
+}
+
+void checkEveryFilterAndTurn(const imaging::Image& upright) {
     // A clockwise quarter turn takes the top left corner to the top right.
     const imaging::Image quarter = test::turnedClockwise(upright, 90);
     EXPECT_EQ(std::memcmp(quarter.row(0) + (quarter.width() - 1) * 4, upright.row(0), 4), 0);
@@ -271,6 +275,37 @@ TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
             // Square and round neighbourhoods give the same sums in another order.
             EXPECT_LE(test::largestDifference(shown, *expected.image), 1);
         }
+    }
+}
+
+TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
+    // Small frames are filtered whole; large ones in bands over the cores, which give the same.
+    for (const auto& [width, height] : {std::pair{48, 32}, std::pair{480, 320}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        checkEveryFilterAndTurn(detailedPicture(width, height));
+    }
+}
+
+TEST(FrameFilter, FiltersLargeFramePlanesInBandsAsTheWholePlanes) {
+    test::Yuv420Frame source(480, 320);
+    for (int p = 0; p < imaging::kPlaneCount; ++p) {
+        for (size_t i = 0; i < source.planes[p].size(); ++i) {
+            source.planes[p][i] = static_cast<uint8_t>((i * 7 + (i / 13) * (p + 3)) % 251);
+        }
+    }
+    for (const imaging::FilterEntry& entry : imaging::filterTable()) {
+        FrameFilter filter(entry.id);
+        if (!filter.filtersPlanes()) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(entry.title));
+        test::Yuv420Frame banded(source.width, source.height);
+        test::Yuv420Frame whole(source.width, source.height);
+        filter.applyToPlanes(source.constView(), banded.view());
+        imaging::FilterWorkspace workspace;
+        imaging::applyFilterToPlanes(entry.id, source.constView(), whole.view(), workspace);
+        // Running sums down the columns may round a sample the other way where a band starts.
+        EXPECT_LT(test::meanSampleDifference(banded, whole), 0.01);
     }
 }
 
