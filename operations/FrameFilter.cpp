@@ -59,9 +59,9 @@ void turnClockwise(imaging::ConstImageView source, imaging::ImageView destinatio
     }
 }
 
-// Pictures smaller than this are filtered in one piece: waking the helpers would cost more than
-// the band they take.
-constexpr int kSmallestBandedPixels = 320 * 240;
+// Pictures smaller than this (the preview's phone-sized ones among them) are filtered in one
+// piece: waking the helpers would cost more than the band they take.
+constexpr int kSmallestBandedPixels = 640 * 360;
 
 imaging::RowRange band(int index, int count, int height) {
     return {height * index / count, height * (index + 1) / count};

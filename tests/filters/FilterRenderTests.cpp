@@ -280,14 +280,14 @@ void checkEveryFilterAndTurn(const imaging::Image& upright) {
 
 TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
     // Small frames are filtered whole; large ones in bands over the cores, which give the same.
-    for (const auto& [width, height] : {std::pair{48, 32}, std::pair{480, 320}}) {
+    for (const auto& [width, height] : {std::pair{48, 32}, std::pair{720, 480}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         checkEveryFilterAndTurn(detailedPicture(width, height));
     }
 }
 
 TEST(FrameFilter, FiltersLargeFramePlanesInBandsAsTheWholePlanes) {
-    test::Yuv420Frame source(480, 320);
+    test::Yuv420Frame source(720, 480);
     for (int p = 0; p < imaging::kPlaneCount; ++p) {
         for (size_t i = 0; i < source.planes[p].size(); ++i) {
             source.planes[p][i] = static_cast<uint8_t>((i * 7 + (i / 13) * (p + 3)) % 251);
