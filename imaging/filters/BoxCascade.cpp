@@ -7,6 +7,7 @@
 #include "imaging/filters/FloatPixels.h"
 #include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Luma.h"
+#include "imaging/filters/RowInterleave.h"
 
 // How the work is laid out, so that nothing bigger than a few hundred kilobytes is touched twice:
 //  - The picture is cut into bands of columns (1024 floats wide) and each band is blurred on its
@@ -22,7 +23,7 @@ namespace {
 
 using Slot = FilterWorkspace::Slot;
 
-constexpr int kLineLanes = 16;
+constexpr int kLineLanes = kInterleavedRows;
 constexpr int kBandFloats = 1024;
 
 // Each pass reads one element beyond its box on either side.
@@ -195,7 +196,19 @@ class CascadeBlur {
         const int readFirst = std::max(lineStart, 0);
         const int readEnd = std::min(lineStart + count, width);
         float* converted = lineB_;  // free until the passes start
-        for (int r = 0; r < kRows; ++r) {
+        if constexpr (Channels == 1) {
+            if (source_.layout == BlurSource::Layout::plane) {
+                // Samples straight into the line, sixteen rows at a time, then all to floats.
+                const std::uint8_t* rows[kInterleavedRows];
+                for (int r = 0; r < kRows; ++r) {
+                    rows[r] = source_.row(std::min(groupFirstRow_ + r, source_.height - 1));
+                }
+                auto* interleaved = reinterpret_cast<std::uint8_t*>(lineB_);
+                interleaveRows(rows, lineStart, count, readFirst, readEnd, interleaved);
+                samplesToFloats(interleaved, lineA_, count * kLineLanes);
+            }
+        }
+        for (int r = 0; r < kRows && source_.layout != BlurSource::Layout::plane; ++r) {
             const std::uint8_t* row =
                 source_.row(std::min(groupFirstRow_ + r, source_.height - 1)) +
                 readFirst * source_.bytesPerPixel();
@@ -219,6 +232,14 @@ class CascadeBlur {
             lo += pass.radius + 1;
             hi -= pass.radius + 1;
             std::swap(in, out);
+        }
+        if constexpr (Channels == 1) {
+            float* rows[kInterleavedRows];
+            for (int r = 0; r < kRows; ++r) {
+                rows[r] = group_ + static_cast<std::ptrdiff_t>(r) * kBandFloats;
+            }
+            deinterleaveRows(in + reachX_ * kLineLanes, band_.pixels, rows);
+            return;
         }
         for (int r = 0; r < kRows; ++r) {
             float* row = group_ + static_cast<std::ptrdiff_t>(r) * kBandFloats;
