@@ -25,6 +25,9 @@ using Slot = FilterWorkspace::Slot;
 
 constexpr int kLineLanes = kInterleavedRows;
 constexpr int kBandFloats = 1024;
+// From one stored row of a band to the next: a little more than the band, so that rows read
+// together (sixteen of a group, the rows of a ring) do not all fall on the same cache sets.
+constexpr int kRowPitch = kBandFloats + 16;
 
 // Each pass reads one element beyond its box on either side.
 int reachOf(std::span<const BoxPass> passes) {
@@ -115,13 +118,13 @@ class CascadeBlur {
         for (const BoxPass& pass : alongY) {
             rowCount += static_cast<std::size_t>(2 * pass.radius + 3) + 1;
         }
-        float* next = workspace.floats(Slot::first, 2 * lineFloats + rowCount * kBandFloats).data();
+        float* next = workspace.floats(Slot::first, 2 * lineFloats + rowCount * kRowPitch).data();
         lineA_ = next;
         lineB_ = next + lineFloats;
         next += 2 * lineFloats;
         const auto take = [&](int count) {
             float* rowsStart = next;
-            next += static_cast<std::ptrdiff_t>(count) * kBandFloats;
+            next += static_cast<std::ptrdiff_t>(count) * kRowPitch;
             return rowsStart;
         };
         group_ = take(groupRows_);
@@ -167,7 +170,7 @@ class CascadeBlur {
         float* sum;
 
         float* slot(int t) const {
-            return ring + static_cast<std::ptrdiff_t>((t - firstInput) % ringRows) * kBandFloats;
+            return ring + static_cast<std::ptrdiff_t>((t - firstInput) % ringRows) * kRowPitch;
         }
     };
 
@@ -181,7 +184,7 @@ class CascadeBlur {
                 blurGroup<1>();
             }
         }
-        return group_ + static_cast<std::ptrdiff_t>(y - groupFirstRow_) * kBandFloats;
+        return group_ + static_cast<std::ptrdiff_t>(y - groupFirstRow_) * kRowPitch;
     }
 
     // The group's rows side by side along one line, with the columns the passes reach beyond
@@ -236,13 +239,13 @@ class CascadeBlur {
         if constexpr (Channels == 1) {
             float* rows[kInterleavedRows];
             for (int r = 0; r < kRows; ++r) {
-                rows[r] = group_ + static_cast<std::ptrdiff_t>(r) * kBandFloats;
+                rows[r] = group_ + static_cast<std::ptrdiff_t>(r) * kRowPitch;
             }
             deinterleaveRows(in + reachX_ * kLineLanes, band_.pixels, rows);
             return;
         }
         for (int r = 0; r < kRows; ++r) {
-            float* row = group_ + static_cast<std::ptrdiff_t>(r) * kBandFloats;
+            float* row = group_ + static_cast<std::ptrdiff_t>(r) * kRowPitch;
             for (int x = 0; x < band_.pixels; ++x) {
                 std::memcpy(row + x * Channels, in + (reachX_ + x) * kLineLanes + r * Channels,
                             kPixelBytes);
