@@ -18,7 +18,7 @@ int runSpeed(const SpeedArguments& arguments) {
             failed = true;
             failure = message;
         },
-        SpeedRenderOptions{arguments.output});
+        SpeedRenderOptions{.outputPath = arguments.output, .running = nullptr});
     if (session) {
         followExport("speed " + std::to_string(arguments.factor).substr(0, 4) + "x", *session);
     }

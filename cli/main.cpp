@@ -1,6 +1,7 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include "cli/CommandLine.h"
 #include "cli/FilterCommand.h"
+#include "cli/Interruption.h"
 #include "cli/MergeCommand.h"
 #include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     using namespace velora::cli;
     media::quietLibraryLogUnlessDebugging();
+    catchInterruptions();
     CommandLine commandLine;
     CommandLineArguments arguments;
     try {

@@ -91,6 +91,9 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
+    if (options.running) {
+        options.running->follow(session);
+    }
     ExportSession* raw = session.get();
     session->exportAsynchronously(
         [raw, output, success = std::move(success), failure = std::move(failure)] {

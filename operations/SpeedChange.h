@@ -7,12 +7,15 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
 struct SpeedRenderOptions {
     // Where to write; the speed working file when empty.
     std::string outputPath;
+    // Follows and cancels the render (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // The slowest and fastest factors a render accepts.

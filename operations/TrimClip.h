@@ -11,6 +11,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/ReverseSettings.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -24,6 +25,8 @@ struct TrimOptions {
     std::string outputPath;
     // Gets "failed …" or "cancelled …" when the export ends so.
     LogSink log = logToConsole;
+    // Follows and cancels the export (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from its first picture at or after
