@@ -1,5 +1,6 @@
 #include "operations/SpeedChange.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,11 @@ double speedFactorFromString(const std::string& entry) {
         return 1.0;
     }
     return factor;
+}
+
+double smoothFrameRate(const media::AssetTrack& picture) {
+    const double rate = picture.nominalFrameRate > 0 ? picture.nominalFrameRate : 30.0;
+    return std::min(rate, kMaximumSmoothFrameRate);
 }
 
 std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourceURL, double factor,
@@ -91,6 +97,9 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
+    if (options.smooth && factor < 1.0) {
+        session->interpolatedFrameRate = smoothFrameRate(picture);
+    }
     if (options.running) {
         options.running->follow(session);
     }

@@ -65,6 +65,17 @@ const Operation operations[] = {
              },
              options);
      }},
+    {"SmoothSpeed",
+     [](const std::string& clip, const std::string&, std::shared_ptr<RunningOperation> running,
+        Finish finish) {
+         SpeedRenderOptions options;
+         options.smooth = true;
+         options.running = std::move(running);
+         renderSpeedChange(
+             clip, 0.5, [finish](const std::string& out) { finish({out, false}); },
+             [finish](const std::optional<std::string>&) { finish({std::nullopt, false}); },
+             options);
+     }},
     {"Filter",
      [](const std::string& clip, const std::string&, std::shared_ptr<RunningOperation> running,
         Finish finish) {
@@ -184,7 +195,8 @@ TEST_P(CancelTest, ACancelledRunLeavesNothingAndTheNextRunWorks) {
         auto running = std::make_shared<RunningOperation>();
         const Outcome outcome = run(running, at);
         EXPECT_FALSE(outcome.output) << "a cancelled run gives no result: " << *outcome.output;
-        if (std::string(GetParam().name) != "Speed" && std::string(GetParam().name) != "Filter") {
+        const std::string name = GetParam().name;
+        if (name.find("Speed") == std::string::npos && name != "Filter") {
             EXPECT_TRUE(outcome.cancelledError) << "the failure says it was cancelled";
         }
         EXPECT_TRUE(running->isCancelled());
