@@ -144,24 +144,35 @@ TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHal
     EXPECT_FALSE(readVideoFrames(working.string()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, InterruptedExport,
-    testing::Values(
-        Interruption{"Speed",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"speed", "0.25", clip};
-                     }},
-        Interruption{"Trim", [](const std::string& clip,
-                                const std::string&) { return trimWords(clip, "0", "3"); }},
-        Interruption{"Music",
-                     [](const std::string& clip, const std::string& sound) {
-                         return std::vector<std::string>{"music", clip, "--track", sound};
-                     }},
-        Interruption{"Filter",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"filter", "Noir", clip};
-                     }}),
-    [](const testing::TestParamInfo<Interruption>& test) { return std::string(test.param.tool); });
+namespace {
+
+const Interruption speedTool{"Speed", [](const std::string& clip, const std::string&) {
+                                 return std::vector<std::string>{"speed", "0.25", clip};
+                             }};
+// Re-encoded: a smart cut of the whole clip copies it too fast to be caught writing.
+const Interruption trimTool{"Trim", [](const std::string& clip, const std::string&) {
+                                std::vector<std::string> words = trimWords(clip, "0", "3");
+                                words.push_back("--reencode");
+                                return words;
+                            }};
+const Interruption musicTool{"Music", [](const std::string& clip, const std::string& sound) {
+                                 return std::vector<std::string>{"music", clip, "--track", sound};
+                             }};
+const Interruption filterTool{"Filter", [](const std::string& clip, const std::string&) {
+                                  return std::vector<std::string>{"filter", "Noir", clip};
+                              }};
+const Interruption reverseTool{"Reverse", [](const std::string& clip, const std::string&) {
+                                   return std::vector<std::string>{"reverse", clip};
+                               }};
+
+std::string toolName(const testing::TestParamInfo<Interruption>& test) {
+    return test.param.tool;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Tools, InterruptedExport,
+                         testing::Values(speedTool, trimTool, musicTool, filterTool), toolName);
 
 namespace {
 
@@ -208,25 +219,6 @@ TEST_P(CancelledRun, ASignalCancelsTheRunAndLeavesNothingBehind) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, CancelledRun,
-    testing::Values(
-        Interruption{"Speed",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"speed", "0.25", clip};
-                     }},
-        Interruption{"Trim", [](const std::string& clip,
-                                const std::string&) { return trimWords(clip, "0", "3"); }},
-        Interruption{"Reverse",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"reverse", clip};
-                     }},
-        Interruption{"Music",
-                     [](const std::string& clip, const std::string& sound) {
-                         return std::vector<std::string>{"music", clip, "--track", sound};
-                     }},
-        Interruption{"Filter",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"filter", "Noir", clip};
-                     }}),
-    [](const testing::TestParamInfo<Interruption>& test) { return std::string(test.param.tool); });
+INSTANTIATE_TEST_SUITE_P(Tools, CancelledRun,
+                         testing::Values(speedTool, trimTool, reverseTool, musicTool, filterTool),
+                         toolName);
