@@ -45,8 +45,8 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
     };
     const SpeedPictures pictures =
         options.smooth && factor < 1.0 ? SpeedPictures::smooth : SpeedPictures::sourceOnly;
-    return startSpeedExport(asset, scale, options.outputPath, pictures, std::move(success),
-                            std::move(failure));
+    return startSpeedExport(asset, scale, {options.outputPath, pictures, options.running},
+                            std::move(success), std::move(failure));
 }
 
 }  // namespace velora

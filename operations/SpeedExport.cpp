@@ -9,8 +9,7 @@ namespace velora {
 
 std::shared_ptr<media::ExportSession> startSpeedExport(
     const std::shared_ptr<const media::Asset>& asset, const RetimeTrack& retime,
-    const std::string& outputPath, SpeedPictures pictures, RenderSuccess success,
-    RenderFailure failure) {
+    const SpeedExportRequest& request, RenderSuccess success, RenderFailure failure) {
     using namespace media;
     auto composition = std::make_shared<Composition>();
     TimeRange range{kCMTimeZero, asset->duration()};
@@ -45,7 +44,7 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     }
     pictureTrack->preferredTransform = picture.preferredTransform;
 
-    std::string output = outputPath;
+    std::string output = request.outputPath;
     if (output.empty()) {
         std::string folder =
             std::filesystem::path(workingfiles::speedVideo()).parent_path().string();
@@ -72,8 +71,11 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
-    if (pictures == SpeedPictures::smooth) {
+    if (request.pictures == SpeedPictures::smooth) {
         session->interpolatedFrameRate = smoothFrameRate(picture);
+    }
+    if (request.running) {
+        request.running->follow(session);
     }
     ExportSession* raw = session.get();
     session->exportAsynchronously(

@@ -10,6 +10,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -20,12 +21,16 @@ using RetimeTrack = std::function<bool(media::CompositionTrack& track, media::Ti
 // frame rate, those and the pictures between them built from the motion (smooth slow motion).
 enum class SpeedPictures { sourceOnly, smooth };
 
-// Starts the export of `asset` retimed by `retime`, writing `outputPath` (the speed working file
-// when empty). Gives the running export, or nothing when it ended before exporting (failure has
-// then been called).
+struct SpeedExportRequest {
+    std::string outputPath;  // the speed working file when empty
+    SpeedPictures pictures = SpeedPictures::sourceOnly;
+    std::shared_ptr<RunningOperation> running;  // follows and cancels the export; may be empty
+};
+
+// Starts the export of `asset` retimed by `retime` as `request` says. Gives the running export, or
+// nothing when it ended before exporting (failure has then been called).
 std::shared_ptr<media::ExportSession> startSpeedExport(
     const std::shared_ptr<const media::Asset>& asset, const RetimeTrack& retime,
-    const std::string& outputPath, SpeedPictures pictures, RenderSuccess success,
-    RenderFailure failure);
+    const SpeedExportRequest& request, RenderSuccess success, RenderFailure failure);
 
 }  // namespace velora
