@@ -66,6 +66,7 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         settings.width = static_cast<int>(first->sourceTrack.naturalSize.width);
         settings.height = static_cast<int>(first->sourceTrack.naturalSize.height);
         settings.frameRate = outputFrameRate(*first);
+        settings.colour = first->sourceTrack.colour;
         videoEncoder = VideoEncoder::create(settings, muxer->needsGlobalHeader(), &error);
         if (!videoEncoder) {
             return error;

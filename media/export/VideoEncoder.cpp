@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace media {
@@ -34,6 +35,19 @@ SwsContext* scalerFor(SwsPtr& scaler, int srcW, int srcH, AVPixelFormat srcForma
     return scaler.get();
 }
 
+// A YUV to YUV scaler that maps the source's range onto video range (swscale knows the range
+// of the old "J" formats alone, not of a picture tagged full range).
+void keepLevels(SwsContext* scaler, const AVFrame& source) {
+    const auto format = static_cast<AVPixelFormat>(source.format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
+        return;
+    }
+    const int* matrix = sws_getCoefficients(swsColourMatrix(source.colorspace, source.height));
+    sws_setColorspaceDetails(scaler, matrix, isFullRange(source.color_range, format) ? 1 : 0,
+                             matrix, 0, 0, 1 << 16, 1 << 16);
+}
+
 }  // namespace
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& settings,
@@ -55,13 +69,12 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 1000);
     context->sample_aspect_ratio = {1, 1};
     context->thread_count = 0;
-    if (const AVCodecParameters* colour = settings.colourSource) {
-        context->color_primaries = colour->color_primaries;
-        context->color_trc = colour->color_trc;
-        context->colorspace = colour->color_space;
-        context->color_range =
-            colour->color_range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    }
+    // The source's description stands (players show the result alike); full-range sources
+    // come down to video range, which every player reads right.
+    context->color_primaries = static_cast<AVColorPrimaries>(settings.colour.primaries);
+    context->color_trc = static_cast<AVColorTransferCharacteristic>(settings.colour.transfer);
+    context->colorspace = static_cast<AVColorSpace>(settings.colour.matrix);
+    context->color_range = AVCOL_RANGE_MPEG;
     if (globalHeader) {
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -132,6 +145,7 @@ bool VideoEncoder::convert(const AVFrame* source, Time time) {
     if (!scaler) {
         return false;
     }
+    keepLevels(scaler, *source);
     sws_scale(scaler, source->data, source->linesize, 0, source->height, converted_->data,
               converted_->linesize);
     return true;
@@ -142,7 +156,8 @@ bool VideoEncoder::encode(const AVFrame* source, Time time, Time duration, const
     AVCodecContext* context = encoder_.get();
     AVFrame* input = nullptr;
     bool passesAsIs = !handler_ && source->format == AV_PIX_FMT_YUV420P &&
-                      source->width == context->width && source->height == context->height;
+                      source->width == context->width && source->height == context->height &&
+                      !isFullRange(source->color_range, AV_PIX_FMT_YUV420P);
     if (passesAsIs) {
         // The decoder's picture goes straight in: a new reference, no copy.
         converted_.reset(av_frame_clone(source));
