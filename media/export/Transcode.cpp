@@ -95,6 +95,7 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
             job.interpolatedFrameRate
                 ? std::min(*job.interpolatedFrameRate, static_cast<double>(kMaxOutputFrameRate))
                 : outputFrameRate(*first);
+        settings.colour = first->sourceTrack.colour;
         videoEncoder = VideoEncoder::create(settings, muxer->needsGlobalHeader(), &error);
         if (!videoEncoder) {
             return error;
