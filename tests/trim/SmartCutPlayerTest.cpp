@@ -4,6 +4,7 @@
 
 #include "TrimTesting.h"
 #include "platform/player/Player.h"
+#include "support/ClipMaker.h"
 #include "support/ClipReader.h"
 
 #include <QCoreApplication>
@@ -42,12 +43,13 @@ bool waitUntil(Condition ready, int limitMilliseconds = 15000) {
     return true;
 }
 
-class SmartCutPlayerTest : public ::testing::Test {
+class SmartCutPlayerTest : public ::testing::TestWithParam<fixtures::VideoCodec> {
   protected:
     void SetUp() override {
         fixtures::ClipSpec spec;
         spec.durationSeconds = 3.0;
         spec.keyframeInterval = 15;
+        spec.videoCodec = GetParam();
         const std::string source = trimtesting::writeClip(scratch.file("clip.mp4"), spec);
         // Pictures 12-14 and 60-68 re-encoded, 15-59 copied.
         ASSERT_EQ(trimtesting::trimFile(source, 0.4f, 2.3f, cut), CutMethod::smartCut);
@@ -57,7 +59,7 @@ class SmartCutPlayerTest : public ::testing::Test {
     const std::string cut = scratch.file("cut.mp4");
 };
 
-TEST_F(SmartCutPlayerTest, TheAppsPlayerSeeksIntoEveryPartAndPlaysAcrossASplice) {
+TEST_P(SmartCutPlayerTest, TheAppsPlayerSeeksIntoEveryPartAndPlaysAcrossASplice) {
     Player player(QString::fromStdString(cut));
     ASSERT_EQ(player.status(), Player::Status::readyToPlay) << player.errorText().toStdString();
     for (int shown : {12, 14, 15, 37, 59, 60, 68}) {
@@ -74,7 +76,7 @@ TEST_F(SmartCutPlayerTest, TheAppsPlayerSeeksIntoEveryPartAndPlaysAcrossASplice)
     EXPECT_EQ(trimtesting::frameIndexOf(player.currentPicture()), kLastKept);
 }
 
-TEST_F(SmartCutPlayerTest, QtsMediaPlayerPlaysEveryPictureToTheEnd) {
+TEST_P(SmartCutPlayerTest, QtsMediaPlayerPlaysEveryPictureToTheEnd) {
     QMediaPlayer player;
     QVideoSink sink;
     player.setVideoSink(&sink);
@@ -103,6 +105,12 @@ TEST_F(SmartCutPlayerTest, QtsMediaPlayerPlaysEveryPictureToTheEnd) {
     EXPECT_TRUE(showsAnyOf(15, 59));  // copied
     EXPECT_TRUE(showsAnyOf(60, 68));  // re-encoded
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, SmartCutPlayerTest,
+                         ::testing::Values(fixtures::VideoCodec::H264, fixtures::VideoCodec::Hevc),
+                         [](const auto& codec) {
+                             return std::string(fixtures::nameOf(codec.param));
+                         });
 
 }  // namespace
 }  // namespace velora
