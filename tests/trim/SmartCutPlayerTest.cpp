@@ -4,14 +4,12 @@
 
 #include "TrimTesting.h"
 #include "platform/player/Player.h"
+#include "player/PlayerTesting.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QSignalSpy>
-#include <QThread>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -28,20 +26,6 @@ using media::CutMethod;
 constexpr int kFirstKept = 12;  // 0.4 s into the clip
 constexpr int kLastKept = 68;   // before 2.3 s
 constexpr int kFrameRate = 30;
-
-template <typename Condition>
-bool waitUntil(Condition ready, int limitMilliseconds = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready()) {
-        if (timer.elapsed() > limitMilliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 class SmartCutPlayerTest : public ::testing::TestWithParam<fixtures::VideoCodec> {
   protected:
