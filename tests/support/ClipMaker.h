@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velora::fixtures {
 
@@ -32,6 +33,9 @@ struct ClipSpec {
     // FFmpeg's default layout for their count; from 6 channels on it has a low-frequency channel,
     // which encoders cut above ~120 Hz.
     double audioFrequencyHz = 440.0;
+    // When not empty the sound is silence but for a click at each of these times (seconds from
+    // the sound's start): a 4 ms burst of 2 kHz, Hann-shaped, centred on the time, amplitude 0.8.
+    std::vector<double> clickSeconds;
     // Opus is always written at 48000 Hz (the only full-band rate of its encoder); the other codecs
     // use sampleRate as given.
     int sampleRate = 44100;
