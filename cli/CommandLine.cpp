@@ -20,6 +20,9 @@ CommandLine::CommandLine() {
     speed_->add_option("INPUT", a.speed.input, "The clip")->required();
     speed_->add_option("-o,--output", a.speed.output,
                        "Where to write the result (default: the speed working file)");
+    speed_->add_flag("--smooth", a.speed.smooth,
+                     "Smooth slow motion: below 1x, keep the source's frame rate and build the "
+                     "pictures in between from the motion");
     speed_->add_flag("--json", a.speed.json, "Print the result as JSON");
 
     reverse_ = app_.add_subcommand("reverse", "Play a clip backwards, picture and sound");
@@ -34,6 +37,8 @@ CommandLine::CommandLine() {
     trim_->add_option("--end", a.trim.endSeconds, "Where it ends, in seconds")->required();
     trim_->add_option("-o,--output", a.trim.output,
                       "Where to write the result (default: the trim working file)");
+    trim_->add_flag("--reencode", a.trim.reencode,
+                    "Re-encode every picture instead of copying the untouched ones");
 
     merge_ = app_.add_subcommand("merge", "Lay sound files under a movie (Tracksew)");
     merge_->add_option("MOVIE", a.mergeMovie, "The movie: FILE[,start=S][,volume=V][,duration=D]")

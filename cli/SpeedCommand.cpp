@@ -18,14 +18,17 @@ int runSpeed(const SpeedArguments& arguments) {
             failed = true;
             failure = message;
         },
-        SpeedRenderOptions{arguments.output});
+        SpeedRenderOptions{arguments.output, arguments.smooth});
     if (session) {
-        followExport("speed " + std::to_string(arguments.factor).substr(0, 4) + "x", *session);
+        followExport("speed " + std::to_string(arguments.factor).substr(0, 4) + "x" +
+                         (arguments.smooth ? " smooth" : ""),
+                     *session);
     }
     if (failed || !result) {
         return reportFailure(failure.value_or("The speed change failed."));
     }
-    return reportResult(*result, {{"factor", arguments.factor}}, arguments.json);
+    return reportResult(*result, {{"factor", arguments.factor}, {"smooth", arguments.smooth}},
+                        arguments.json);
 }
 
 }  // namespace velora::cli

@@ -1,5 +1,6 @@
 #include "operations/SpeedChange.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -15,6 +16,11 @@ double speedFactorFromString(const std::string& entry) {
         return 1.0;
     }
     return factor;
+}
+
+double smoothFrameRate(const media::AssetTrack& picture) {
+    const double rate = picture.nominalFrameRate > 0 ? picture.nominalFrameRate : 30.0;
+    return std::min(rate, kMaximumSmoothFrameRate);
 }
 
 std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourceURL, double factor,
@@ -37,7 +43,13 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
         track.scaleTimeRange(range, scaledDuration);
         return true;
     };
-    return startSpeedExport(asset, scale, options.outputPath, std::move(success),
+    auto configure = [smooth = options.smooth && factor < 1.0](ExportSession& session,
+                                                               const AssetTrack& picture) {
+        if (smooth) {
+            session.interpolatedFrameRate = smoothFrameRate(picture);
+        }
+    };
+    return startSpeedExport(asset, scale, configure, options.outputPath, std::move(success),
                             std::move(failure));
 }
 

@@ -8,7 +8,8 @@ namespace velora {
 
 std::shared_ptr<media::ExportSession> startSpeedExport(
     const std::shared_ptr<const media::Asset>& asset, const RetimeTrack& retime,
-    const std::string& outputPath, RenderSuccess success, RenderFailure failure) {
+    const ConfigureExport& configure, const std::string& outputPath, RenderSuccess success,
+    RenderFailure failure) {
     using namespace media;
     auto composition = std::make_shared<Composition>();
     TimeRange range{kCMTimeZero, asset->duration()};
@@ -70,6 +71,9 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
+    if (configure) {
+        configure(*session, picture);
+    }
     ExportSession* raw = session.get();
     session->exportAsynchronously(
         [raw, output, success = std::move(success), failure = std::move(failure)] {

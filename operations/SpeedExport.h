@@ -16,11 +16,16 @@ namespace velora {
 // Retimes one track of the composition whose `range` holds the clip; false when it cannot.
 using RetimeTrack = std::function<bool(media::CompositionTrack& track, media::TimeRange range)>;
 
+// Sets the export's own options (smooth pictures) before it starts, knowing the clip's picture.
+using ConfigureExport =
+    std::function<void(media::ExportSession& session, const media::AssetTrack& picture)>;
+
 // Starts the export of `asset` retimed by `retime`, writing `outputPath` (the speed working file
 // when empty). Gives the running export, or nothing when it ended before exporting (failure has
 // then been called).
 std::shared_ptr<media::ExportSession> startSpeedExport(
     const std::shared_ptr<const media::Asset>& asset, const RetimeTrack& retime,
-    const std::string& outputPath, RenderSuccess success, RenderFailure failure);
+    const ConfigureExport& configure, const std::string& outputPath, RenderSuccess success,
+    RenderFailure failure);
 
 }  // namespace velora

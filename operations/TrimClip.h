@@ -24,6 +24,9 @@ struct TrimOptions {
     std::string outputPath;
     // Gets "failed …" or "cancelled …" when the export ends so.
     LogSink log = logToConsole;
+    // Copies the untouched groups of pictures where the clip allows it; `reencode` re-encodes
+    // every picture. The result is the same picture for picture either way.
+    media::CutMethod cutMethod = media::CutMethod::smartCut;
 };
 
 // Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from its first picture at or after

@@ -19,6 +19,7 @@ struct ExportJob {
     const VideoFrameHandler* frameHandler;
     const std::atomic<bool>& cancelled;
     std::function<void(float)> reportProgress;
+    std::optional<double> interpolatedFrameRate;  // see ExportSession
 };
 
 // H.264 + AAC; gives the error that stopped it, if any.

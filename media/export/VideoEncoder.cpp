@@ -66,6 +66,12 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     av_opt_set(context->priv_data, "preset", kX264Preset, 0);
+    if (!settings.x264Profile.empty()) {
+        av_opt_set(context->priv_data, "profile", settings.x264Profile.c_str(), 0);
+    }
+    if (!settings.x264Params.empty()) {
+        av_opt_set(context->priv_data, "x264-params", settings.x264Params.c_str(), 0);
+    }
     if (settings.averageBitRate > 0) {
         context->bit_rate = settings.averageBitRate;
     } else {

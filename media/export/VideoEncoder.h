@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "media/ExportSession.h"
 #include "media/FfmpegHandles.h"
@@ -17,6 +18,9 @@ struct VideoEncoderSettings {
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
     int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
+    // To match another stream's: an x264 profile name ("main") and x264 options ("level=40:...").
+    std::string x264Profile;
+    std::string x264Params;
 };
 
 class VideoEncoder {

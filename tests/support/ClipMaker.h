@@ -53,6 +53,9 @@ struct ClipSpec {
     double startOffsetSeconds = 0.0;
     // Frames from one keyframe to the next, exactly: the encoders' scene-cut detection is off.
     int keyframeInterval = 15;
+    // H.264 only: key frames after the first are I pictures whose leading B pictures refer to the
+    // group before them (x264's open GOP), not IDR pictures.
+    bool openGop = false;
     Container container = Container::Mp4;
     VideoCodec videoCodec = VideoCodec::H264;
     AudioCodec audioCodec = AudioCodec::Aac;
