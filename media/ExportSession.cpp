@@ -94,7 +94,8 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   &videoFrameHandler,
                   cancelRequested_,
                   [this](float value) { progress_ = value; },
-                  interpolatedFrameRate};
+                  interpolatedFrameRate,
+                  interpolatedFrameTimes};
     std::optional<MediaError> failure;
     if (preset_ == ExportPreset::passthrough) {
         failure = runPassthrough(job);
