@@ -19,7 +19,7 @@ namespace velora::editor::curve {
 namespace {
 
 constexpr int kEntrySizePx = 50;
-constexpr int kViewHeightPx = 380;
+constexpr int kViewHeightPx = 340;
 constexpr int kPlayheadIntervalMs = 40;
 
 void markCurveEntry(VideoEditController& editor) {
