@@ -89,6 +89,10 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     // where one falls on a frame's time, a picture built from the motion between the two around
     // it everywhere else (smooth slow motion).
     std::optional<double> interpolatedFrameRate;
+    // With an interpolated frame rate: where the pictures go instead of one every 1 / rate (a
+    // speed curve's slow stretches). Called once as the export starts; the function it gives
+    // returns each output time in turn, increasing, and nothing after the last.
+    std::function<std::function<std::optional<Time>()>()> interpolatedFrameTimes;
 
     void exportAsynchronously(std::function<void()> completion);
     void cancelExport();

@@ -6,6 +6,7 @@
 #include "editor/curve/CurveView.h"
 #include "operations/curves/CurvePresets.h"
 #include "operations/curves/CurveRender.h"
+#include "platform/services/Settings.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
@@ -18,7 +19,7 @@ namespace velora::editor::curve {
 namespace {
 
 constexpr int kEntrySizePx = 50;
-constexpr int kViewHeightPx = 380;
+constexpr int kViewHeightPx = 340;
 constexpr int kPlayheadIntervalMs = 40;
 
 void markCurveEntry(VideoEditController& editor) {
@@ -141,7 +142,8 @@ void CurveTool::render(AfterRender then) {
         },
         [self](const std::optional<std::string>& message) {
             ui::runOnMain(self, [self, message] { self->editor_.speedRenderFailed(message); });
-        });
+        },
+        {{}, platform::Settings().smoothSlowMotion()});
 }
 
 void CurveTool::rendered(const QUrl& output, std::vector<curves::CurvePoint> points,

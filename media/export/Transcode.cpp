@@ -42,8 +42,10 @@ class PictureStream {
             const double rate = std::clamp(*job.interpolatedFrameRate, 1.0,
                                            static_cast<double>(kMaxOutputFrameRate));
             const Time step = Time::fromSeconds(1.0 / rate, kVideoTimeScale);
-            built_ = std::make_unique<InterpolatedFrameSource>(track, uniformOutputTimes(step, end),
-                                                               job.cancelled);
+            OutputTimes times = job.interpolatedFrameTimes ? job.interpolatedFrameTimes()
+                                                           : uniformOutputTimes(step, end);
+            built_ =
+                std::make_unique<InterpolatedFrameSource>(track, std::move(times), job.cancelled);
             built_->start();
         } else {
             own_ = std::make_unique<VideoFrameSource>(track, job.cancelled);

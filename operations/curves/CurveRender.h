@@ -23,6 +23,9 @@ struct CurveRequest {
 
 struct CurveRenderOptions {
     std::string outputPath;  // the speed working file when empty
+    // Where the curve runs below 1x, pictures at the source's frame rate (60 at most), those
+    // between the source's built from the motion; elsewhere the source's own pictures.
+    bool smooth = false;
 };
 
 // Starts the render; gives the running export (for progress and cancel), or nothing when the
