@@ -23,6 +23,14 @@ enum class ExportPreset {
 
 enum class FileType { mpeg4, quickTimeMovie, appleM4A };
 
+// How the highest-quality export of a part of one clip treats the pictures it keeps.
+enum class CutMethod {
+    reencode,  // every picture decoded and encoded again
+    // The compressed pictures of whole groups inside the range copied as they are, the partial
+    // groups at its ends re-encoded; where the source does not allow it, `reencode`.
+    smartCut,
+};
+
 enum class ExportStatus {
     unknown = 0,
     waiting = 1,
@@ -78,6 +86,11 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     VideoFrameHandler videoFrameHandler;
     VideoPlanesHandler videoPlanesHandler;
     bool shouldOptimizeForNetworkUse = false;
+    CutMethod cutMethod = CutMethod::reencode;
+    // When set, the pictures run at this rate (frames per second, at most 60): a source picture
+    // where one falls on a frame's time, a picture built from the motion between the two around
+    // it everywhere else (smooth slow motion).
+    std::optional<double> interpolatedFrameRate;
 
     void exportAsynchronously(std::function<void()> completion);
     void cancelExport();
@@ -88,6 +101,8 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     std::optional<MediaError> error() const;
     float progress() const { return progress_.load(); }
     ExportPreset preset() const { return preset_; }
+    // Which way a completed export wrote its file.
+    CutMethod cutMethodUsed() const { return cutMethodUsed_.load(); }
 
   private:
     ExportSession(std::shared_ptr<const Composition> composition, ExportPreset preset);
@@ -100,6 +115,7 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     ExportPreset preset_;
     std::atomic<ExportStatus> status_{ExportStatus::unknown};
     std::atomic<float> progress_{0.0f};
+    std::atomic<CutMethod> cutMethodUsed_{CutMethod::reencode};
     std::atomic<bool> cancelRequested_{false};
     std::function<void()> completion_;
     mutable std::mutex mutex_;

@@ -98,6 +98,9 @@ std::shared_ptr<media::ExportSession> OptiTracksew::applyFilter(
         session->videoPlanesHandler = makeVideoPlanesHandler(frameFilter);
     }
     session->videoFrameHandler = makeVideoFrameHandler(std::move(frameFilter));
+    if (options.running) {
+        options.running->follow(session);
+    }
     ExportSession* raw = session.get();
     session->exportAsynchronously(
         [raw, output, success = std::move(success), failure = std::move(failure)] {

@@ -20,6 +20,7 @@ struct ExportJob {
     const VideoPlanesHandler* planesHandler;
     const std::atomic<bool>& cancelled;
     std::function<void(float)> reportProgress;
+    std::optional<double> interpolatedFrameRate;  // see ExportSession
 };
 
 // H.264 + AAC; gives the error that stopped it, if any.

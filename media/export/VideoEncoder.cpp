@@ -25,10 +25,11 @@ bool outOfMemory(MediaError* error) {
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& settings,
                                                    bool globalHeader, MediaError* error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec =
+        avcodec_find_encoder_by_name(settings.encodesHevc ? "libx265" : "libx264");
     if (!codec) {
         if (error) {
-            *error = {MediaErrorCode::unsupported, "The H.264 encoder is not available."};
+            *error = {MediaErrorCode::unsupported, "The video encoder is not available."};
         }
         return nullptr;
     }
@@ -41,7 +42,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->time_base = {1, kVideoTimeScale};
     context->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 1000);
     context->sample_aspect_ratio = {1, 1};
-    context->thread_count = 0;
+    context->thread_count = settings.threadCount;
     if (const AVCodecParameters* colour = settings.colourSource) {
         context->color_primaries = colour->color_primaries;
         context->color_trc = colour->color_trc;
@@ -53,6 +54,13 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     av_opt_set(context->priv_data, "preset", kX264Preset, 0);
+    if (!settings.profile.empty()) {
+        av_opt_set(context->priv_data, "profile", settings.profile.c_str(), 0);
+    }
+    if (!settings.encoderParams.empty()) {
+        av_opt_set(context->priv_data, settings.encodesHevc ? "x265-params" : "x264-params",
+                   settings.encoderParams.c_str(), 0);
+    }
     if (settings.averageBitRate > 0) {
         context->bit_rate = settings.averageBitRate;
     } else {

@@ -1,10 +1,12 @@
 #pragma once
-// Encodes pictures of any decoded format and size to 8-bit 4:2:0 H.264, optionally passing each
-// picture through a per-frame handler first. Pictures that need work (a handler, a conversion)
-// are made on a stage thread of their own while the encoder works on the ones before them.
-// Called from one thread.
+// Encodes pictures of any decoded format and size to 8-bit 4:2:0 H.264 (or HEVC), optionally
+// passing each picture through a per-frame handler first. Pictures that need work (a handler, a
+// conversion) are made on a stage thread of their own while the encoder works on the ones before
+// them. Called from one thread.
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "media/ExportSession.h"
@@ -20,6 +22,12 @@ struct VideoEncoderSettings {
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
     int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
+    // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
+    // and the encoder's own options ("level=40:...").
+    bool encodesHevc = false;
+    int threadCount = 0;  // 0: as many as the machine has
+    std::string profile;
+    std::string encoderParams;
     // Pictures being made beside the encoder at once; 0 makes each in turn on the caller's
     // thread (the same pictures, later).
     size_t pictureStageDepth = 3;
