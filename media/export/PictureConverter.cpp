@@ -71,13 +71,24 @@ bool PictureConverter::convert(const AVFrame* source, Time time, FramePtr& desti
     if (!ensureWritablePicture(destination, AV_PIX_FMT_YUV420P, format_.width, format_.height)) {
         return false;
     }
-    if (planesHandler_) {
+    if (planesHandler_ && (!rgbaHandler_ || readsAlike(source))) {
         return throughPlanes(source, time, destination.get());
     }
     if (rgbaHandler_) {
         return throughRgba(source, time, destination.get());
     }
     return toEncoderFormat(source, destination.get());
+}
+
+bool PictureConverter::readsAlike(const AVFrame* source) const {
+    // The planes keep the source's matrix; a source in another format or size reaches the
+    // handler through a scaler, which writes the video range.
+    const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
+    const bool planesFullRange =
+        isEncoderFormat(source, format_) && isFullRange(source->color_range, sourceFormat);
+    return swsColourMatrix(source->colorspace, source->height) ==
+               swsColourMatrix(format_.colourSpace, format_.height) &&
+           planesFullRange == isFullRange(format_.colourRange, AV_PIX_FMT_YUV420P);
 }
 
 bool PictureConverter::toEncoderFormat(const AVFrame* source, AVFrame* destination) {

@@ -104,7 +104,8 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         }
         if (job.planesHandler && *job.planesHandler) {
             videoEncoder->setPlanesHandler(*job.planesHandler);
-        } else if (job.frameHandler && *job.frameHandler) {
+        }
+        if (job.frameHandler && *job.frameHandler) {
             videoEncoder->setFrameHandler(*job.frameHandler);
         }
         videoStream = muxer->addStream(videoEncoder->context());

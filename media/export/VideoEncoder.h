@@ -41,7 +41,7 @@ class VideoEncoder {
     ~VideoEncoder();
 
     AVCodecContext* context() const { return encoder_.get(); }
-    // Set before the first picture; a planes handler takes the place of an RGBA one.
+    // Set before the first picture; see PictureConverter for which one a picture goes through.
     void setFrameHandler(VideoFrameHandler handler) { rgbaHandler_ = std::move(handler); }
     void setPlanesHandler(VideoPlanesHandler handler) { planesHandler_ = std::move(handler); }
     // Encodes `source` shown from `time` for `duration` (output times). Packets may come out
