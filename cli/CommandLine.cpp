@@ -69,14 +69,31 @@ CommandLine::CommandLine() {
                         "Where to write the result; .mp4 gives MPEG-4, any other name a QuickTime "
                         "movie (default: a new EffectVideo working file)");
     filter_->add_flag("--json", a.filter.json, "Print the result as JSON");
+
+    curve_ = app_.add_subcommand("curve", "Render a clip along a speed curve");
+    curve_->add_option("INPUT", a.curve.input, "The clip")->required();
+    CLI::Option* preset =
+        curve_->add_option("--preset", a.curve.preset, "A named curve (velora-cli curves)");
+    CLI::Option* points = curve_->add_option(
+        "--points", a.curve.points,
+        "The curve's points \"T:S,T:S,...\": T seconds of the source (the first 0, the last at "
+        "the clip's end), S the speed from 0.25 to 4");
+    preset->excludes(points);
+    curve_->add_option("-o,--output", a.curve.output,
+                       "Where to write the result (default: the speed working file)");
+    curve_->add_flag("--json", a.curve.json, "Print the result as JSON");
+
+    curves_ = app_.add_subcommand("curves", "List the named speed curves");
+    curves_->add_flag("--json", a.curvesJson, "Print the list as JSON");
 }
 
 const CommandLineArguments& CommandLine::parse(int argc, const char* const* argv) {
     app_.parse(argc, argv);
     const std::pair<CLI::App*, Command> commands[] = {
-        {probe_, Command::probe},     {speed_, Command::speed},  {reverse_, Command::reverse},
-        {trim_, Command::trim},       {merge_, Command::merge},  {music_, Command::music},
-        {filters_, Command::filters}, {filter_, Command::filter}};
+        {probe_, Command::probe},     {speed_, Command::speed},   {reverse_, Command::reverse},
+        {trim_, Command::trim},       {merge_, Command::merge},   {music_, Command::music},
+        {filters_, Command::filters}, {filter_, Command::filter}, {curve_, Command::curve},
+        {curves_, Command::curves}};
     for (const auto& [subcommand, command] : commands) {
         if (*subcommand) {
             arguments_.command = command;

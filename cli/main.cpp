@@ -1,5 +1,6 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include "cli/CommandLine.h"
+#include "cli/CurveCommand.h"
 #include "cli/FilterCommand.h"
 #include "cli/Interruption.h"
 #include "cli/MergeCommand.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
             return runMerge(arguments.mergeMovie, arguments.mergeSounds, arguments.mergeOutput);
         case Command::music:
             return runMusic(arguments.music);
+        case Command::curve:
+            return runCurve(arguments.curve);
+        case Command::curves:
+            return listCurves(arguments.curvesJson);
         case Command::speed:
             break;
     }

@@ -4,6 +4,7 @@
 
 #include "editor/StripScrolling.h"
 #include "editor/VideoEditController.h"
+#include "editor/curve/CurveTool.h"
 #include "operations/SpeedChange.h"
 #include "operations/WorkingFiles.h"
 #include "platform/services/Settings.h"
@@ -111,7 +112,10 @@ void VideoEditController::buildSpeedPanel() {
                          ui::imageNamed(QString::fromLatin1(selectedSpeedImages[i])));
         connect(button, &ToolButton::clicked, this, [this, button] { speedButtonTapped(button); });
     }
-    strip->setMinimumSize((speedScrollViewCount + 1) * contentStepPx, buttonInsetPx);
+    // After the eight factors, the entry that opens the curve view.
+    curve::addCurveEntry(*this, strip,
+                         buttonInsetPx + buttonStepPx * static_cast<int>(std::size(speedImages)));
+    strip->setMinimumSize((speedScrollViewCount + 2) * contentStepPx, buttonInsetPx);
     speedScrollView->setWidget(strip);
     makeHorizontalStrip(speedScrollView);
     speedScrollView->show();
@@ -157,6 +161,7 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
         speedRenderFailed(sourceError);
         return;
     }
+    renderingGeneration_ = clipGeneration_;
     // Both continuations run on the GUI thread, and only while this editor lives.
     QPointer<VideoEditController> self(this);
     const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
@@ -193,11 +198,16 @@ std::string VideoEditController::speedRenderSource(std::string* error) {
         *error = "The current clip could not be set aside: " + code.message();
         return {};
     }
+    // The same clip under another name: not a new edit, so the render made from it still
+    // belongs to it.
     currentURL = QUrl::fromLocalFile(QString::fromStdString(aside));
     if (speedIsCurrent) {
         speedURL = currentURL;
     }
     asset = media::Asset::open(aside);
+    if (previewContent() == PreviewContent::currentClip) {
+        showCurrentClip(StartPlayback::no);  // the preview follows the clip to its new name
+    }
     return aside;
 }
 
@@ -205,7 +215,9 @@ void VideoEditController::showSpeedResult(const QUrl& rendered) {
     removePlayerViewSubviews();
     services_.overlay.dismiss();
     speedURL = rendered;
+    speedRenderGeneration_ = renderingGeneration_;
     refreshPreview(speedURL, AddPreviewView::yes, StartPlayback::yes);
+    showUnappliedResult(PreviewContent::speedRender);
 }
 
 void VideoEditController::speedRenderFailed(const std::optional<std::string>& message) {
@@ -219,18 +231,29 @@ void VideoEditController::speedRenderFailed(const std::optional<std::string>& me
 
 void VideoEditController::spdCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
+    setOpenPanel(Panel::none);
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
-    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::yes);
-    saveBtn->show();
+    showCurrentClip(StartPlayback::yes);
 }
 
 void VideoEditController::speedCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
-    if (speedURL.isValid()) {
-        currentURL = speedURL;
-        asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    setOpenPanel(Panel::none);
+    // Only a render of the clip that is current now is adopted: one made before a later edit
+    // would silently undo that edit.
+    if (!isSpeedRenderOfCurrentClip()) {
+        if (previewContent() != PreviewContent::currentClip) {
+            showCurrentClip(StartPlayback::no);
+        }
+        return;
     }
-    saveBtn->show();
+    const bool previewShowsRender = previewContent() == PreviewContent::speedRender;
+    setCurrentClip(speedURL);
+    if (previewShowsRender) {
+        showUnappliedResult(PreviewContent::currentClip);  // the render on show is now current
+    } else {
+        showCurrentClip(StartPlayback::no);
+    }
 }
 
 }  // namespace velora::editor

@@ -32,12 +32,12 @@ struct TrimOptions {
     std::shared_ptr<RunningOperation> running;
 };
 
-// Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from its first picture at or after
-// the start (so the result starts on a whole picture, at zero, with its sound from there) to the
-// end (what lies past the clip's end is dropped). Refuses a range that is not finite, starts
-// before zero, or holds no picture (or, without pictures, no time) of the clip. Gives the running
-// export (for progress and cancel), or nothing when the trim ended before exporting (the completion
-// has then run).
+// Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from the picture shown at the start
+// (the last one that starts at or before it, so the result starts on the very picture a player
+// shows there, at zero, with its sound from there) to the end (what lies past the clip's end is
+// dropped). Refuses a range that is not finite, starts before zero, or holds no picture (or,
+// without pictures, no time) of the clip. Gives the running export (for progress and cancel), or
+// nothing when the trim ended before exporting (the completion has then run).
 std::shared_ptr<media::ExportSession> trimClip(const std::shared_ptr<const media::Asset>& asset,
                                                float startSeconds, float endSeconds,
                                                TrimCompletion completion,
