@@ -3,9 +3,9 @@
 #include "ui/ProgressOverlayView.h"
 #include "ui/Theme.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
