@@ -28,7 +28,7 @@ std::shared_ptr<media::ExportSession> renderSpeedCurve(const std::string& source
     auto warp = [curve](CompositionTrack& track, TimeRange range) {
         return track.warpTimeRange(range, curve);
     };
-    return startSpeedExport(asset, warp, {options.outputPath, SpeedPictures::sourceOnly, nullptr},
+    return startSpeedExport(asset, warp, {options.outputPath, SpeedPictures::sourceOnly, options.running},
                             std::move(success), std::move(failure));
 }
 

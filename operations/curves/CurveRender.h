@@ -9,6 +9,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 #include "operations/curves/SpeedCurve.h"
 
 namespace velora::curves {
@@ -23,6 +24,8 @@ struct CurveRequest {
 
 struct CurveRenderOptions {
     std::string outputPath;  // the speed working file when empty
+    // Follows and cancels the render (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // Starts the render; gives the running export (for progress and cancel), or nothing when the
