@@ -4,10 +4,12 @@
 #include "EditorHarness.h"
 #include "editor/Toast.h"
 #include "operations/WorkingFiles.h"
+#include "platform/services/Settings.h"
 #include "support/ClipReader.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -88,6 +90,31 @@ TEST_F(SpeedPanelTest, ARenderPlaysInThePreviewWithoutChangingTheCurrentClip) {
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(clip));
 }
 
+TEST_F(SpeedPanelTest, TheSmoothSwitchIsRememberedAndItsRenderSaysHowFarItIs) {
+    auto* smooth = editor->speedView->findChild<QCheckBox*>("speedSmooth");
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_EQ(smooth->text(), "Smooth");
+    EXPECT_FALSE(smooth->isChecked());
+    openPanel();
+    QTest::mouseClick(smooth, Qt::LeftButton);
+    ASSERT_TRUE(smooth->isChecked());
+
+    harness.speedButton(kQuarter)->click();
+    ui::ProgressOverlay& overlay = harness.window.progressOverlay();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return overlay.status().endsWith('%') || !overlay.isShown(); }, 120000));
+    EXPECT_TRUE(overlay.status().startsWith("Please wait... ")) << overlay.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isShown(); }, 120000));
+    // Four times as long, at the source's 30 pictures a second.
+    EXPECT_NEAR(pictureSeconds(editor->speedURL), 8.0, 0.05);
+    EXPECT_EQ(fixtures::readVideoFrames(editor->speedURL.toLocalFile().toStdString()).size(), 240u);
+
+    // The next run of the app starts with the switch as it was left.
+    EXPECT_TRUE(platform::Settings().smoothSlowMotion());
+    QTest::mouseClick(smooth, Qt::LeftButton);
+    EXPECT_FALSE(platform::Settings().smoothSlowMotion());
+}
+
 TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndALaterApplyAdoptsTheRender) {
     openPanel();
     ASSERT_TRUE(harness.renderSpeed(kHalf));
@@ -100,15 +127,41 @@ TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndALaterApplyAd
     ASSERT_TRUE(editor->asset);
     EXPECT_EQ(editor->asset->path(), clip);
 
-    // A later opening applied without a tap adopts the earlier render.
+    // A later opening applied without a tap adopts the earlier render of the same clip, and the
+    // preview shows it.
     openPanel();
     EXPECT_TRUE(harness.speedButton(kHalf)->isSelected());  // the choice is remembered
     apply();
     EXPECT_EQ(editor->currentURL, working);
     EXPECT_NEAR(editor->asset->duration().seconds(), 4.0, 0.05);
+    EXPECT_EQ(harness.previewPlayer()->url(), working);
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, working);
+}
+
+// A render made before a later edit is not that edit's clip at another speed: apply keeps the
+// current clip, whether the render is on show (apply right after) or not.
+TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
+    openPanel();
+    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    discard();
+    // Trimmed, the whole clip kept: another current clip of the same length.
+    QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
+    QTest::mouseClick(editor->trimView->findChild<QWidget*>("trimDone"), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    const QUrl trimmed = editor->currentURL;
+    ASSERT_NE(trimmed, fileUrl(clip));
+
+    openPanel();
+    apply();
+    EXPECT_EQ(editor->currentURL, trimmed);
+    EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
+    EXPECT_EQ(harness.previewPlayer()->url(), trimmed);
+    QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+    ASSERT_NE(harness.result, nullptr);
+    EXPECT_EQ(harness.result->sharevideoURL, trimmed);
 }
 
 TEST_F(SpeedPanelTest, ApplyingWithNothingRenderedChangesNothing) {

@@ -4,6 +4,7 @@
 // thread only.
 
 #include "controls/RangeSlider.h"
+#include "media/ExportSession.h"
 #include "support/ClipMaker.h"
 
 #include <QImage>
@@ -14,8 +15,8 @@
 namespace velora::trimtesting {
 
 // The frames a trim from `startSeconds` to `endSeconds` keeps of makeClip's clip at `frameRate`
-// (frame i at i / frameRate): from the first at or after the start, counted in milliseconds, to
-// the last before the end.
+// (frame i at i / frameRate): from the one shown at the start (the last one starting at or before
+// it), counted in milliseconds, to the last before the end.
 struct KeptFrames {
     int first = 0;
     int last = 0;  // inclusive
@@ -33,5 +34,11 @@ void dragThumb(RangeSlider& slider, Thumb thumb, const std::vector<int>& stepsPx
 
 // Writes a clip at `path` (see makeClip).
 std::string writeClip(const std::string& path, const fixtures::ClipSpec& spec);
+
+// Trims `source` from `startSeconds` to `endSeconds` into `output` with `method` and waits for
+// it; gives the method that wrote the file. Throws std::runtime_error when the trim fails.
+media::CutMethod trimFile(const std::string& source, float startSeconds, float endSeconds,
+                          const std::string& output,
+                          media::CutMethod method = media::CutMethod::smartCut);
 
 }  // namespace velora::trimtesting
