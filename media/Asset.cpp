@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "media/ColourMatrix.h"
 #include "media/FfmpegHandles.h"
 #include "media/PictureLimits.h"
 #include "media/decode/DataEnd.h"
@@ -143,8 +144,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
                     reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
             }
             track.nominalFrameRate = frameRateOf(stream);
-            track.colour = {par->color_primaries, par->color_trc, par->color_space,
-                            par->color_range};
+            track.colour = colourOf(*par);
             const Time lag = pictureLag(format.get(), static_cast<int>(i));
             track.timeRange.start = track.timeRange.start + lag;
         } else {

@@ -1,5 +1,6 @@
 #include "media/SampleWriter.h"
 
+#include "media/ColourMatrix.h"
 #include "media/export/Muxer.h"
 #include "media/export/MuxerSink.h"
 #include "media/export/OutputFile.h"
@@ -32,9 +33,8 @@ std::unique_ptr<SampleWriter> SampleWriter::create(const std::string& path,
     encoderSettings.width = settings.width;
     encoderSettings.height = settings.height;
     encoderSettings.frameRate = settings.frameRate;
-    if (const AVCodecParameters* colour = settings.colourSource) {
-        encoderSettings.colour = {colour->color_primaries, colour->color_trc, colour->color_space,
-                                  colour->color_range};
+    if (settings.colourSource) {
+        encoderSettings.colour = colourOf(*settings.colourSource);
     }
     encoderSettings.averageBitRate = settings.averageBitRate;
     writer->encoder_ =

@@ -21,20 +21,22 @@ SwsContext* scalerFor(SwsPtr& scaler, int srcW, int srcH, AVPixelFormat srcForma
 bool isEncoderFormat(const AVFrame* picture, const EncoderPictureFormat& format) {
     return picture->format == AV_PIX_FMT_YUV420P && picture->width == format.width &&
            picture->height == format.height &&
-           !isFullRange(picture->color_range, AV_PIX_FMT_YUV420P);
+           isFullRange(picture->color_range, AV_PIX_FMT_YUV420P) ==
+               isFullRange(format.colourRange, AV_PIX_FMT_YUV420P);
 }
 
-// A YUV to YUV scaler that maps the source's range onto video range (swscale knows the range
-// of the old "J" formats alone, not of a picture tagged full range).
-void keepLevels(SwsContext* scaler, const AVFrame& source) {
-    const auto format = static_cast<AVPixelFormat>(source.format);
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+// Tells a YUV to YUV scaler the source's range and the encoder's (swscale knows the range of the
+// old "J" formats alone, not of a picture tagged full range).
+void keepLevels(SwsContext* scaler, const AVFrame& source, const EncoderPictureFormat& format) {
+    const auto sourceFormat = static_cast<AVPixelFormat>(source.format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
     if (!descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
         return;
     }
     const int* matrix = sws_getCoefficients(swsColourMatrix(source.colorspace, source.height));
-    sws_setColorspaceDetails(scaler, matrix, isFullRange(source.color_range, format) ? 1 : 0,
-                             matrix, 0, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scaler, matrix, isFullRange(source.color_range, sourceFormat) ? 1 : 0,
+                             matrix, isFullRange(format.colourRange, AV_PIX_FMT_YUV420P) ? 1 : 0, 0,
+                             1 << 16, 1 << 16);
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ bool PictureConverter::toEncoderFormat(const AVFrame* source, AVFrame* destinati
     if (!scaler) {
         return false;
     }
-    keepLevels(scaler, *source);
+    keepLevels(scaler, *source, format_);
     sws_scale(scaler, source->data, source->linesize, 0, source->height, destination->data,
               destination->linesize);
     return true;

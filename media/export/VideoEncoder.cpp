@@ -44,11 +44,13 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->sample_aspect_ratio = {1, 1};
     context->thread_count = settings.threadCount;
     // The source's description stands (players show the result alike); full-range sources
-    // come down to video range, which every player reads right.
+    // come down to video range, which every player reads right, unless asked otherwise.
     context->color_primaries = static_cast<AVColorPrimaries>(settings.colour.primaries);
     context->color_trc = static_cast<AVColorTransferCharacteristic>(settings.colour.transfer);
     context->colorspace = static_cast<AVColorSpace>(settings.colour.matrix);
-    context->color_range = AVCOL_RANGE_MPEG;
+    context->color_range = settings.keepsFullRange && settings.colour.range == AVCOL_RANGE_JPEG
+                               ? AVCOL_RANGE_JPEG
+                               : AVCOL_RANGE_MPEG;
     if (globalHeader) {
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

@@ -20,9 +20,10 @@ namespace media {
 struct VideoEncoderSettings {
     int width = 0;  // of the source; odd sizes are rounded up to even for 4:2:0
     int height = 0;
-    double frameRate = 30;       // average output rate, a hint for rate control
-    PictureColour colour;        // of the source: its description is kept (at video range)
-    int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
+    double frameRate = 30;        // average output rate, a hint for rate control
+    PictureColour colour;         // of the source: its description is kept
+    bool keepsFullRange = false;  // a full-range source stays so; else it comes to video range
+    int64_t averageBitRate = 0;   // bits per second; 0 encodes at the preset's constant quality
     // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
     // and the encoder's own options ("level=40:...").
     bool encodesHevc = false;
