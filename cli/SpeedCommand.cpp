@@ -12,13 +12,16 @@ int runSpeed(const SpeedArguments& arguments) {
     std::optional<std::string> result;
     std::optional<std::string> failure;
     bool failed = false;
+    SpeedRenderOptions options;
+    options.outputPath = arguments.output;
+    options.smooth = arguments.smooth;
     auto session = renderSpeedChange(
         arguments.input, arguments.factor, [&](const std::string& output) { result = output; },
         [&](const std::optional<std::string>& message) {
             failed = true;
             failure = message;
         },
-        SpeedRenderOptions{arguments.output, arguments.smooth});
+        options);
     if (session) {
         followExport("speed " + std::to_string(arguments.factor).substr(0, 4) + "x" +
                          (arguments.smooth ? " smooth" : ""),

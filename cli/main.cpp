@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 #include "cli/CurveCommand.h"
 #include "cli/FilterCommand.h"
+#include "cli/Interruption.h"
 #include "cli/MergeCommand.h"
 #include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     using namespace velora::cli;
     media::quietLibraryLogUnlessDebugging();
+    catchInterruptions();
     CommandLine commandLine;
     CommandLineArguments arguments;
     try {

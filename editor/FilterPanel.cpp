@@ -11,6 +11,7 @@
 #include "imaging/FilterTable.h"
 #include "operations/OptiTracksew.h"
 #include "ui/BottomConstraint.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
@@ -97,6 +98,7 @@ void VideoEditController::setUpFilterPanel() {
                        "border-top-right-radius: 20px; }")
             .arg(ui::theme::surface.name()));
     filterView->setFixedHeight(filterViewHeightPx);
+    filterView->setMaximumWidth(ui::phoneContentWidth);  // centred in a wide window
     auto* grid = new QGridLayout(filterView);
     grid->setContentsMargins(0, 0, 0, 0);
 
@@ -162,7 +164,24 @@ void VideoEditController::setUpFilterPanel() {
 }
 
 void VideoEditController::filterBtnAction(QWidget* sender) {
+    const bool opening = openPanel() != Panel::filter;
     selectTool(filterBtn, ui::tagOf(sender));
+    if (opening) {
+        // Each opening starts from the clip as it is: done applies only a filter chosen in this
+        // opening, so a filter applied before is not applied again by a done without a choice.
+        isFilterApplied = false;
+        markChosenFilter(0);
+    }
+}
+
+void VideoEditController::markChosenFilter(int index) {
+    for (auto* button : filterScrollView->widget()->findChildren<FilterStripButton*>()) {
+        if (button->tag() == index) {
+            button->setBorder(selectionBorderPx, ui::theme::highlight);
+        } else {
+            button->setBorder(0, Qt::transparent);
+        }
+    }
 }
 
 void VideoEditController::FilterButtonTapped(ui::ToolButton* sender) {
@@ -170,20 +189,13 @@ void VideoEditController::FilterButtonTapped(ui::ToolButton* sender) {
     if (index < 0 || index >= imaging::kFilterCount) {
         return;
     }
-    for (auto* button : filterScrollView->widget()->findChildren<FilterStripButton*>()) {
-        if (button == sender) {
-            button->setBorder(selectionBorderPx, ui::theme::highlight);
-        } else {
-            button->setBorder(0, Qt::transparent);
-        }
-    }
+    markChosenFilter(index);
     if (player) {
         player->pause();
     }
     if (index == 0) {
         isFilterApplied = false;
-        // The shown player is also the one later steps pause.
-        refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+        showCurrentClip(StartPlayback::no);
         return;
     }
     isFilterApplied = true;
@@ -204,17 +216,18 @@ void VideoEditController::previewFilter(int index) {
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
     refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
     player->setPictureHandler(filterPictureHandler(filter));
+    showUnappliedResult(PreviewContent::filterPreview);
 }
 
 void VideoEditController::filterDone(QWidget* /*sender*/) {
-    saveBtn->show();
     if (player) {
         player->pause();
     }
     if (!isFilterApplied) {
-        animatePanels(panel::speedHidden, panel::filterHidden);
+        closePanelWithoutApplying();
         return;
     }
+    setOpenPanel(Panel::none);
     ui::ProgressOverlay& overlay = services_.overlay;
     overlay.resetDefaultStyle();
     overlay.resetDefaultAnimationType();
@@ -238,14 +251,16 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
 
 void VideoEditController::installFilteredClip(const QUrl& rendered) {
     services_.overlay.dismiss();
-    removePlayerViewSubviews();
-    currentURL = rendered;
-    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
-    refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
+    isFilterApplied = false;  // applied once; a later done applies only a new choice
+    setCurrentClip(rendered);
+    showCurrentClip(StartPlayback::no);
 }
 
 void VideoEditController::filterRenderFailed(const std::optional<std::string>& message) {
     services_.overlay.dismiss();
+    // The panel has closed: its preview goes with it, and the clip stays as it was.
+    isFilterApplied = false;
+    showCurrentClip(StartPlayback::no);
     const QString reason = QString::fromStdString(message.value_or(std::string()));
     qWarning().noquote() << "Filter render failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The filter could not be applied.")

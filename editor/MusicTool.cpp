@@ -44,6 +44,7 @@ void VideoEditController::musicBtnAction(QWidget* sender) {
 }
 
 void VideoEditController::openMusicLibrary() {
+    pauseEveryPlayer();  // the picker covers the editor
     // A new picker each time, on the user's Music folder, one song at a time.
     mediaPicker = new QFileDialog(this, tr("Choose a song"),
                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
@@ -123,7 +124,7 @@ void VideoEditController::musicOperationEnded(const std::optional<media::MediaEr
     // Nothing changes but the preview, made again on the clip as it was (the player was let go
     // when a picker or the catalogue covered the editor).
     services_.overlay.dismiss();
-    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+    showCurrentClip(StartPlayback::no);
     showToast(error ? QString::fromStdString(error->localizedDescription)
                     : tr("The music could not be put under the clip."));
 }

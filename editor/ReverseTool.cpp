@@ -22,7 +22,8 @@ void VideoEditController::reverseBtnAction(QWidget* sender) {
     if (player) {
         player->pause();
     }
-    animatePanels(panel::speedHidden, panel::filterHidden);
+    // Reverse works on the current clip: an open panel closes unapplied, with its preview.
+    closePanelWithoutApplying();
     ui::ProgressOverlay& overlay = services_.overlay;
     overlay.resetDefaultStyle();
     overlay.resetDefaultAnimationType();
@@ -55,7 +56,7 @@ void VideoEditController::reverseCurrentClip() {
 
 void VideoEditController::reverseFailed(const QString& reason) {
     services_.overlay.dismiss();
-    refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
+    showCurrentClip(StartPlayback::no);
     qWarning().noquote() << "Reverse failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The clip could not be reversed.")
                                : QStringLiteral("The clip could not be reversed: %1").arg(reason));

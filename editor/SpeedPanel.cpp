@@ -182,6 +182,8 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
 }
 
 std::string VideoEditController::speedRenderSource(std::string* error) {
+    // The render about to start (a factor's or a curve's) belongs to the clip current now.
+    renderingGeneration_ = clipGeneration_;
     const std::string current = currentURL.toLocalFile().toStdString();
     if (!isSameFile(current, workingfiles::speedVideo())) {
         return current;
@@ -197,11 +199,16 @@ std::string VideoEditController::speedRenderSource(std::string* error) {
         *error = "The current clip could not be set aside: " + code.message();
         return {};
     }
+    // The same clip under another name: not a new edit, so the render made from it still
+    // belongs to it.
     currentURL = QUrl::fromLocalFile(QString::fromStdString(aside));
     if (speedIsCurrent) {
         speedURL = currentURL;
     }
     asset = media::Asset::open(aside);
+    if (previewContent() == PreviewContent::currentClip) {
+        showCurrentClip(StartPlayback::no);  // the preview follows the clip to its new name
+    }
     return aside;
 }
 
@@ -209,7 +216,9 @@ void VideoEditController::showSpeedResult(const QUrl& rendered) {
     removePlayerViewSubviews();
     services_.overlay.dismiss();
     speedURL = rendered;
+    speedRenderGeneration_ = renderingGeneration_;
     refreshPreview(speedURL, AddPreviewView::yes, StartPlayback::yes);
+    showUnappliedResult(PreviewContent::speedRender);
 }
 
 void VideoEditController::speedRenderFailed(const std::optional<std::string>& message) {
@@ -223,18 +232,29 @@ void VideoEditController::speedRenderFailed(const std::optional<std::string>& me
 
 void VideoEditController::spdCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
+    setOpenPanel(Panel::none);
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
-    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::yes);
-    saveBtn->show();
+    showCurrentClip(StartPlayback::yes);
 }
 
 void VideoEditController::speedCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
-    if (speedURL.isValid()) {
-        currentURL = speedURL;
-        asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    setOpenPanel(Panel::none);
+    // Only a render of the clip that is current now is adopted: one made before a later edit
+    // would silently undo that edit.
+    if (!isSpeedRenderOfCurrentClip()) {
+        if (previewContent() != PreviewContent::currentClip) {
+            showCurrentClip(StartPlayback::no);
+        }
+        return;
     }
-    saveBtn->show();
+    const bool previewShowsRender = previewContent() == PreviewContent::speedRender;
+    setCurrentClip(speedURL);
+    if (previewShowsRender) {
+        showUnappliedResult(PreviewContent::currentClip);  // the render on show is now current
+    } else {
+        showCurrentClip(StartPlayback::no);
+    }
 }
 
 }  // namespace velora::editor

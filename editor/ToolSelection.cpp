@@ -3,27 +3,29 @@
 namespace velora::editor {
 namespace {
 
-constexpr auto saveHidden = SaveButtonChange::hidden;
-constexpr auto saveUnchanged = SaveButtonChange::unchanged;
 constexpr auto musicHidden = MusicChoices::hidden;
 constexpr auto musicShown = MusicChoices::shown;
 constexpr auto pause = PreviewChange::paused;
 constexpr auto keepPlaying = PreviewChange::unchanged;
 constexpr std::optional<double> untouched;
 
-// In the order of Tool.
+// In the order of Tool. The panel a tool leaves alone has been closed before its row applies.
 const ToolSelection rows[] = {
-    {Tool::speed, saveHidden, musicHidden, pause, panel::speedShown, untouched},
-    {Tool::filter, saveHidden, musicHidden, pause, panel::speedHidden, panel::filterShown},
-    {Tool::reverse, saveUnchanged, musicHidden, pause, panel::speedHidden, panel::filterHidden},
-    {Tool::trim, saveUnchanged, musicHidden, pause, panel::speedHidden, panel::filterHidden},
-    {Tool::music, saveUnchanged, musicShown, keepPlaying, untouched, untouched},
+    {Tool::speed, Panel::speed, musicHidden, pause, panel::speedShown, panel::filterHidden},
+    {Tool::filter, Panel::filter, musicHidden, pause, panel::speedHidden, panel::filterShown},
+    {Tool::reverse, Panel::none, musicHidden, pause, panel::speedHidden, panel::filterHidden},
+    {Tool::trim, Panel::trim, musicHidden, pause, panel::speedHidden, panel::filterHidden},
+    {Tool::music, Panel::none, musicShown, keepPlaying, untouched, untouched},
 };
 
 }  // namespace
 
 const ToolSelection& toolSelection(Tool tool) {
     return rows[static_cast<int>(tool)];
+}
+
+bool isSaveOffered(Panel open) {
+    return open != Panel::speed && open != Panel::filter;
 }
 
 }  // namespace velora::editor

@@ -70,11 +70,13 @@ void VideoEditController::trimBtnAction(QWidget* sender) {
     asset = opened;
     frameContainerView->hide();
     imageFrameView->setRoundedBorder(5, 1, Qt::white);
-    // The preview's view keeps its own player; `player` is an empty one until the next refresh.
-    player = services_.preview.makePlayer(QUrl());
     thumbtimeSeconds = seconds;
+    // The range runs to the clip's very end, fractional second included: a trim that moves
+    // nothing keeps the whole clip.
+    thumbTime = opened->duration();
+    const double lengthSeconds = thumbTime->seconds();
     startTimeLbl->setText(qText(doubleText(0)));
-    stopTimeLbl->setText(qText(integerText(seconds)));
+    stopTimeLbl->setText(qText(labelText(lengthSeconds)));
 
     if (playerLayerItem) {
         playerLayerItem->setParent(nullptr);  // the preview of an earlier opening
@@ -84,7 +86,7 @@ void VideoEditController::trimBtnAction(QWidget* sender) {
     frameContainerView->show();
     isSliderEnd = true;
     startTimestr = qText(doubleText(0));
-    endTimestr = qText(integerText(seconds));
+    endTimestr = qText(doubleText(lengthSeconds));
     makeTrimSlider();
 
     playerTrim = services_.preview.makePlayer(currentURL);
@@ -145,12 +147,13 @@ void VideoEditController::makeTrimSlider() {
 }
 
 void VideoEditController::rangSliderValueChanged(RangeSlider* sender) {
-    if (!thumbtimeSeconds) {
+    if (!thumbTime) {
         return;
     }
-    const double seconds = *thumbtimeSeconds;
+    const double seconds = thumbTime->seconds();
     if (isSliderEnd) {
-        // The slider was made on 0…100; from its first movement it counts the clip's seconds.
+        // The slider was made on 0…100; from its first movement it counts the clip's seconds,
+        // to its very end.
         sender->setMinimumValue(0);
         sender->setMaximumValue(seconds);
         sender->setUpperValue(seconds);
@@ -173,22 +176,23 @@ void VideoEditController::seekTrimPreview(double seconds) {
     if (!playerTrim) {
         return;
     }
+    // The time done will cut at (the range's texts read back as floats, in milliseconds): the
+    // picture shown there is the one the trimmed clip starts with.
+    const media::Time boundary = trimBoundary(secondsFromText(doubleText(seconds)).value_or(0));
     const int32_t timeScale = std::max(playerTrim->currentTime().timeScale, finestSeekTimeScale);
-    playerTrim->seek(media::Time::fromSeconds(seconds, timeScale));
+    playerTrim->seek(boundary.convertScale(timeScale));
     // The upper thumb at the very end: the preview rests on the last picture kept.
-    if (thumbtimeSeconds && seconds == *thumbtimeSeconds) {
+    if (thumbTime && seconds == thumbTime->seconds()) {
         playerTrim->pause();
     }
 }
 
 void VideoEditController::trimViewCancel(QWidget* /*sender*/) {
+    closePanelWithoutApplying();
+    // The preview, paused while the panel was open, goes on with the current clip.
     if (player) {
         player->play();
     }
-    if (playerTrim) {
-        playerTrim->pause();
-    }
-    trimView->hide();
 }
 
 void VideoEditController::trimViewDone(QWidget* /*sender*/) {
@@ -240,10 +244,10 @@ void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds) 
 void VideoEditController::installTrimmedClip(const QUrl& trimmed) {
     services_.overlay.dismiss();
     trimView->hide();
-    currentURL = trimmed;
-    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
-    // The preview's view stays where it is and shows the new clip, paused at its start.
-    refreshPreview(currentURL, AddPreviewView::no, StartPlayback::no);
+    setOpenPanel(Panel::none);
+    setCurrentClip(trimmed);
+    // The preview shows the new clip, paused at its start.
+    showCurrentClip(StartPlayback::no);
 }
 
 void VideoEditController::trimFailed(const QString& reason) {

@@ -3,6 +3,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/Toast.h"
 #include "ui/BottomConstraint.h"
+#include "ui/CentredContent.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ScreenRegistry.h"
@@ -35,6 +36,7 @@ VideoEditController::~VideoEditController() = default;
 
 void VideoEditController::viewDidLoad() {
     buildLayout();
+    buildUnappliedMark();
     trimView->hide();
     currentURL = selectedUrl;
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
@@ -54,9 +56,9 @@ void VideoEditController::viewDidLoad() {
 
 void VideoEditController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (player) {
-        player->pause();
-    }
+    // Whatever covers the editor or takes its place plays alone: nothing of the editor goes on
+    // sounding under it.
+    pauseEveryPlayer();
     // vcPlayer keeps its player: the preview goes on showing the paused clip.
     player.reset();
 }
@@ -82,9 +84,8 @@ void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addVie
 
 void VideoEditController::installClip(const QUrl& clip) {
     services_.overlay.dismiss();
-    removePlayerViewSubviews();
-    currentURL = clip;
-    refreshPreview(clip, AddPreviewView::yes, StartPlayback::yes);
+    setCurrentClip(clip);
+    showCurrentClip(StartPlayback::yes);
 }
 
 void VideoEditController::removePlayerViewSubviews() {
@@ -96,36 +97,6 @@ void VideoEditController::removePlayerViewSubviews() {
             child->deleteLater();
         }
     }
-}
-
-void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {
-    const Tool tools[] = {Tool::speed, Tool::filter, Tool::reverse, Tool::trim, Tool::music};
-    ui::ToolButton* buttons[] = {speedBtn, filterBtn, reverseBtn, trimBtn, musicBtn};
-    Tool tool = Tool::speed;
-    for (int i = 0; i < 5; ++i) {
-        buttons[i]->setSelected(buttons[i] == chosen);
-        if (buttons[i] == chosen) {
-            tool = tools[i];
-        }
-    }
-    // The trim panel lies over the preview and works on the clip it opened with: another tool
-    // closes it first, as its cancel does, so that it cannot later replace that tool's result.
-    if (tool != Tool::trim && trimView && !trimView->isHidden()) {
-        trimViewCancel(nullptr);
-    }
-    const ToolSelection& row = toolSelection(tool);
-    if (row.saveButton == SaveButtonChange::hidden) {
-        saveBtn->hide();
-    }
-    musicToolView->setVisible(row.musicChoices == MusicChoices::shown);
-    if (row.preview == PreviewChange::paused && player) {
-        player->pause();
-    }
-    for (QLabel* caption : bottomView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        setCaptionColor(caption, ui::tagOf(caption) == senderTag ? ui::theme::highlight
-                                                                 : ui::theme::primaryText);
-    }
-    animatePanels(row.speedPanel, row.filterPanel);
 }
 
 void VideoEditController::animatePanels(std::optional<double> speedConstant,
@@ -179,6 +150,7 @@ bool VideoEditController::eventFilter(QObject* watched, QEvent* event) {
             preview->setGeometry(playerView->rect());
         }
         trimView->setGeometry(playerView->geometry());
+        placeUnappliedMark();
     }
     return ui::ViewController::eventFilter(watched, event);
 }
@@ -186,8 +158,10 @@ bool VideoEditController::eventFilter(QObject* watched, QEvent* event) {
 void VideoEditController::resizeEvent(QResizeEvent* event) {
     ui::ViewController::resizeEvent(event);
     if (musicToolView) {
+        // Over the music tool, at the right of the tool bar's centred content.
         const QSize size = musicToolView->size();
-        musicToolView->move(width() - size.width() - 8,
+        const int contentRight = width() - ui::centredContentLeft(width());
+        musicToolView->move(contentRight - size.width() - 8,
                             height() - layout::toolBarHeightPx - size.height() - 6);
     }
 }

@@ -116,10 +116,36 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void tapOnvideoPlayerViewWithTap(QWidget* tapped);
 
     // Steps shared by the tools.
-    // Marks `chosen` as the tool in use and applies its row of the tool-selection table.
+    // Marks `chosen` as the tool in use, closes any other open panel without applying it and
+    // applies the tool's row of the tool-selection table.
     void selectTool(ui::ToolButton* chosen, int senderTag);
     enum class AddPreviewView { no, yes };
     enum class StartPlayback { no, yes };
+
+    // The session's state, decided in one place (SessionState.cpp): which panel is open, which
+    // clip is current, what the preview shows and whether save is offered. At every moment the
+    // preview shows the current clip, or, while the speed or filter panel is open, that panel's
+    // result, marked as not applied; save hands over the current clip.
+    enum class PreviewContent { currentClip, speedRender, filterPreview };
+    Panel openPanel() const { return openPanel_; }
+    PreviewContent previewContent() const { return previewContent_; }
+    // Makes `clip` the current clip (a new edit) and opens `asset` on it. The preview is the
+    // caller's to show.
+    void setCurrentClip(const QUrl& clip);
+    // The preview rebuilt on the current clip, paused or playing.
+    void showCurrentClip(StartPlayback start);
+    // The preview shows an un-applied result of the open panel (a player already set up).
+    void showUnappliedResult(PreviewContent content);
+    // Records the panel now open; save shows exactly when isSaveOffered says.
+    void setOpenPanel(Panel panel);
+    // Closes the open panel, if any, without applying it; the preview returns to the current
+    // clip when it showed the panel's result.
+    void closePanelWithoutApplying();
+    // Pauses whatever the preview shows and the trim preview: for whatever covers or leaves
+    // the editor.
+    void pauseEveryPlayer();
+    // Whether `speedURL` was rendered from the clip that is current now.
+    bool isSpeedRenderOfCurrentClip() const;
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
@@ -142,6 +168,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void setUpFilterPanel();
     void FilterButtonTapped(ui::ToolButton* sender);  // a strip button: choose and preview
     void filterDone(QWidget* sender);
+    // Marks strip button `index` as the chosen filter.
+    void markChosenFilter(int index);
     // The preview on the current clip through filter `index` of the strip, paused.
     void previewFilter(int index);
     void installFilteredClip(const QUrl& rendered);
@@ -155,6 +183,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void speedRenderFailed(const std::optional<std::string>& message);
     // The file the next speed render reads: `currentURL`, set aside first when it is the speed
     // working file that the render is about to replace. Empty (with `error`) when that fails.
+    // Every speed render (a factor's or a curve's) calls it as it starts, so that its result is
+    // known to belong to the clip current then.
     std::string speedRenderSource(std::string* error);
 
     // The trim panel.
@@ -198,8 +228,20 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
     void setSpeedSelection(int tag);
 
+    void buildUnappliedMark();
+    void placeUnappliedMark();
+
     EditorServices services_;
     Toast* toast_ = nullptr;
+    Panel openPanel_ = Panel::none;
+    PreviewContent previewContent_ = PreviewContent::currentClip;
+    // Counts the clips that have been current in this session; a speed render remembers the
+    // one it was made from, so that apply adopts it only while that clip is still current.
+    int clipGeneration_ = 0;
+    int speedRenderGeneration_ = -1;  // of `speedURL`
+    int renderingGeneration_ = -1;    // of the speed render in progress
+    // Over the preview while it shows a result that is not applied yet.
+    QPointer<QLabel> unappliedMark_;
     // Speed button selected before the render in progress, restored when the render fails.
     int speedSelectionBeforeRender_ = -1;
     // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.

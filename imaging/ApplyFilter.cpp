@@ -101,12 +101,13 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
     if (source.width == 0 || source.height == 0) {
         return FilterStatus::filtered;
     }
+    const RowRange all{0, source.height};
     if (samePixels(source, destination)) {
         if (entry.behaviour == Behaviour::copy) {
             return FilterStatus::filtered;
         }
         if (entry.behaviour == Behaviour::ownPixel) {
-            entry.kernel(source, destination, workspace);
+            entry.kernel(source, destination, all, workspace);
             return FilterStatus::filtered;
         }
     }
@@ -123,7 +124,45 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
         copyPixels(source, destination);
         return FilterStatus::filtered;
     }
-    entry.kernel(source, destination, workspace);
+    entry.kernel(source, destination, all, workspace);
+    return FilterStatus::filtered;
+}
+
+bool readsOnlyItsOwnPixel(FilterId id) {
+    const Behaviour behaviour = kernelEntry(id).behaviour;
+    return behaviour == Behaviour::copy || behaviour == Behaviour::ownPixel;
+}
+
+FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView destination,
+                               RowRange rows, FilterWorkspace& workspace) {
+    if (!isWellFormed(source) || !isWellFormed(destination)) {
+        throw std::invalid_argument("imaging::applyFilterToRows: malformed view");
+    }
+    if (source.width != destination.width || source.height != destination.height) {
+        throw std::invalid_argument(
+            "imaging::applyFilterToRows: source and destination sizes differ");
+    }
+    if (rows.first < 0 || rows.first > rows.end || rows.end > source.height) {
+        throw std::invalid_argument("imaging::applyFilterToRows: rows outside the picture");
+    }
+    const KernelEntry& entry = kernelEntry(id);
+    if (entry.behaviour == Behaviour::noOutput) {
+        return FilterStatus::noOutput;
+    }
+    if (source.width == 0 || rows.count() == 0) {
+        return FilterStatus::filtered;
+    }
+    const bool inPlace = samePixels(source, destination);
+    if (overlap(source, destination) && !(inPlace && readsOnlyItsOwnPixel(id))) {
+        throw std::invalid_argument("imaging::applyFilterToRows: source and destination overlap");
+    }
+    if (entry.behaviour == Behaviour::copy) {
+        if (!inPlace) {
+            copyPixels(bandOf(source, rows), bandOf(destination, rows));
+        }
+        return FilterStatus::filtered;
+    }
+    entry.kernel(source, destination, rows, workspace);
     return FilterStatus::filtered;
 }
 

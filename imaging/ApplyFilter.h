@@ -26,6 +26,19 @@ enum class FilterStatus {
 FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destination,
                          FilterWorkspace& workspace);
 
+// Whether the filter reads only the pixel it writes (a colour look), so that a picture may be
+// filtered in place band by band.
+bool readsOnlyItsOwnPixel(FilterId id);
+
+// Filters `rows` of `destination` only, reading whichever source rows they need, so that the
+// bands of one picture can be filtered at once on different threads (each with its own
+// workspace) and together give what applyFilter gives. `source` and `destination` have the same
+// size and must not overlap unless readsOnlyItsOwnPixel(id) and they are the same pixels.
+// Returns filtered, or noOutput with `destination` untouched. Throws std::invalid_argument for a
+// malformed view, differing sizes, rows outside the picture or overlap.
+FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView destination,
+                               RowRange rows, FilterWorkspace& workspace);
+
 struct FilterResult {
     FilterStatus status = FilterStatus::unknownName;
     std::optional<Image> image;  // present exactly when status is filtered

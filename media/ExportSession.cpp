@@ -92,6 +92,7 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   shouldOptimizeForNetworkUse,
                   audioMix ? &*audioMix : nullptr,
                   &videoFrameHandler,
+                  &videoPlanesHandler,
                   cancelRequested_,
                   [this](float value) { progress_ = value; },
                   interpolatedFrameRate,

@@ -2,6 +2,7 @@
 // Renders an asset or a composition into a movie or sound file on a worker thread of its own.
 // Configure it, then call exportAsynchronously once; status, progress and cancelExport may be
 // used from any thread. The completion runs once, on the worker thread.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -50,6 +51,21 @@ struct PixelBufferRGBA {
 };
 using VideoFrameHandler = std::function<void(PixelBufferRGBA& frame)>;
 
+// A picture handed to a per-frame handler that works on its 8-bit 4:2:0 planes (Y, Cb, Cr; the
+// chroma planes at half the size, rounded up): it reads `source` and writes every sample of
+// `destination`, which never overlap.
+struct PlanarPicture420 {
+    std::array<const uint8_t*, 3> source{};
+    std::array<int, 3> sourceStride{};  // bytes per row
+    std::array<uint8_t*, 3> destination{};
+    std::array<int, 3> destinationStride{};
+    int width = 0;  // of the luma plane
+    int height = 0;
+    bool fullRange = false;  // samples span 0..255 rather than 16..235 (luma) / 16..240
+    Time presentationTime;
+};
+using VideoPlanesHandler = std::function<void(const PlanarPicture420& picture)>;
+
 class ExportSession : public std::enable_shared_from_this<ExportSession> {
   public:
     // Gives nothing when the source has no track to export.
@@ -63,7 +79,10 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     FileType outputFileType = FileType::mpeg4;
     std::optional<TimeRange> timeRange;
     std::optional<AudioMix> audioMix;
-    VideoFrameHandler videoFrameHandler;  // runs on the export's thread, frame by frame
+    // Each picture through a handler, on a thread of the export's own beside the encoder. The
+    // planes handler, when set, takes the place of the RGBA one: no round trip through RGBA.
+    VideoFrameHandler videoFrameHandler;
+    VideoPlanesHandler videoPlanesHandler;
     bool shouldOptimizeForNetworkUse = false;
     CutMethod cutMethod = CutMethod::reencode;
     // When set, the pictures run at this rate (frames per second, at most 60): a source picture

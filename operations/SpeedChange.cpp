@@ -43,14 +43,10 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
         track.scaleTimeRange(range, scaledDuration);
         return true;
     };
-    auto configure = [smooth = options.smooth && factor < 1.0](ExportSession& session,
-                                                               const AssetTrack& picture) {
-        if (smooth) {
-            session.interpolatedFrameRate = smoothFrameRate(picture);
-        }
-    };
-    return startSpeedExport(asset, scale, configure, options.outputPath, std::move(success),
-                            std::move(failure));
+    const SpeedPictures pictures =
+        options.smooth && factor < 1.0 ? SpeedPictures::smooth : SpeedPictures::sourceOnly;
+    return startSpeedExport(asset, scale, {options.outputPath, pictures, options.running, {}},
+                            std::move(success), std::move(failure));
 }
 
 }  // namespace velora

@@ -7,6 +7,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -17,6 +18,8 @@ struct SpeedRenderOptions {
     // every source picture at its scaled time and the pictures between them built from the
     // motion. No effect at 1× and above; the sound is the same either way.
     bool smooth = false;
+    // Follows and cancels the render (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // The slowest and fastest factors a render accepts.

@@ -2,24 +2,24 @@
 
 #include <filesystem>
 
+#include "operations/SpeedChange.h"
 #include "operations/WorkingFiles.h"
 
 namespace velora {
 
 std::shared_ptr<media::ExportSession> startSpeedExport(
     const std::shared_ptr<const media::Asset>& asset, const RetimeTrack& retime,
-    const ConfigureExport& configure, const std::string& outputPath, RenderSuccess success,
-    RenderFailure failure) {
+    const SpeedExportRequest& request, RenderSuccess success, RenderFailure failure) {
     using namespace media;
     auto composition = std::make_shared<Composition>();
     TimeRange range{kCMTimeZero, asset->duration()};
 
-    std::vector<AssetTrack> pictures = asset->tracksWithMediaType(MediaType::video);
-    if (pictures.empty() || pictures.front().timeRange.isEmpty()) {
+    std::vector<AssetTrack> pictureTracks = asset->tracksWithMediaType(MediaType::video);
+    if (pictureTracks.empty() || pictureTracks.front().timeRange.isEmpty()) {
         failure("This file has no picture, so its speed cannot be changed.");
         return nullptr;
     }
-    const AssetTrack& picture = pictures.front();
+    const AssetTrack& picture = pictureTracks.front();
     CompositionTrack* pictureTrack =
         composition->addMutableTrack(MediaType::video, kCMPersistentTrackID_Invalid);
 
@@ -44,7 +44,7 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     }
     pictureTrack->preferredTransform = picture.preferredTransform;
 
-    std::string output = outputPath;
+    std::string output = request.outputPath;
     if (output.empty()) {
         std::string folder =
             std::filesystem::path(workingfiles::speedVideo()).parent_path().string();
@@ -71,8 +71,18 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
-    if (configure) {
-        configure(*session, picture);
+    if (request.pictures == SpeedPictures::smooth) {
+        const double rate = smoothFrameRate(picture);
+        const double firstPicture = picture.timeRange.start.seconds();
+        session->interpolatedFrameRate = rate;
+        if (request.smoothTimes) {
+            session->interpolatedFrameTimes = [times = request.smoothTimes, rate, firstPicture] {
+                return times(rate, firstPicture);
+            };
+        }
+    }
+    if (request.running) {
+        request.running->follow(session);
     }
     ExportSession* raw = session.get();
     session->exportAsynchronously(

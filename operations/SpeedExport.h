@@ -10,22 +10,34 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
 // Retimes one track of the composition whose `range` holds the clip; false when it cannot.
 using RetimeTrack = std::function<bool(media::CompositionTrack& track, media::TimeRange range)>;
 
-// Sets the export's own options (smooth pictures) before it starts, knowing the clip's picture.
-using ConfigureExport =
-    std::function<void(media::ExportSession& session, const media::AssetTrack& picture)>;
+// Which pictures a speed render writes: the source's own at their new times, or, at the source's
+// frame rate, those and the pictures between them built from the motion (smooth slow motion).
+enum class SpeedPictures { sourceOnly, smooth };
 
-// Starts the export of `asset` retimed by `retime`, writing `outputPath` (the speed working file
-// when empty). Gives the running export, or nothing when it ended before exporting (failure has
-// then been called).
+// Where smooth pictures go when not one every frame (a speed curve's slow stretches): given the
+// frame rate and the source's first picture time, a function that returns each output time in
+// turn, increasing, and nothing after the last.
+using SmoothPictureTimes = std::function<std::function<std::optional<media::Time>()>(
+    double frameRate, double firstPictureSeconds)>;
+
+struct SpeedExportRequest {
+    std::string outputPath;  // the speed working file when empty
+    SpeedPictures pictures = SpeedPictures::sourceOnly;
+    std::shared_ptr<RunningOperation> running;  // follows and cancels the export; may be empty
+    SmoothPictureTimes smoothTimes;             // one every frame when empty
+};
+
+// Starts the export of `asset` retimed by `retime` as `request` says. Gives the running export, or
+// nothing when it ended before exporting (failure has then been called).
 std::shared_ptr<media::ExportSession> startSpeedExport(
     const std::shared_ptr<const media::Asset>& asset, const RetimeTrack& retime,
-    const ConfigureExport& configure, const std::string& outputPath, RenderSuccess success,
-    RenderFailure failure);
+    const SpeedExportRequest& request, RenderSuccess success, RenderFailure failure);
 
 }  // namespace velora

@@ -17,11 +17,12 @@ std::string describe(const std::optional<MediaError>& error) {
     return error ? "(" + error->localizedDescription + ")" : std::string("nil");
 }
 
-// The presentation time of the first picture at or after `time`; `time` itself for a clip whose
-// pictures cannot be listed, nothing when every picture is earlier, or when the pictures stop
-// short of the end the index declares (then `damage` says so).
-std::optional<Time> firstPictureAtOrAfter(const Asset& asset, const AssetTrack& picture, Time time,
-                                          std::optional<MediaError>& damage) {
+// The presentation time of the picture shown at `time` (the last one that starts at or before
+// it, or the first one when `time` comes before every picture); `time` itself for a clip whose
+// pictures cannot be listed; nothing when the pictures stop short of the end the index declares
+// (then `damage` says so) or there are none.
+std::optional<Time> pictureShownAt(const Asset& asset, const AssetTrack& picture, Time time,
+                                   std::optional<MediaError>& damage) {
     std::unique_ptr<SampleReader> reader = SampleReader::open(asset.path(), picture.streamIndex);
     if (!reader) {
         return time;  // the export reports what is wrong with the file
@@ -32,13 +33,14 @@ std::optional<Time> firstPictureAtOrAfter(const Asset& asset, const AssetTrack& 
         damage = damagedFileError(asset.path(), readTo.seconds());
         return std::nullopt;
     }
-    auto first = std::lower_bound(
-        samples.begin(), samples.end(), time,
-        [](const SampleInfo& sample, Time t) { return sample.presentationTime < t; });
-    if (first == samples.end()) {
+    if (samples.empty()) {
         return std::nullopt;
     }
-    return first->presentationTime;
+    auto after = std::upper_bound(
+        samples.begin(), samples.end(), time,
+        [](Time t, const SampleInfo& sample) { return t < sample.presentationTime; });
+    return after == samples.begin() ? samples.front().presentationTime
+                                    : std::prev(after)->presentationTime;
 }
 
 }  // namespace
@@ -59,13 +61,13 @@ std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asse
                       "This file has no picture, so there is nothing to trim.");
     }
     const TimeRange requested = trimTimeRange(startSeconds, endSeconds);
-    // The result starts on a whole picture, the first one at or after the requested start, and
-    // its sound starts with it.
+    // The result starts on the picture shown at the requested start, whole, and its sound starts
+    // with it.
     std::optional<Time> start;
     std::optional<MediaError> damage;
     if (std::isfinite(startSeconds) && std::isfinite(endSeconds) && startSeconds >= 0 &&
         !requested.isEmpty() && requested.start < asset->duration()) {
-        start = firstPictureAtOrAfter(*asset, pictures.front(), requested.start, damage);
+        start = pictureShownAt(*asset, pictures.front(), requested.start, damage);
     }
     if (damage) {
         return refuse(damage->code, damage->localizedDescription);
@@ -94,6 +96,9 @@ std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asse
     session->outputFileType = FileType::mpeg4;
     session->timeRange = range;
     session->cutMethod = options.cutMethod;
+    if (options.running) {
+        options.running->follow(session);
+    }
     ExportSession* raw = session.get();
     session->exportAsynchronously([raw, output, log = options.log,
                                    completion = std::move(completion)] {

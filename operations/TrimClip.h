@@ -11,6 +11,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/ReverseSettings.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -27,14 +28,16 @@ struct TrimOptions {
     // Copies the untouched groups of pictures where the clip allows it; `reencode` re-encodes
     // every picture. The result is the same picture for picture either way.
     media::CutMethod cutMethod = media::CutMethod::smartCut;
+    // Follows and cancels the export (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
-// Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from its first picture at or after
-// the start (so the result starts on a whole picture, at zero, with its sound from there) to the
-// end (what lies past the clip's end is dropped). Refuses a range that is not finite, starts
-// before zero, or holds no picture (or, without pictures, no time) of the clip. Gives the running
-// export (for progress and cancel), or nothing when the trim ended before exporting (the completion
-// has then run).
+// Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from the picture shown at the start
+// (the last one that starts at or before it, so the result starts on the very picture a player
+// shows there, at zero, with its sound from there) to the end (what lies past the clip's end is
+// dropped). Refuses a range that is not finite, starts before zero, or holds no picture (or,
+// without pictures, no time) of the clip. Gives the running export (for progress and cancel), or
+// nothing when the trim ended before exporting (the completion has then run).
 std::shared_ptr<media::ExportSession> trimClip(const std::shared_ptr<const media::Asset>& asset,
                                                float startSeconds, float endSeconds,
                                                TrimCompletion completion,

@@ -50,10 +50,12 @@ int wholeSeconds(media::Time duration) {
     return static_cast<int>(duration.value / duration.timeScale);
 }
 
+media::Time trimBoundary(float seconds) {
+    return media::Time::fromSeconds(static_cast<double>(seconds), kTrimTimeScale);
+}
+
 media::TimeRange trimTimeRange(float startSeconds, float endSeconds) {
-    return media::makeRangeFromStartToEnd(
-        media::Time::fromSeconds(static_cast<double>(startSeconds), kTrimTimeScale),
-        media::Time::fromSeconds(static_cast<double>(endSeconds), kTrimTimeScale));
+    return media::makeRangeFromStartToEnd(trimBoundary(startSeconds), trimBoundary(endSeconds));
 }
 
 }  // namespace velora

@@ -23,7 +23,9 @@ std::optional<float> secondsFromText(const std::string& text);
 // Whole seconds of `duration`, truncated towards zero (42.7 s -> 42).
 int wholeSeconds(media::Time duration);
 
-// From `startSeconds` to `endSeconds`, each widened to double and counted in milliseconds.
+// A time of the trim range as the range carries it: widened to double, counted in milliseconds.
+media::Time trimBoundary(float seconds);
+// From trimBoundary(startSeconds) to trimBoundary(endSeconds).
 media::TimeRange trimTimeRange(float startSeconds, float endSeconds);
 
 }  // namespace velora

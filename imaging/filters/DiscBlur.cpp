@@ -69,9 +69,10 @@ VELORA_HOT_LOOP void means(const std::uint16_t* __restrict sums, std::uint8_t* _
 
 }  // namespace
 
-void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
+void discBlur(ConstImageView source, ImageView destination, RowRange rows,
+              FilterWorkspace& workspace) {
     static const Disc shape = disc();
-    const ConstImageView padded = padWithEdgePixels(source, kRadius, workspace, Slot::first);
+    const ConstImageView padded = padWithEdgePixels(source, rows, kRadius, workspace, Slot::first);
     const int paddedSamples = padded.width * kBytesPerPixel;
     const int totalsPerRow = paddedSamples + kBytesPerPixel;
     const int rowSamples = source.width * kBytesPerPixel;
@@ -85,13 +86,14 @@ void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& wor
         runningTotals(padded.row(paddedRow), paddedSamples, totalsOf(paddedRow));
     }
     const float perPixel = 1.0f / static_cast<float>(shape.area);
-    for (int y = 0; y < source.height; ++y) {
-        // Output row y covers padded rows y .. y + 2·radius; the last one is new.
-        runningTotals(padded.row(y + kRows - 1), paddedSamples, totalsOf(y + kRows - 1));
+    for (int y = rows.first; y < rows.end; ++y) {
+        // Output row y covers padded rows p .. p + 2·radius; the last one is new.
+        const int p = y - rows.first;
+        runningTotals(padded.row(p + kRows - 1), paddedSamples, totalsOf(p + kRows - 1));
         std::fill_n(sums, rowSamples, std::uint16_t{0});
         for (int k = 0; k < kRows; ++k) {
             const int half = shape.halfWidth[static_cast<std::size_t>(k)];
-            const std::uint16_t* totals = totalsOf(y + k);
+            const std::uint16_t* totals = totalsOf(p + k);
             // Pixel x's segment spans padded pixels x + radius − half .. x + radius + half.
             addSegments(totals + (kRadius + half + 1) * kBytesPerPixel,
                         totals + (kRadius - half) * kBytesPerPixel, sums, rowSamples);

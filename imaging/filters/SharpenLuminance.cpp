@@ -3,6 +3,8 @@
 // deviation 1.69 px; 0.40 × detail goes onto R, G and B alike, which moves luma by exactly that
 // and leaves the differences between the channels — the colour — as they were.
 //
+// On a 4:2:0 picture the same happens to the Y plane, and the chroma planes are left as they are.
+//
 // Every step is a loop over a run of pixels (their luma, each pixel's lift repeated for its four
 // samples, the samples lifted), which the compiler vectorises.
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/Luma.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -44,21 +47,50 @@ VELORA_HOT_LOOP void liftSamples(const std::uint8_t* __restrict in, const float*
     }
 }
 
+// out = luma + sharpness × (luma − blurred luma), rounded and clamped.
+VELORA_HOT_LOOP void sharpenLumaSamples(const std::uint8_t* __restrict in,
+                                        const float* __restrict blurred,
+                                        std::uint8_t* __restrict out, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        const float level = static_cast<float>(in[i]);
+        out[i] = floatToSample(level + (level - blurred[i]) * kSharpness);
+    }
+}
+
 }  // namespace
 
-void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
+void sharpenLuminance(ConstImageView source, ImageView destination, RowRange rows,
+                      FilterWorkspace& workspace) {
     static const std::array<BoxPass, 3> passes = gaussianPasses(kRadius);
     const auto width = static_cast<std::size_t>(source.width);
     float* luma = workspace.floats(Slot::second, width).data();
     float* lifts = workspace.floats(Slot::third, width * kBytesPerPixel).data();
     boxCascadeBlur(
-        source, BlurredSamples::luma, passes, passes,
+        source, BlurredSamples::luma, rows, passes, passes,
         [&](int y, int firstPixel, int pixels, const float* blurred) {
             const std::uint8_t* in = source.row(y) + firstPixel * kBytesPerPixel;
             lumaOfPixels(in, luma, pixels);
             liftsOfPixels(luma, blurred, lifts, pixels);
             liftSamples(in, lifts, destination.row(y) + firstPixel * kBytesPerPixel,
                         pixels * kBytesPerPixel);
+        },
+        workspace);
+}
+
+void sharpenLuminancePlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
+                            RowRange rows, FilterWorkspace& workspace) {
+    const auto p = static_cast<std::size_t>(plane);
+    if (plane != kLumaPlane) {
+        copySamples(source.planes[p], destination.planes[p], rows);
+        return;
+    }
+    static const std::array<BoxPass, 3> passes = gaussianPasses(kRadius);
+    const ConstPlaneView in = source.planes[p];
+    const PlaneView out = destination.planes[p];
+    boxCascadeBlur(
+        in, rows, passes, passes,
+        [&](int y, int firstPixel, int pixels, const float* blurred) {
+            sharpenLumaSamples(in.row(y) + firstPixel, blurred, out.row(y) + firstPixel, pixels);
         },
         workspace);
 }

@@ -60,13 +60,13 @@ Beam beam() {
 
 }  // namespace
 
-void spotLight(ConstImageView source, ImageView destination, FilterWorkspace&) {
+void spotLight(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
     const auto& gains = gainByCosineSquared();
     const Beam b = beam();
     const auto lightX = static_cast<float>(kLightPosition[0]);
     const auto lightY = static_cast<float>(kLightPosition[1]);
     const auto lightZ = static_cast<float>(kLightPosition[2]);
-    for (int row = 0; row < source.height; ++row) {
+    for (int row = rows.first; row < rows.end; ++row) {
         // From the light to the pixel's centre: (dx, dy, dz), split into what varies along the row.
         const float dy = static_cast<float>(source.height - row) - 0.5f - lightY;
         const float dz = -lightZ;

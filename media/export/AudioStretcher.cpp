@@ -13,11 +13,12 @@ namespace {
 using RB = RubberBand::RubberBandStretcher;
 
 // The finer (R3) engine keeps speech and music natural at every ratio from 0.25 to 4. Its short
-// window halves its cost (about 0.07 s of CPU per second of stereo sound at 0.5x, what the older
-// engine costs) with no measurable pitch error: sound stretching must not slow a render that the
-// picture encoder already fills both cores with.
-constexpr RB::Options kEngineOptions = RB::OptionEngineFiner | RB::OptionChannelsTogether |
-                                       RB::OptionPitchHighConsistency | RB::OptionWindowShort;
+// window halves its cost with no measurable pitch error. The pitch never changes, so the engine's
+// resampler is left out (high-consistency pitch mode would run it on every block, more than half
+// the engine's cost): about 0.05 s of CPU per second of stereo sound at 0.5x. Sound stretching
+// must not slow a render that the picture encoder already fills both cores with.
+constexpr RB::Options kEngineOptions =
+    RB::OptionEngineFiner | RB::OptionChannelsTogether | RB::OptionWindowShort;
 // Key frames of a curve's map, one per this many input samples (about 23 ms at 44.1 kHz).
 constexpr int64_t kKeyFrameStep = 1024;
 // Along a curve the real-time engine gets its ratio this often (every 5.8 ms at 44.1 kHz; at

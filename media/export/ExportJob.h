@@ -17,6 +17,7 @@ struct ExportJob {
     bool optimizeForNetwork;
     const AudioMix* audioMix;
     const VideoFrameHandler* frameHandler;
+    const VideoPlanesHandler* planesHandler;
     const std::atomic<bool>& cancelled;
     std::function<void(float)> reportProgress;
     std::optional<double> interpolatedFrameRate;  // see ExportSession

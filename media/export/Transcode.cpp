@@ -101,7 +101,9 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         if (!videoEncoder) {
             return error;
         }
-        if (job.frameHandler && *job.frameHandler) {
+        if (job.planesHandler && *job.planesHandler) {
+            videoEncoder->setPlanesHandler(*job.planesHandler);
+        } else if (job.frameHandler && *job.frameHandler) {
             videoEncoder->setFrameHandler(*job.frameHandler);
         }
         videoStream = muxer->addStream(videoEncoder->context());

@@ -59,8 +59,10 @@ void FrameInterpolator::render(const PlanarPicture& first, const PlanarPicture& 
     const auto at = static_cast<float>(std::clamp(t, 0.0, 1.0));
     const bool wide = out.hasWideSamples();
     if (motion.kind != PairKind::motion) {
-        // A cut holds the first picture as it is; unexplained change fades across.
-        const float firstWeight = motion.kind == PairKind::cut ? 1.0f : 1.0f - at;
+        // A cut shows the nearer picture as it is (the first up to halfway, where a plain slow
+        // motion still shows it); a still pair, or change no motion explains, fades across.
+        const float firstWeight =
+            motion.kind == PairKind::cut ? (at <= 0.5f ? 1.0f : 0.0f) : 1.0f - at;
         inBands(settings_.renderThreads, [&](double from, double to) {
             for (size_t p = 0; p < out.planes.size(); ++p) {
                 blendPlaneRows(first.planes[p], second.planes[p], out.planes[p], firstWeight, wide,

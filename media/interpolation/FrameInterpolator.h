@@ -12,9 +12,10 @@ namespace media::interpolation {
 // What the motion analysis made of a pair, which decides how in-between pictures are built.
 enum class PairKind {
     motion,      // morphed along the motion, occlusions taken from the side that sees them
-    cut,         // two different scenes: the first picture holds until the second (as a plain
-                 // slow motion shows it), nothing in between mixes them
+    cut,         // two different scenes: each in-between picture is the nearer of the two (the
+                 // first up to halfway), nothing mixes them
     unreliable,  // no motion that explains the change: a plain cross-fade
+    still,       // nothing moves (a repeated picture, a still scene): a plain cross-fade
 };
 
 struct PairMotion;  // the motion fields of one pair, at the working size

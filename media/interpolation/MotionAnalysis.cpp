@@ -12,6 +12,10 @@ namespace {
 // alike at all, a pair the motion explains nearly the same.
 constexpr double kCutCorrelation = 0.5;
 constexpr double kReliableCorrelation = 0.8;
+// A pair is still when what differs between its pictures as they are is within 5 % (and a hair)
+// of what differs once the motion is undone.
+constexpr double kStillResidualRatio = 1.05;
+constexpr double kStillResidualSlack = 1e-5;
 // Below this share of confirmed points the flow is mostly guesswork.
 constexpr double kUnreliableConsistentShare = 0.35;
 // Luma deviation (levels of 255) below which a picture is plain, and the brightness jump from
@@ -70,6 +74,11 @@ PairStatistics statisticsOf(const cv::Mat& first, const cv::Mat& second, const P
         const double covariance =
             cv::mean((firstFloat - firstMean[0]).mul(moved - movedMean[0]))[0];
         statistics.alignedCorrelation = covariance / (firstDeviation[0] * movedDeviation[0]);
+        cv::Scalar secondMean, secondDeviation;
+        cv::meanStdDev(secondFloat, secondMean, secondDeviation);
+        const double stillCovariance =
+            cv::mean((firstFloat - firstMean[0]).mul(secondFloat - secondMean[0]))[0];
+        statistics.stillCorrelation = stillCovariance / (firstDeviation[0] * secondDeviation[0]);
     }
     return statistics;
 }
@@ -83,6 +92,12 @@ PairKind verdictOn(const PairStatistics& statistics) {
     }
     if (statistics.alignedCorrelation < kCutCorrelation) {
         return PairKind::cut;
+    }
+    // Motion that explains the pair no better than none (a repeated picture, a still scene):
+    // moving the pictures would only blur them.
+    if (1.0 - statistics.stillCorrelation <=
+        (1.0 - statistics.alignedCorrelation) * kStillResidualRatio + kStillResidualSlack) {
+        return PairKind::still;
     }
     if (statistics.alignedCorrelation < kReliableCorrelation ||
         statistics.consistentShare < kUnreliableConsistentShare) {

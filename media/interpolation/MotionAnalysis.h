@@ -21,6 +21,7 @@ struct PairMotion {
 struct PairStatistics {
     double consistentShare = 0;     // mean consistency of the first picture's points
     double alignedCorrelation = 0;  // of the first picture and the second moved back, -1 .. 1
+    double stillCorrelation = 0;    // of the two pictures as they are
     double meanDifference = 0;      // of their mean luma, levels of 255
     double flatness = 0;            // the smaller of their luma deviations, levels of 255
 };

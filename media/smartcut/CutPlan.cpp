@@ -100,7 +100,7 @@ int64_t decodeStartFor(const std::vector<PicturePacket>& pictures, int64_t from,
         }
     }
     // The last key frame at or before the first picture needed; one earlier when decoding cannot
-    // start cleanly there (its leading pictures refer to the group before it).
+    // start cleanly there, or when pictures needed lead it (they refer to the group before it).
     size_t key = 0;
     size_t previousKey = 0;
     for (size_t p = 0; p <= needed && p < pictures.size(); ++p) {
@@ -109,8 +109,11 @@ int64_t decodeStartFor(const std::vector<PicturePacket>& pictures, int64_t from,
             key = p;
         }
     }
-    const size_t chosen = pictures.empty() || pictures[key].startsSequence ? key : previousKey;
-    return pictures.empty() ? 0 : pictures[chosen].pts;
+    if (pictures.empty()) {
+        return 0;
+    }
+    const bool clean = pictures[key].startsSequence && pictures[key].pts <= from;
+    return pictures[clean ? key : previousKey].pts;
 }
 
 }  // namespace media::smartcut

@@ -57,6 +57,18 @@ class SoundCollector {
     PacketPtr before_;
 };
 
+// The identifiers of the SPS (after profile and level) and PPS (first) units among `units`.
+void noteParameterSetIds(const std::vector<NalUnit>& units, std::set<uint32_t>& ids) {
+    for (NalUnit unit : units) {
+        const int type = nalType(PictureCodec::h264, unit);
+        if (type == 7 || type == 8) {
+            if (std::optional<uint32_t> id = readUnsignedExpGolomb(unit, type == 7 ? 32 : 8)) {
+                ids.insert(*id);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<SourceScan> scanSource(const std::string& path, int pictureStream, PictureCodec codec,
@@ -110,6 +122,9 @@ std::optional<SourceScan> scanSource(const std::string& path, int pictureStream,
                                 "A picture of the clip is not in the form it should be.");
                 }
                 entry.startsSequence = startsFreshSequence(codec, *units);
+                if (codec == PictureCodec::h264) {
+                    noteParameterSetIds(*units, scan.inBandSetIds);
+                }
             }
             scan.pictures.push_back(entry);
         } else if (sound) {

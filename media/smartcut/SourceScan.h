@@ -3,6 +3,7 @@
 // (times, key flags, whether a new sequence may start there) and the sound packets of the range
 // to keep, held in memory. One thread.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct SoundRange {
 struct SourceScan {
     AVRational pictureTimeBase{1, 1};
     std::vector<PicturePacket> pictures;  // decode order
+    // H.264: the identifiers of the parameter sets the key frames carry in the stream (a
+    // re-encoded part must not take them over).
+    std::set<uint32_t> inBandSetIds;
     AVRational soundTimeBase{1, 1};
     // The sound packets that play within the range, with the one before them (a decoder needs
     // it to warm up), in decode order.

@@ -33,6 +33,46 @@ const char* x264ProfileFor(int profileIdc) {
     }
 }
 
+// H.264: re-encoded parts under parameter set identifiers the source does not use, all sets in
+// the track's one configuration record.
+bool describeAvc(const std::vector<uint8_t>& record, SpliceSource& source) {
+    std::optional<AvcConfig> config = AvcConfig::parse(record);
+    const char* profile = config ? x264ProfileFor(config->profileIdc) : nullptr;
+    std::optional<int> setId = config ? config->unusedSetId() : std::nullopt;
+    if (!profile || !setId) {
+        return false;
+    }
+    source.codec = PictureCodec::h264;
+    source.lengthSize = config->lengthSize;
+    source.avc = std::move(config);
+    source.reencodedSetId = *setId;
+    source.encoder.profile = profile;
+    source.encoder.encoderParams =
+        "level=" + std::to_string(source.avc->levelIdc) + ":sps-id=" + std::to_string(*setId);
+    return true;
+}
+
+// HEVC (Main, 8-bit 4:2:0): each part brings its parameter sets in its stream; re-encoded parts
+// are closed groups at the source's level.
+bool describeHevc(const std::vector<uint8_t>& record, SpliceSource& source) {
+    std::optional<HevcConfig> config = HevcConfig::parse(record);
+    constexpr int kMainProfile = 1;
+    if (!config || config->profileIdc != kMainProfile || config->chromaFormat != 1 ||
+        config->bitDepthLuma != 8 || config->bitDepthChroma != 8) {
+        return false;
+    }
+    source.codec = PictureCodec::hevc;
+    source.lengthSize = config->lengthSize;
+    const int level = config->levelIdc;
+    source.hevc = std::move(config);
+    source.encoder.encodesHevc = true;
+    source.encoder.profile = "main";
+    source.encoder.encoderParams = "level-idc=" + std::to_string(level / 30) + "." +
+                                   std::to_string(level % 30 / 3) +
+                                   ":open-gop=0:repeat-headers=0:log-level=error";
+    return true;
+}
+
 bool copiesInto(FileType type, AVCodecID codec) {
     const AVOutputFormat* format =
         av_guess_format(type == FileType::quickTimeMovie ? "mov" : "mp4", nullptr, nullptr);
@@ -83,28 +123,34 @@ std::optional<SpliceSource> describeSpliceSource(const ExportJob& job) {
     const AVStream* stream = raw->streams[source.pictureStream];
     const AVCodecParameters* codec = stream->codecpar;
     const AVRational aspect = codec->sample_aspect_ratio;
-    if (codec->codec_id != AV_CODEC_ID_H264 || codec->format != AV_PIX_FMT_YUV420P ||
-        codec->width % 2 != 0 || codec->height % 2 != 0 ||
+    if (codec->format != AV_PIX_FMT_YUV420P || codec->width % 2 != 0 || codec->height % 2 != 0 ||
         (aspect.num != 0 && aspect.num != aspect.den)) {
         return std::nullopt;
     }
-    std::optional<AvcConfig> config = AvcConfig::parse(
-        std::vector<uint8_t>(codec->extradata, codec->extradata + codec->extradata_size));
-    const char* profile = config ? x264ProfileFor(config->profileIdc) : nullptr;
-    std::optional<int> setId = config ? config->unusedSetId() : std::nullopt;
-    if (!profile || !setId) {
+    const std::vector<uint8_t> record(codec->extradata, codec->extradata + codec->extradata_size);
+    if (codec->codec_id == AV_CODEC_ID_H264) {
+        if (!describeAvc(record, source)) {
+            return std::nullopt;
+        }
+    } else if (codec->codec_id == AV_CODEC_ID_HEVC) {
+        if (!describeHevc(record, source)) {
+            return std::nullopt;
+        }
+    } else {
         return std::nullopt;
     }
-    source.config = *config;
     source.pictureParameters = copyOf(codec);
     source.pictureTimeBase = stream->time_base;
     source.encoder.width = codec->width;
     source.encoder.height = codec->height;
     source.encoder.frameRate = picture->sourceTrack.nominalFrameRate;
     source.encoder.colourSource = source.pictureParameters.get();
-    source.encoder.x264Profile = profile;
-    source.encoder.x264Params =
-        "level=" + std::to_string(config->levelIdc) + ":sps-id=" + std::to_string(*setId);
+    source.encoderBeforeCopy = source.encoder;
+    if (source.codec == PictureCodec::hevc) {
+        // The copied part starts a new sequence, and a decoder drops the pictures that wait to be
+        // shown when it opens on a CRA picture: before it, no picture may wait for a later one.
+        source.encoderBeforeCopy.encoderParams += ":bframes=0";
+    }
 
     // The sound, when there is one, must be the same stretch of the same file, copyable as it is.
     if (const CompositionTrack* sounds = firstTrackWithMedia(job.composition, MediaType::audio)) {

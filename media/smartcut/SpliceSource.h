@@ -1,6 +1,6 @@
 #pragma once
 // Whether an export can be a smart cut, and what it needs to know of its source: a part of one
-// H.264 (8-bit 4:2:0) picture track of an MPEG-4, QuickTime or Matroska file, unscaled and
+// H.264 or HEVC (8-bit 4:2:0) picture track of an MPEG-4, QuickTime or Matroska file, unscaled and
 // unfiltered, with the same part of the file's own sound (or none), into an MPEG-4 or QuickTime
 // movie. One thread.
 #include <memory>
@@ -10,6 +10,7 @@
 #include "media/export/ExportJob.h"
 #include "media/export/VideoEncoder.h"
 #include "media/smartcut/AvcConfig.h"
+#include "media/smartcut/HevcConfig.h"
 #include "media/smartcut/SourceScan.h"
 
 namespace media::smartcut {
@@ -23,7 +24,10 @@ struct SpliceSource {
     std::string path;
     int pictureStream = 0;
     PictureCodec codec = PictureCodec::h264;
-    AvcConfig config;
+    int lengthSize = 4;              // of the samples' NAL unit lengths
+    std::optional<AvcConfig> avc;    // H.264
+    int reencodedSetId = 0;          // H.264: the re-encoded parts' parameter set identifier
+    std::optional<HevcConfig> hevc;  // HEVC
     CodecParametersPtr pictureParameters;
     AVRational pictureTimeBase{1, 1};
     Time start;  // the source time shown first; it plays at zero
@@ -32,9 +36,11 @@ struct SpliceSource {
     std::optional<SoundRange> sound;
     CodecParametersPtr soundParameters;
     AVRational soundTimeBase{1, 1};
-    // The re-encoded pictures' settings: the source's size, profile and level, and parameter set
-    // identifiers that the source does not use.
+    // The re-encoded pictures' settings: the source's size, profile and level (for H.264 also
+    // parameter set identifiers that the source does not use).
     VideoEncoderSettings encoder;
+    // The same for the pictures before the copied part.
+    VideoEncoderSettings encoderBeforeCopy;
 };
 
 // Nothing when the export asks for more than copying and re-encoding the ends can give (a

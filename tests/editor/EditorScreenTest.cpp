@@ -217,7 +217,7 @@ TEST_F(EditorScreenTest, EveryToolSelectionRowAppliesItsEffects) {
     }
 }
 
-TEST_F(EditorScreenTest, MusicToolShowsItsChoicesWithoutPausingOrClosingPanels) {
+TEST_F(EditorScreenTest, MusicToolShowsItsChoicesWithoutPausingAndClosesAnOpenPanel) {
     editor->speedBtnAction(editor->speedBtn);
     harness.previewPlayer()->play();
     QTest::mouseClick(editor->musicBtn, Qt::LeftButton);
@@ -226,8 +226,10 @@ TEST_F(EditorScreenTest, MusicToolShowsItsChoicesWithoutPausingOrClosingPanels) 
     EXPECT_FALSE(editor->speedBtn->isSelected());
     EXPECT_TRUE(editor->musicToolView->isVisible());
     EXPECT_TRUE(harness.previewPlayer()->isPlaying());
-    EXPECT_EQ(editor->speedViewBottomConstraint->constant(), -80);
-    EXPECT_FALSE(editor->saveBtn->isVisible());
+    // One tool at a time: the speed panel closes, nothing applied, and save is back.
+    EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
+    EXPECT_EQ(editor->openPanel(), Panel::none);
+    EXPECT_TRUE(editor->saveBtn->isVisible());
     EXPECT_EQ(captionColor(editor->bottomView, 4), ui::theme::highlight);
     EXPECT_EQ(captionColor(editor->bottomView, ui::tagOf(editor->speedBtn)), QColor(Qt::white));
 
@@ -274,6 +276,38 @@ TEST_F(EditorScreenTest, SaveHandsTheCurrentClipAndComingBackShowsThePreviewPaus
     // With no player, choosing a tool has nothing to pause.
     editor->speedBtnAction(editor->speedBtn);
     EXPECT_TRUE(editor->speedBtn->isSelected());
+}
+
+// Nothing of the editor goes on sounding under what covers it: the result screen (even with the
+// trim panel open, whose preview plays) and the music library picker.
+TEST_F(EditorScreenTest, WhateverCoversTheEditorPausesEveryPlayer) {
+    QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
+    ASSERT_TRUE(editor->trimView->isVisible());
+    std::shared_ptr<PreviewPlayer> trimPlayer = editor->playerTrim;
+    ASSERT_TRUE(trimPlayer && trimPlayer->isPlaying());
+    auto preview = harness.previewPlayer();
+    preview->play();
+    ASSERT_TRUE(editor->saveBtn->isVisible());
+    QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+    ASSERT_NE(harness.result, nullptr);
+    EXPECT_EQ(harness.result->sharevideoURL, fileUrl(clip));
+    EXPECT_FALSE(trimPlayer->isPlaying());
+    EXPECT_FALSE(preview->isPlaying());
+    harness.result->dismissViewController(false);
+
+    // Cancel brings the editor's own preview back, playing the current clip.
+    QTest::mouseClick(editor->trimView->findChild<QWidget*>("trimCancel"), Qt::LeftButton);
+    EXPECT_FALSE(editor->trimView->isVisible());
+    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+
+    harness.previewPlayer()->play();
+    editor->musicBtnAction(editor->musicBtn);
+    auto* library = qobject_cast<QPushButton*>(ui::viewWithTag(editor->musicToolView, 100));
+    ASSERT_NE(library, nullptr);
+    QTest::mouseClick(library, Qt::LeftButton);
+    ASSERT_TRUE(editor->mediaPicker);
+    EXPECT_FALSE(harness.previewPlayer()->isPlaying());
+    editor->mediaPicker->reject();
 }
 
 TEST_F(EditorScreenTest, SavingWithoutAResultScreenSaysSoAndStays) {

@@ -187,10 +187,10 @@ TEST_F(FilterPanelTest, TheFilterToolOpensThePanelAboveTheToolBar) {
     auto* doneButton = editor->filterView->findChild<QWidget*>("filterDone");
     EXPECT_LE(doneButton->mapTo(editor, QPoint(0, doneButton->height())).y(), toolBarTop);
 
-    // The speed tool leaves the filter panel open; the filter tool closes the speed panel.
+    // Each closes the other: the panel of the tool chosen last is the one on show.
     QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
     EXPECT_EQ(editor->speedViewBottomConstraint->constant(), -80);
-    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 0);
+    EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 300);
     openPanel();
     EXPECT_EQ(editor->speedViewBottomConstraint->constant(), 300);
     EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 0);
@@ -255,7 +255,7 @@ TEST_F(FilterPanelTest, DoneWithoutAChoiceClosesThePanelAndRendersNothing) {
     EXPECT_TRUE(effectVideos().empty());
 }
 
-TEST_F(FilterPanelTest, DoneRendersTheFilterIntoANewCurrentClipEveryTime) {
+TEST_F(FilterPanelTest, DoneAppliesAFilterChosenInThisOpeningOnce) {
     openPanel();
     choose(kNoir);
     done();
@@ -278,11 +278,21 @@ TEST_F(FilterPanelTest, DoneRendersTheFilterIntoANewCurrentClipEveryTime) {
     EXPECT_FALSE(harness.previewPlayer()->isPlaying());
     EXPECT_FALSE(previewHandler());
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
-    EXPECT_TRUE(editor->isFilterApplied);
-    EXPECT_EQ(editor->strSelectedEffect, "CIPhotoEffectNoir");
+    EXPECT_FALSE(editor->isFilterApplied);
 
-    // Open and done again: the same filter over the filtered clip, into another file.
+    // Opened again, the panel starts from the clip as it is: done without a choice applies
+    // nothing, so an invert does not undo itself and blurs do not stack.
     openPanel();
+    EXPECT_EQ(stripButton(kOriginal)->borderWidth(), 2);
+    EXPECT_EQ(stripButton(kNoir)->borderWidth(), 0);
+    done();
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_EQ(editor->currentURL, first);
+    EXPECT_EQ(effectVideos().size(), 1u);
+
+    // A new choice is applied over the filtered clip, into another file.
+    openPanel();
+    choose(kInvert);
     done();
     ASSERT_TRUE(waitForRender());
     const QUrl second = editor->currentURL;
@@ -290,6 +300,7 @@ TEST_F(FilterPanelTest, DoneRendersTheFilterIntoANewCurrentClipEveryTime) {
     EXPECT_EQ(effectVideos().size(), 2u);
     EXPECT_TRUE(fs::exists(first.toLocalFile().toStdString()));
     EXPECT_LE(largestChroma(stillOf(second)), 4);
+    EXPECT_NEAR(qGray(stillOf(second).pixel(80, 60)), 255 - qGray(stillOf(first).pixel(80, 60)), 6);
 }
 
 TEST_F(FilterPanelTest, TheMaskedBlurShowsTheClipAsItIsAndDoneSaysWhyNothingChanged) {
@@ -310,7 +321,7 @@ TEST_F(FilterPanelTest, TheMaskedBlurShowsTheClipAsItIsAndDoneSaysWhyNothingChan
     EXPECT_TRUE(effectVideos().empty());
 }
 
-TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClipAndTheChoice) {
+TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClip) {
     const std::string blocker = documentsDirectory();
     struct Case {
         const char* name;
@@ -334,8 +345,10 @@ TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClipAndTheChoice) {
         EXPECT_TRUE(editor->toast()->isShowing());
         EXPECT_TRUE(editor->toast()->text().startsWith("The filter could not be applied"));
         EXPECT_EQ(editor->currentURL, fileUrl(clip));
-        EXPECT_TRUE(editor->isFilterApplied);
-        EXPECT_EQ(editor->strSelectedEffect, "CIPhotoEffectNoir");
+        // The panel has closed: its preview went with it, and nothing waits to be applied.
+        EXPECT_FALSE(editor->isFilterApplied);
+        EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+        EXPECT_FALSE(previewHandler());
         EXPECT_TRUE(editor->saveBtn->isVisible());
     }
 }

@@ -127,15 +127,41 @@ TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndALaterApplyAd
     ASSERT_TRUE(editor->asset);
     EXPECT_EQ(editor->asset->path(), clip);
 
-    // A later opening applied without a tap adopts the earlier render.
+    // A later opening applied without a tap adopts the earlier render of the same clip, and the
+    // preview shows it.
     openPanel();
     EXPECT_TRUE(harness.speedButton(kHalf)->isSelected());  // the choice is remembered
     apply();
     EXPECT_EQ(editor->currentURL, working);
     EXPECT_NEAR(editor->asset->duration().seconds(), 4.0, 0.05);
+    EXPECT_EQ(harness.previewPlayer()->url(), working);
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, working);
+}
+
+// A render made before a later edit is not that edit's clip at another speed: apply keeps the
+// current clip, whether the render is on show (apply right after) or not.
+TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
+    openPanel();
+    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    discard();
+    // Trimmed, the whole clip kept: another current clip of the same length.
+    QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
+    QTest::mouseClick(editor->trimView->findChild<QWidget*>("trimDone"), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    const QUrl trimmed = editor->currentURL;
+    ASSERT_NE(trimmed, fileUrl(clip));
+
+    openPanel();
+    apply();
+    EXPECT_EQ(editor->currentURL, trimmed);
+    EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
+    EXPECT_EQ(harness.previewPlayer()->url(), trimmed);
+    QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+    ASSERT_NE(harness.result, nullptr);
+    EXPECT_EQ(harness.result->sharevideoURL, trimmed);
 }
 
 TEST_F(SpeedPanelTest, ApplyingWithNothingRenderedChangesNothing) {

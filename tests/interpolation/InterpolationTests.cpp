@@ -176,7 +176,7 @@ TEST(FrameInterpolatorTest, OddSizesAreBuiltWholeToTheLastRowAndColumn) {
     EXPECT_EQ(built.sample(2, 80, 60), first.sample(2, 80, 60));
 }
 
-TEST(FrameInterpolatorTest, AFadeBlendsAndACutHoldsTheFirstPicture) {
+TEST(FrameInterpolatorTest, AFadeBlendsAndACutShowsTheNearerPicture) {
     FrameInterpolator interpolator;
     const Scene lit = glidingSquare(0);
     const Scene dimmed = [](double x, double y) { return 0.55 * glidingSquare(0)(x, y); };
@@ -190,7 +190,7 @@ TEST(FrameInterpolatorTest, AFadeBlendsAndACutHoldsTheFirstPicture) {
         const OwnedPicture second = draw(dimmed);
         PairKind kind{};
         const OwnedPicture built = render(interpolator, first, second, 0.5, &kind);
-        EXPECT_EQ(kind, PairKind::motion);
+        EXPECT_EQ(kind, PairKind::still);
         const OwnedPicture truth =
             draw([&](double x, double y) { return 0.5 * lit(x, y) + 0.5 * dimmed(x, y); });
         EXPECT_GE(lumaPsnr(built, truth, [](int, int) { return true; }), 35.0);
@@ -198,13 +198,14 @@ TEST(FrameInterpolatorTest, AFadeBlendsAndACutHoldsTheFirstPicture) {
     SCOPED_TRACE("cut");
     const OwnedPicture first = draw(lit);
     const OwnedPicture second = draw(elsewhere);
-    for (double t : {0.25, 0.49, 0.51, 0.75}) {
+    for (double t : {0.25, 0.5, 0.51, 0.75}) {
         SCOPED_TRACE(t);
         PairKind kind{};
         const OwnedPicture built = render(interpolator, first, second, t, &kind);
         EXPECT_EQ(kind, PairKind::cut);
+        const OwnedPicture& nearer = t <= 0.5 ? first : second;
         for (int p = 0; p < 3; ++p) {
-            EXPECT_EQ(built.storage[p], first.storage[p]) << "plane " << p;
+            EXPECT_EQ(built.storage[p], nearer.storage[p]) << "plane " << p;
         }
     }
 }

@@ -29,6 +29,13 @@ struct RenderResult {
     std::optional<std::string> failure;
 };
 
+SpeedRenderOptions smoothTo(const std::string& output) {
+    SpeedRenderOptions options;
+    options.outputPath = output;
+    options.smooth = true;
+    return options;
+}
+
 RenderResult renderSmooth(const std::string& source, double factor, const std::string& output) {
     std::promise<RenderResult> done;
     renderSpeedChange(
@@ -39,7 +46,7 @@ RenderResult renderSmooth(const std::string& source, double factor, const std::s
         [&](const std::optional<std::string>& message) {
             done.set_value({std::nullopt, message.value_or("(no message)")});
         },
-        SpeedRenderOptions{output, true});
+        smoothTo(output));
     return done.get_future().get();
 }
 

@@ -53,8 +53,8 @@ struct ClipSpec {
     double startOffsetSeconds = 0.0;
     // Frames from one keyframe to the next, exactly: the encoders' scene-cut detection is off.
     int keyframeInterval = 15;
-    // H.264 only: key frames after the first are I pictures whose leading B pictures refer to the
-    // group before them (x264's open GOP), not IDR pictures.
+    // H.264 and HEVC: key frames after the first are I pictures whose leading B pictures refer to
+    // the group before them (open GOP: H.264 I pictures, HEVC CRA pictures), not IDR pictures.
     bool openGop = false;
     Container container = Container::Mp4;
     VideoCodec videoCodec = VideoCodec::H264;

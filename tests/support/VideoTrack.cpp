@@ -44,6 +44,13 @@ EncoderOptions encoderOptionsFor(const ClipSpec& spec) {
     if (spec.openGop && spec.videoCodec == VideoCodec::H264) {
         options.emplace_back("x264-params", "open-gop=1");
     }
+    if (spec.openGop && spec.videoCodec == VideoCodec::Hevc) {
+        for (auto& [name, value] : options) {
+            if (name == "x265-params") {
+                value = "scenecut=0:open-gop=1:log-level=error";
+            }
+        }
+    }
     return options;
 }
 

@@ -1,19 +1,23 @@
 // The smart cut: on clips of every kind that splices (B pictures in a pyramid, Matroska, turned,
-// variable frame rate, sound starting late) and ranges of every shape (on key frames, across
-// groups, inside one group, at the clip's start and end), the result holds exactly the pictures of
-// the frame-accurate cut, those of the copied groups bit for bit; FFmpeg and GStreamer decode it
-// cleanly and alike. Sources that do not splice (open groups, HEVC) are re-encoded instead.
+// variable frame rate, sound starting late, HEVC with closed and open groups) and ranges of every
+// shape (on key frames, across groups, inside one group, at the clip's start and end), the result
+// holds exactly the pictures of the frame-accurate cut, those of the copied groups bit for bit;
+// FFmpeg and GStreamer decode it cleanly and alike. H.264 with open groups (no IDR picture to start
+// a copy on) is re-encoded.
 
 #include "TrimTesting.h"
 #include "media/Asset.h"
 #include "media/StreamDecoder.h"
+#include "operations/TrimClip.h"
 #include "support/ClipReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <ostream>
 
@@ -209,8 +213,40 @@ INSTANTIATE_TEST_SUITE_P(
         SmartCutCase{"OpenGroups", with([](ClipSpec& s) { s.openGop = true; }), 0.4f, 2.3f,
                      CutMethod::reencode, 0},
         SmartCutCase{"Hevc", with([](ClipSpec& s) { s.videoCodec = fixtures::VideoCodec::Hevc; }),
-                     0.4f, 2.3f, CutMethod::reencode, 0}),
+                     0.4f, 2.3f, CutMethod::smartCut, 45},
+        // CRA key frames: the copy stops before the leading pictures of the last one inside.
+        SmartCutCase{"HevcOpenGroups", with([](ClipSpec& s) {
+                         s.videoCodec = fixtures::VideoCodec::Hevc;
+                         s.openGop = true;
+                     }),
+                     0.4f, 2.3f, CutMethod::smartCut, 40}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SmartCutCancelTest, ACancelledSmartCutLeavesNothing) {
+    fixtures::ScratchDir scratch;
+    const std::string source = trimtesting::writeClip(scratch.file("clip.mp4"), clipSpec());
+    const std::string output = scratch.file("cut.mp4");
+    TrimOptions options;
+    options.outputPath = output;
+    options.log = [](const std::string&) {};
+    std::promise<std::optional<media::MediaError>> done;
+    auto session = trimClip(
+        media::Asset::open(source), 0.4f, 2.3f,
+        [&](const std::optional<media::MediaError>& error, const std::optional<std::string>&) {
+            done.set_value(error);
+        },
+        options);
+    ASSERT_TRUE(session);
+    session->cancelExport();
+    const std::optional<media::MediaError> error = done.get_future().get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, media::MediaErrorCode::cancelled);
+    session->waitUntilFinished();
+    EXPECT_EQ(session->status(), media::ExportStatus::cancelled);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                            std::filesystem::directory_iterator()),
+              1);  // the clip alone
+}
 
 }  // namespace
 }  // namespace velora

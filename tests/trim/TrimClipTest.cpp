@@ -122,9 +122,10 @@ TEST_P(TrimRangeExportTest, KeepsExactlyTheFramesOfTheRangeWithTheirSound) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TrimRangeExportTest,
     ::testing::Values(RangeCase{"Whole", 0.0f, 3.0f}, RangeCase{"OnFrames", 0.5f, 2.5f},
-                      // Starts between frames 37 and 38, far from any key frame (0, 45).
+                      // Starts between frames 37 and 38, far from any key frame (0, 45): the
+                      // first frame kept is 37, the one shown at 1.26 s.
                       RangeCase{"BetweenFrames", 1.26f, 2.0f},
-                      // A hair after frame 38: the first frame kept is 39.
+                      // A hair after frame 38 starts: the first frame kept is 38.
                       RangeCase{"JustPastAFrame", 1.267f, 1.9f},
                       RangeCase{"PastTheEnd", 2.2f, 9.0f}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -151,8 +152,8 @@ TEST_F(TrimClipTest, RangesWithoutAnyOfTheClipAreRefused) {
     const struct {
         float start;
         float end;
-    } refused[] = {{2.0f, 2.0f},          {2.0f, 1.0f},     {3.0f, 4.0f},   {-1.0f, 1.0f},
-                   {std::nanf(""), 1.0f}, {0.0f, INFINITY}, {2.99f, 2.995f}};
+    } refused[] = {{2.0f, 2.0f},  {2.0f, 1.0f},          {3.0f, 4.0f},
+                   {-1.0f, 1.0f}, {std::nanf(""), 1.0f}, {0.0f, INFINITY}};
     for (const auto& range : refused) {
         const TrimRun run = trim(source, range.start, range.end);
         ASSERT_TRUE(run.error) << range.start << " to " << range.end;

@@ -76,6 +76,12 @@ class TrimPanelTest : public ::testing::Test {
         QTest::mouseClick(editor->videoPlayerView, Qt::LeftButton, {},
                           editor->videoPlayerView->rect().center());
     }
+    // The clip's length, the end of the trim range.
+    double clipSeconds() const { return editor->asset->duration().seconds(); }
+    // Where a trim range's text of `seconds` cuts: the time the trim preview shows for a thumb.
+    static media::Time cutAt(double seconds) {
+        return trimBoundary(*secondsFromText(doubleText(seconds))).convertScale(1000000);
+    }
     // What a drag step of `px` adds to a thumb on the slider's range now.
     double valueStep(int px) const {
         const RangeSlider& slider = *editor->rangSlider;
@@ -152,12 +158,15 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_EQ(editor->containerView->children().last(), editor->trimView);
     EXPECT_EQ(editor->asset->path(), clip);
 
-    // 2.7 s: S = 2, and the range starts as 0.0 to 2.
+    // 2.7 s: S = 2, and the range starts as the whole clip, 0.0 to 2.7.
     EXPECT_EQ(editor->thumbtimeSeconds, 2);
+    ASSERT_TRUE(editor->thumbTime);
+    EXPECT_EQ(*editor->thumbTime, editor->asset->duration());
     EXPECT_EQ(editor->startTimeLbl->text(), "0.0");
-    EXPECT_EQ(editor->stopTimeLbl->text(), "2");
+    EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(clipSeconds())));
     EXPECT_EQ(editor->startTimestr, "0.0");
-    EXPECT_EQ(editor->endTimestr, "2");
+    EXPECT_EQ(editor->endTimestr, text(doubleText(clipSeconds())));
+    EXPECT_NEAR(clipSeconds(), 2.7, 0.03);
     EXPECT_TRUE(editor->isSliderEnd);
 
     // The slider lies over the strip with its defaults.
@@ -173,12 +182,10 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_EQ(slider->lowerValue(), 0);
     EXPECT_EQ(slider->upperValue(), 100);
 
-    // The preview is paused and keeps its player; `player` is a new empty one.
+    // The preview is paused and keeps its player.
     EXPECT_FALSE(previewPlayer->isPlaying());
     EXPECT_EQ(editor->vcPlayer->player(), previewPlayer);
-    ASSERT_TRUE(editor->player);
-    EXPECT_NE(editor->player, previewPlayer);
-    EXPECT_TRUE(editor->player->url().isEmpty());
+    EXPECT_EQ(editor->player, previewPlayer);
 
     // The trim preview plays the clip inside videoPlayerView, on a clear background, bare.
     ASSERT_TRUE(trimPlayer());
@@ -236,9 +243,9 @@ TEST_F(TrimPanelTest, ReopeningReplacesTheSliderStripAndPreview) {
     EXPECT_EQ(editor->rangSlider->maximumValue(), 100);
     EXPECT_TRUE(editor->isSliderEnd);
     EXPECT_EQ(editor->startTimeLbl->text(), "0.0");
-    EXPECT_EQ(editor->stopTimeLbl->text(), "2");
+    EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(clipSeconds())));
     EXPECT_EQ(editor->startTimestr, "0.0");
-    EXPECT_EQ(editor->endTimestr, "2");
+    EXPECT_EQ(editor->endTimestr, text(doubleText(clipSeconds())));
 
     EXPECT_EQ(editor->imageFrameView->thumbnails().size(), 6u);
     for (const QPointer<QWidget>& old : firstThumbnails) {
@@ -270,28 +277,30 @@ TEST_P(FirstMovementTest, TheFirstEventSetsTheRangeToTheClipsSeconds) {
     const double firstStep = valueStep(row.firstStepPx);
     trimtesting::dragThumb(slider, row.thumb, {row.firstStepPx});
 
+    // The range is the clip's, to its very end.
+    const double end = clipSeconds();
     EXPECT_FALSE(editor->isSliderEnd);
     EXPECT_EQ(slider.minimumValue(), 0);
-    EXPECT_EQ(slider.maximumValue(), 2);
-    EXPECT_EQ(slider.upperValue(), 2);  // reset to S, whichever thumb moved
+    EXPECT_EQ(slider.maximumValue(), end);
+    EXPECT_EQ(slider.upperValue(), end);  // reset to the end, whichever thumb moved
     if (row.thumb == Thumb::upper) {
         EXPECT_EQ(slider.lowerValue(), 0);
-    } else if (firstStep < 2 - slider.minimumThumbGap()) {
+    } else if (firstStep < end - slider.minimumThumbGap()) {
         EXPECT_DOUBLE_EQ(slider.lowerValue(), firstStep);  // kept, as seconds
     } else {
         // A first step past what a drag could reach stops where a drag would.
-        EXPECT_DOUBLE_EQ(slider.lowerValue(), 2 - slider.minimumThumbGap());
+        EXPECT_DOUBLE_EQ(slider.lowerValue(), end - slider.minimumThumbGap());
     }
     EXPECT_EQ(editor->startTimestr, text(doubleText(slider.lowerValue())));
-    EXPECT_EQ(editor->endTimestr, "2.0");
+    EXPECT_EQ(editor->endTimestr, text(doubleText(end)));
     EXPECT_EQ(editor->startTimeLbl->text(), text(labelText(slider.lowerValue())));
-    EXPECT_EQ(editor->stopTimeLbl->text(), "2.0");
-    // The preview went to the moved thumb's time.
+    EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(end)));
+    // The preview went to the moved thumb's time, as done will cut there.
     ASSERT_FALSE(trimPlayer()->seeks.empty());
-    const double seekSeconds = row.thumb == Thumb::lower ? slider.lowerValue() : 2.0;
-    EXPECT_NEAR(trimPlayer()->seeks.back().seconds(), seekSeconds, 1e-6);
+    const double seekSeconds = row.thumb == Thumb::lower ? slider.lowerValue() : end;
+    EXPECT_EQ(trimPlayer()->seeks.back(), cutAt(seekSeconds));
     EXPECT_GE(trimPlayer()->seeks.back().timeScale, 1000000);
-    // At the end, S, the preview pauses there.
+    // At the end the preview pauses there.
     EXPECT_EQ(trimPlayer()->isPlaying(), row.thumb == Thumb::lower);
 
     // Further steps count seconds; the texts follow every one.
@@ -301,7 +310,7 @@ TEST_P(FirstMovementTest, TheFirstEventSetsTheRangeToTheClipsSeconds) {
     EXPECT_EQ(editor->endTimestr, text(doubleText(slider.upperValue())));
     EXPECT_EQ(editor->startTimeLbl->text(), text(labelText(slider.lowerValue())));
     EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(slider.upperValue())));
-    EXPECT_NEAR(trimPlayer()->seeks.back().seconds(), slider.upperValue(), 1e-6);
+    EXPECT_EQ(trimPlayer()->seeks.back(), cutAt(slider.upperValue()));
     EXPECT_LT(slider.lowerValue(), slider.upperValue());
 }
 
@@ -317,8 +326,8 @@ TEST_F(TrimPanelTest, DraggingTheUpperThumbBackToTheEndPausesThere) {
     trimtesting::dragThumb(*editor->rangSlider, Thumb::upper, {-30});
     trimPlayer()->play();
     trimtesting::dragThumb(*editor->rangSlider, Thumb::upper, {-30, 80});
-    EXPECT_EQ(editor->rangSlider->upperValue(), 2);
-    EXPECT_EQ(trimPlayer()->seeks.back(), media::Time::fromSeconds(2, 1000000));
+    EXPECT_EQ(editor->rangSlider->upperValue(), clipSeconds());
+    EXPECT_EQ(trimPlayer()->seeks.back(), cutAt(clipSeconds()));
     EXPECT_FALSE(trimPlayer()->isPlaying());
 }
 
@@ -328,15 +337,15 @@ TEST_F(TrimPanelTest, CancelKeepsTheClipAndAnotherToolClosesThePanel) {
     const std::shared_ptr<PreviewPlayer> previewPlayer = editor->player;
     openTrim();
     trimtesting::dragThumb(*editor->rangSlider, Thumb::lower, {10});
-    const std::shared_ptr<PreviewPlayer> emptyPlayer = editor->player;
     QTest::mouseClick(trimButton("trimCancel"), Qt::LeftButton);
 
     EXPECT_FALSE(editor->trimView->isVisible());
     EXPECT_EQ(editor->currentURL, before);
     EXPECT_FALSE(trimPlayer()->isPlaying());
-    EXPECT_EQ(editor->player, emptyPlayer);  // played, with nothing in it
-    EXPECT_TRUE(editor->player->url().isEmpty());
+    // The preview goes on with the current clip.
+    EXPECT_EQ(editor->player, previewPlayer);
     EXPECT_EQ(editor->vcPlayer->player(), previewPlayer);
+    EXPECT_TRUE(previewPlayer->isPlaying());
     EXPECT_FALSE(fs::exists(workingfiles::trimOutput()));
 
     openTrim();
@@ -346,7 +355,7 @@ TEST_F(TrimPanelTest, CancelKeepsTheClipAndAnotherToolClosesThePanel) {
     EXPECT_EQ(editor->currentURL, before);
 }
 
-TEST_F(TrimPanelTest, DoneWithoutMovingExportsZeroToTheWholeSeconds) {
+TEST_F(TrimPanelTest, DoneWithoutMovingKeepsTheWholeClip) {
     openEditor(clipSpec(2.7));
     openTrim();
     QTest::mouseClick(trimButton("trimDone"), Qt::LeftButton);
@@ -367,13 +376,14 @@ TEST_F(TrimPanelTest, DoneWithoutMovingExportsZeroToTheWholeSeconds) {
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
     EXPECT_EQ(editor->vcPlayer->view()->geometry(), editor->playerView->rect());
 
-    // 2.7 s: the last 0.7 s cannot be kept.
+    // 2.7 s, fractional second included.
     std::vector<fixtures::DecodedFrame> frames =
         fixtures::readVideoFrames(workingfiles::trimOutput());
-    ASSERT_EQ(frames.size(), 60u);
+    ASSERT_EQ(frames.size(), 81u);
     EXPECT_EQ(frames.front().index, 0);
-    EXPECT_EQ(frames.back().index, 59);
-    EXPECT_NEAR(pictureSeconds(trimmed), 2.0, 0.001);
+    EXPECT_EQ(frames.back().index, 80);
+    EXPECT_NEAR(pictureSeconds(trimmed), 2.7, 0.001);
+    EXPECT_NEAR(trackSeconds(trimmed, media::MediaType::audio), 2.7, 0.03);
 }
 
 TEST_F(TrimPanelTest, TwoTrimsInARowEachKeepTheirChosenFrames) {
@@ -478,11 +488,18 @@ TEST_F(TrimPreviewTest, SeeksLandOnTheExactFrame) {
     RangeSlider& slider = *editor->rangSlider;
     trimtesting::dragThumb(slider, Thumb::lower, {3});
     // The frame shown at a time is the last one that starts at or before it (30 a second).
-    const int lowerFrame = static_cast<int>(std::floor(slider.lowerValue() * 30));
+    const int lowerFrame = static_cast<int>(std::floor(cutAt(slider.lowerValue()).seconds() * 30));
     EXPECT_EQ(landedIndex(lowerFrame), lowerFrame) << slider.lowerValue();
     trimtesting::dragThumb(slider, Thumb::upper, {-40});
-    const int upperFrame = static_cast<int>(std::floor(slider.upperValue() * 30));
+    const int upperFrame = static_cast<int>(std::floor(cutAt(slider.upperValue()).seconds() * 30));
     EXPECT_EQ(landedIndex(upperFrame), upperFrame) << slider.upperValue();
+
+    // Done: the trimmed clip starts on the very frame the preview showed at the lower thumb.
+    ASSERT_TRUE(finishTrim());
+    std::vector<fixtures::DecodedFrame> frames =
+        fixtures::readVideoFrames(workingfiles::trimOutput());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().index, lowerFrame);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace velora::trimtesting {
 KeptFrames keptFrames(float startSeconds, float endSeconds, double frameRate) {
     const double startMs = std::llround(static_cast<double>(startSeconds) * 1000);
     const double endMs = std::llround(static_cast<double>(endSeconds) * 1000);
-    // Frame i starts at i / rate; the small slack keeps a start exactly on a frame on it.
-    const int first = static_cast<int>(std::ceil(startMs * frameRate / 1000 - 1e-9));
+    // Frame i starts at i / rate and is shown until the next one starts; the small slack keeps a
+    // start exactly on a frame on it.
+    const int first = static_cast<int>(std::floor(startMs * frameRate / 1000 + 1e-9));
     const int last = static_cast<int>(std::ceil(endMs * frameRate / 1000 - 1e-9)) - 1;
     return {first, last, first / frameRate};
 }

@@ -15,8 +15,8 @@
 namespace velora::trimtesting {
 
 // The frames a trim from `startSeconds` to `endSeconds` keeps of makeClip's clip at `frameRate`
-// (frame i at i / frameRate): from the first at or after the start, counted in milliseconds, to
-// the last before the end.
+// (frame i at i / frameRate): from the one shown at the start (the last one starting at or before
+// it), counted in milliseconds, to the last before the end.
 struct KeptFrames {
     int first = 0;
     int last = 0;  // inclusive
