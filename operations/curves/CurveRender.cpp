@@ -1,6 +1,5 @@
 #include "operations/curves/CurveRender.h"
 
-#include "operations/SpeedChange.h"
 #include "operations/SpeedExport.h"
 #include "operations/curves/SmoothPictureTimes.h"
 
