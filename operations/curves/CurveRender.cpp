@@ -43,7 +43,7 @@ std::shared_ptr<media::ExportSession> renderSpeedCurve(const std::string& source
             return smoothPictureTimes(curve, rate, firstPicture, end);
         };
     };
-    return startSpeedExport(asset, warp, {options.outputPath, configure, nullptr},
+    return startSpeedExport(asset, warp, {options.outputPath, configure, options.running},
                             std::move(success), std::move(failure));
 }
 

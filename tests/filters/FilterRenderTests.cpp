@@ -391,7 +391,9 @@ TEST_F(FilterRenderTest, FailuresReportAMessageAndLeaveNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RenderResult result = render(c.filter, c.source, {c.outputPath});
+        FilterRenderOptions options;
+        options.outputPath = c.outputPath;
+        RenderResult result = render(c.filter, c.source, options);
         EXPECT_TRUE(result.failed);
         EXPECT_EQ(result.exported, c.exports);
         ASSERT_TRUE(result.failure);
