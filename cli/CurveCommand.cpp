@@ -76,7 +76,7 @@ int runCurve(const CurveArguments& arguments) {
             failed = true;
             failure = message;
         },
-        curves::CurveRenderOptions{arguments.output, arguments.smooth});
+        curves::CurveRenderOptions{arguments.output, arguments.smooth, nullptr});
     if (session) {
         followExport(label, *session);
     }

@@ -228,25 +228,44 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
         return;
     }
     setOpenPanel(Panel::none);
-    ui::ProgressOverlay& overlay = services_.overlay;
-    overlay.resetDefaultStyle();
-    overlay.resetDefaultAnimationType();
-    overlay.resetDefaultMaskType();
-    overlay.show(QStringLiteral("Please wait..."));
+    const std::shared_ptr<RunningOperation> running =
+        startOperation(QStringLiteral("Please wait..."));
     animatePanels(panel::speedHidden, panel::filterHidden);
     qInfo().noquote() << "Filter" << strSelectedEffect;
 
     // Both continuations run on the GUI thread, and only while this editor lives.
     QPointer<VideoEditController> self(this);
+    FilterRenderOptions options;
+    options.running = running;
     OptiTracksew::applyFilter(
         strSelectedEffect.toStdString(), currentURL.toLocalFile().toStdString(),
-        [self](const std::string& output) {
+        [self, running](const std::string& output) {
             const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
-            ui::runOnMain(self, [self, rendered] { self->installFilteredClip(rendered); });
+            ui::runOnMain(self, [self, rendered, running] {
+                if (self->operationCancelled(running, rendered)) {
+                    self->filterRenderCancelled();
+                    return;
+                }
+                self->installFilteredClip(rendered);
+            });
         },
-        [self](const std::optional<std::string>& message) {
-            ui::runOnMain(self, [self, message] { self->filterRenderFailed(message); });
-        });
+        [self, running](const std::optional<std::string>& message) {
+            ui::runOnMain(self, [self, message, running] {
+                if (self->operationCancelled(running)) {
+                    self->filterRenderCancelled();
+                    return;
+                }
+                self->filterRenderFailed(message);
+            });
+        },
+        options);
+}
+
+void VideoEditController::filterRenderCancelled() {
+    // As after a failure: the panel has closed, its preview goes with it.
+    isFilterApplied = false;
+    showCurrentClip(StartPlayback::no);
+    showCancelled();
 }
 
 void VideoEditController::installFilteredClip(const QUrl& rendered) {

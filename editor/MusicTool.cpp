@@ -97,19 +97,28 @@ void VideoEditController::addMusicTrack(const QString& name) {
 }
 
 void VideoEditController::startMusicOperation(const QUrl& musicURL) {
-    ui::ProgressOverlay& overlay = services_.overlay;
-    overlay.resetDefaultStyle();
-    overlay.resetDefaultAnimationType();
-    overlay.resetDefaultMaskType();
-    overlay.show(QStringLiteral("Please wait..."));
+    const std::shared_ptr<RunningOperation> running =
+        startOperation(QStringLiteral("Please wait..."));
     QPointer<VideoEditController> self(this);
+    MusicOperationOptions options;
+    options.running = running;
     const std::optional<std::string> pictureOnly = velora::startMusicOperation(
         currentURL.toLocalFile().toStdString(), musicURL.toLocalFile().toStdString(),
-        [self](const std::optional<media::MediaError>& error,
-               const std::optional<std::string>& result) {
-            ui::runOnMain(self,
-                          [self, error, result] { self->musicOperationEnded(error, result); });
-        });
+        [self, running](const std::optional<media::MediaError>& error,
+                        const std::optional<std::string>& result) {
+            ui::runOnMain(self, [self, error, result, running] {
+                const QUrl made =
+                    result ? QUrl::fromLocalFile(QString::fromStdString(*result)) : QUrl();
+                if (self->operationCancelled(running, made)) {
+                    self->removeUnlessCurrent(self->mutableVideoURL);  // its intermediate
+                    self->showCurrentClip(StartPlayback::no);
+                    self->showCancelled();
+                    return;
+                }
+                self->musicOperationEnded(error, result);
+            });
+        },
+        options);
     if (pictureOnly) {
         mutableVideoURL = QUrl::fromLocalFile(QString::fromStdString(*pictureOnly));
     }

@@ -3,6 +3,7 @@
 
 #include "editor/VideoEditController.h"
 #include "operations/ReverseClip.h"
+#include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
@@ -24,34 +25,46 @@ void VideoEditController::reverseBtnAction(QWidget* sender) {
     }
     // Reverse works on the current clip: an open panel closes unapplied, with its preview.
     closePanelWithoutApplying();
-    ui::ProgressOverlay& overlay = services_.overlay;
-    overlay.resetDefaultStyle();
-    overlay.resetDefaultAnimationType();
-    overlay.resetDefaultMaskType();
-    overlay.show(QStringLiteral("Reversing Video..."));
+    const std::shared_ptr<RunningOperation> running =
+        startOperation(QStringLiteral("Reversing Video..."));
     const int senderTag = ui::tagOf(sender);
-    ui::runAfter(toolBarDelayMs, this, [this, senderTag] {
+    ui::runAfter(toolBarDelayMs, this, [this, senderTag, running] {
         selectTool(reverseBtn, senderTag);
         removePlayerViewSubviews();  // empty until the new clip is installed
-        reverseCurrentClip();
+        reverseCurrentClip(running);
     });
 }
 
-void VideoEditController::reverseCurrentClip() {
+void VideoEditController::reverseCurrentClip(std::shared_ptr<RunningOperation> running) {
     QPointer<VideoEditController> self(this);
+    ReverseClipOptions options;
+    options.running = running;
     ReverseClipTask::start(
         currentURL.toLocalFile().toStdString(),
-        [self](const std::optional<media::MediaError>& error,
-               const std::optional<std::string>& url) {
-            if (url) {
-                const QUrl reversed = QUrl::fromLocalFile(QString::fromStdString(*url));
-                ui::runOnMain(self, [self, reversed] { self->installClip(reversed); });
-                return;
-            }
+        [self, running](const std::optional<media::MediaError>& error,
+                        const std::optional<std::string>& url) {
+            const QUrl reversed = url ? QUrl::fromLocalFile(QString::fromStdString(*url)) : QUrl();
             const QString reason =
                 error ? QString::fromStdString(error->localizedDescription) : QString();
-            ui::runOnMain(self, [self, reason] { self->reverseFailed(reason); });
-        });
+            ui::runOnMain(self, [self, reversed, reason, running] {
+                if (self->operationCancelled(running, reversed)) {
+                    // Finished all the same: its intermediates go with it.
+                    for (const std::string& made :
+                         {workingfiles::extractedSound(), workingfiles::reversedSound(),
+                          workingfiles::reversedPicture()}) {
+                        self->removeUnlessCurrent(
+                            QUrl::fromLocalFile(QString::fromStdString(made)));
+                    }
+                    self->showCurrentClip(StartPlayback::no);
+                    self->showCancelled();
+                } else if (reversed.isValid()) {
+                    self->installClip(reversed);
+                } else {
+                    self->reverseFailed(reason);
+                }
+            });
+        },
+        options);
 }
 
 void VideoEditController::reverseFailed(const QString& reason) {

@@ -22,7 +22,6 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
@@ -42,7 +41,6 @@ constexpr int buttonSizePx = 50;
 constexpr int buttonStepPx = 65;
 constexpr int buttonInsetPx = 5;
 constexpr int contentStepPx = 66;
-constexpr int progressPollMs = 250;
 
 const QString smoothToggleName = QStringLiteral("speedSmooth");
 
@@ -66,24 +64,6 @@ QCheckBox* addSmoothToggle(QWidget* actions) {
     auto* row = static_cast<QBoxLayout*>(actions->layout());
     row->insertWidget(row->count() - 1, toggle);
     return toggle;
-}
-
-// While `session` renders, the overlay's status says how far it has got.
-void showProgress(QObject* owner, ui::ProgressOverlay& overlay,
-                  std::shared_ptr<media::ExportSession> session) {
-    auto* timer = new QTimer(owner);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &overlay, session] {
-        const media::ExportStatus status = session->status();
-        if (status != media::ExportStatus::waiting && status != media::ExportStatus::exporting) {
-            timer->deleteLater();
-            return;
-        }
-        if (overlay.isShown()) {
-            overlay.show(QStringLiteral("Please wait... %1%")
-                             .arg(static_cast<int>(session->progress() * 100.0f)));
-        }
-    });
-    timer->start(progressPollMs);
 }
 
 }  // namespace
@@ -149,36 +129,52 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
     const double factor = speedFactorFromString(speedArr.at(index).toStdString());
     qInfo().noquote() << "Speed" << speedArr.at(index);
 
-    ui::ProgressOverlay& overlay = services_.overlay;
-    overlay.resetDefaultStyle();
-    overlay.resetDefaultAnimationType();
-    overlay.resetDefaultMaskType();
-    overlay.show(QStringLiteral("Please wait..."));
-
+    const std::shared_ptr<RunningOperation> running =
+        startOperation(QStringLiteral("Please wait..."));
     std::string sourceError;
     const std::string source = speedRenderSource(&sourceError);
     if (source.empty()) {
         speedRenderFailed(sourceError);
         return;
     }
-    // Both continuations run on the GUI thread, and only while this editor lives.
-    QPointer<VideoEditController> self(this);
     const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
     SpeedRenderOptions options;
     options.smooth = smoothToggle && smoothToggle->isChecked();
-    auto session = renderSpeedChange(
-        source, factor,
-        [self](const std::string& output) {
-            const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
-            ui::runOnMain(self, [self, rendered] { self->showSpeedResult(rendered); });
-        },
-        [self](const std::optional<std::string>& message) {
-            ui::runOnMain(self, [self, message] { self->speedRenderFailed(message); });
-        },
-        options);
-    if (session && options.smooth && factor < 1.0) {
-        showProgress(this, overlay, std::move(session));
-    }
+    options.running = running;
+    renderSpeedChange(source, factor, speedRenderSuccess(running), speedRenderFailure(running),
+                      options);
+}
+
+RenderSuccess VideoEditController::speedRenderSuccess(std::shared_ptr<RunningOperation> running) {
+    // Runs on the GUI thread, and only while this editor lives.
+    return [self = QPointer<VideoEditController>(this), running](const std::string& output) {
+        const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
+        ui::runOnMain(self, [self, rendered, running] {
+            if (self->operationCancelled(running, rendered)) {
+                self->speedRenderCancelled();
+                return;
+            }
+            self->showSpeedResult(rendered);
+        });
+    };
+}
+
+RenderFailure VideoEditController::speedRenderFailure(std::shared_ptr<RunningOperation> running) {
+    return [self = QPointer<VideoEditController>(this),
+            running](const std::optional<std::string>& message) {
+        ui::runOnMain(self, [self, message, running] {
+            if (self->operationCancelled(running)) {
+                self->speedRenderCancelled();
+                return;
+            }
+            self->speedRenderFailed(message);
+        });
+    };
+}
+
+void VideoEditController::speedRenderCancelled() {
+    setSpeedSelection(speedSelectionBeforeRender_);
+    showCancelled();
 }
 
 std::string VideoEditController::speedRenderSource(std::string* error) {

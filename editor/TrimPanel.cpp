@@ -200,11 +200,7 @@ void VideoEditController::trimViewDone(QWidget* /*sender*/) {
         return;  // the panel was never opened
     }
     playerTrim->pause();
-    ui::ProgressOverlay& overlay = services_.overlay;
-    overlay.resetDefaultStyle();
-    overlay.resetDefaultAnimationType();
-    overlay.resetDefaultMaskType();
-    overlay.show(QStringLiteral("Trimming..."));
+    const std::shared_ptr<RunningOperation> running = startOperation(QStringLiteral("Trimming..."));
     const std::optional<float> start = secondsFromText(startTimestr.toStdString());
     const std::optional<float> end = secondsFromText(endTimestr.toStdString());
     if (!start || !end) {
@@ -212,10 +208,11 @@ void VideoEditController::trimViewDone(QWidget* /*sender*/) {
                        .arg(startTimestr, endTimestr));
         return;
     }
-    trimCurrentClip(*start, *end);
+    trimCurrentClip(*start, *end, running);
 }
 
-void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds) {
+void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds,
+                                          std::shared_ptr<RunningOperation> running) {
     const media::Time length = asset->duration();
     const float lengthSeconds =
         static_cast<float>(length.value) / static_cast<float>(length.timeScale);
@@ -225,18 +222,23 @@ void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds) 
 
     TrimOptions options;
     options.log = [](const std::string& line) { qWarning().noquote() << qText(line); };
+    options.running = running;
     QPointer<VideoEditController> self(this);
     trimClip(
         asset, startSeconds, endSeconds,
-        [self](const std::optional<media::MediaError>& error,
-               const std::optional<std::string>& url) {
-            if (url) {
-                const QUrl trimmed = QUrl::fromLocalFile(qText(*url));
-                ui::runOnMain(self, [self, trimmed] { self->installTrimmedClip(trimmed); });
-                return;
-            }
+        [self, running](const std::optional<media::MediaError>& error,
+                        const std::optional<std::string>& url) {
+            const QUrl trimmed = url ? QUrl::fromLocalFile(qText(*url)) : QUrl();
             const QString reason = error ? qText(error->localizedDescription) : QString();
-            ui::runOnMain(self, [self, reason] { self->trimFailed(reason); });
+            ui::runOnMain(self, [self, trimmed, reason, running] {
+                if (self->operationCancelled(running, trimmed)) {
+                    self->showCancelled();  // the panel stays open on the clip as it was
+                } else if (trimmed.isValid()) {
+                    self->installTrimmedClip(trimmed);
+                } else {
+                    self->trimFailed(reason);
+                }
+            });
         },
         options);
 }

@@ -11,6 +11,7 @@
 #include "media/MediaError.h"
 #include "media/Time.h"
 #include "music/AddMusic.h"
+#include "operations/RenderCallbacks.h"
 #include "ui/ViewController.h"
 
 #include <QCache>
@@ -29,6 +30,10 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class RangeSlider;
+
+namespace velora {
+class RunningOperation;
+}
 
 namespace velora::ui {
 class BottomConstraint;
@@ -150,6 +155,19 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
     void installClip(const QUrl& clip);
+    // A long operation about to start: the overlay shows `status`, the operation's progress and
+    // Cancel (OperationRun.cpp). Hand the result to the operation's options.
+    std::shared_ptr<RunningOperation> startOperation(const QString& status);
+    // At the operation's end, on the GUI thread, before anything else: whether it was cancelled.
+    // Then what it made all the same (`result`) is removed, unless it is the current clip, and an
+    // un-applied result it replaced is forgotten; the tool then restores what it changed and
+    // calls showCancelled().
+    bool operationCancelled(const std::shared_ptr<RunningOperation>& running,
+                            const QUrl& result = {});
+    // Overlay gone and a toast that the clip is as it was.
+    void showCancelled();
+    // Removes a file a cancelled operation made, unless it is the current clip.
+    void removeUnlessCurrent(const QUrl& made);
     // Takes every view out of `playerView` (the preview's view is kept by `vcPlayer`).
     void removePlayerViewSubviews();
     // A short message over the screen (failures, a refused clip).
@@ -175,12 +193,19 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void installFilteredClip(const QUrl& rendered);
     // The end of a failed filter render: overlay gone, the message shown, clip and choice kept.
     void filterRenderFailed(const std::optional<std::string>& message);
+    void filterRenderCancelled();
 
     // The speed panel.
     void buildSpeedPanel();
     void showSpeedResult(const QUrl& rendered);
     // The end of a failed render: overlay gone, the message shown, clip and preview as before.
     void speedRenderFailed(const std::optional<std::string>& message);
+    // The end of a cancelled render: overlay gone, the speed chosen before selected again.
+    void speedRenderCancelled();
+    // A speed render's continuations: on the GUI thread, the result shown, or the failure or the
+    // cancel handled.
+    RenderSuccess speedRenderSuccess(std::shared_ptr<RunningOperation> running);
+    RenderFailure speedRenderFailure(std::shared_ptr<RunningOperation> running);
     // The file the next speed render reads: `currentURL`, set aside first when it is the speed
     // working file that the render is about to replace. Empty (with `error`) when that fails.
     // Every speed render (a factor's or a curve's) calls it as it starts, so that its result is
@@ -195,13 +220,14 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // The trim preview on the picture at `seconds` exactly; paused there when it is the end, S.
     void seekTrimPreview(double seconds);
     // Exports the range of `asset` into the trim working file; installs it or says why not.
-    void trimCurrentClip(float startSeconds, float endSeconds);
+    void trimCurrentClip(float startSeconds, float endSeconds,
+                         std::shared_ptr<RunningOperation> running = nullptr);
     void installTrimmedClip(const QUrl& trimmed);
     // The end of a failed trim: overlay gone, the reason shown, trim panel and clip as before.
     void trimFailed(const QString& reason);
 
     // The reverse tool: plays the current clip backwards into a new clip, installed when done.
-    void reverseCurrentClip();
+    void reverseCurrentClip(std::shared_ptr<RunningOperation> running = nullptr);
     // The end of a failed reversal: overlay gone, the reason shown, the preview back on the
     // unchanged current clip.
     void reverseFailed(const QString& reason);

@@ -80,7 +80,9 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     std::optional<TimeRange> timeRange;
     std::optional<AudioMix> audioMix;
     // Each picture through a handler, on a thread of the export's own beside the encoder. The
-    // planes handler, when set, takes the place of the RGBA one: no round trip through RGBA.
+    // planes handler, when set, takes the place of the RGBA one (no round trip through RGBA) for
+    // every picture whose colours the output keeps (its YUV matrix and range are the output's);
+    // the RGBA one, when set too, takes the others.
     VideoFrameHandler videoFrameHandler;
     VideoPlanesHandler videoPlanesHandler;
     bool shouldOptimizeForNetworkUse = false;

@@ -32,7 +32,10 @@ std::unique_ptr<SampleWriter> SampleWriter::create(const std::string& path,
     encoderSettings.width = settings.width;
     encoderSettings.height = settings.height;
     encoderSettings.frameRate = settings.frameRate;
-    encoderSettings.colourSource = settings.colourSource;
+    if (const AVCodecParameters* colour = settings.colourSource) {
+        encoderSettings.colour = {colour->color_primaries, colour->color_trc, colour->color_space,
+                                  colour->color_range};
+    }
     encoderSettings.averageBitRate = settings.averageBitRate;
     writer->encoder_ =
         VideoEncoder::create(encoderSettings, writer->muxer_->needsGlobalHeader(), error);

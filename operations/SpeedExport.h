@@ -17,21 +17,14 @@ namespace velora {
 // Retimes one track of the composition whose `range` holds the clip; false when it cannot.
 using RetimeTrack = std::function<bool(media::CompositionTrack& track, media::TimeRange range)>;
 
-// Which pictures a speed render writes: the source's own at their new times, or, at the source's
-// frame rate, those and the pictures between them built from the motion (smooth slow motion).
-enum class SpeedPictures { sourceOnly, smooth };
-
-// Where smooth pictures go when not one every frame (a speed curve's slow stretches): given the
-// frame rate and the source's first picture time, a function that returns each output time in
-// turn, increasing, and nothing after the last.
-using SmoothPictureTimes = std::function<std::function<std::optional<media::Time>()>(
-    double frameRate, double firstPictureSeconds)>;
+// Sets the export's own options (smooth pictures) before it starts, knowing the clip's picture.
+using ConfigureExport =
+    std::function<void(media::ExportSession& session, const media::AssetTrack& picture)>;
 
 struct SpeedExportRequest {
-    std::string outputPath;  // the speed working file when empty
-    SpeedPictures pictures = SpeedPictures::sourceOnly;
+    std::string outputPath;                     // the speed working file when empty
+    ConfigureExport configure;                  // may be empty
     std::shared_ptr<RunningOperation> running;  // follows and cancels the export; may be empty
-    SmoothPictureTimes smoothTimes;             // one every frame when empty
 };
 
 // Starts the export of `asset` retimed by `retime` as `request` says. Gives the running export, or

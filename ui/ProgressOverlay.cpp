@@ -3,9 +3,9 @@
 #include "ui/ProgressOverlayView.h"
 #include "ui/Theme.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -106,6 +106,7 @@ void ProgressOverlay::show(const QString& status, Work work) {
     }
     if (!shown_) {
         shown_ = true;
+        focusBefore_ = QApplication::focusWidget();
         // Input for the window goes through the application before any widget sees it; the
         // filter drops it there, so neither mouse nor keyboard focus can reach what is covered.
         qApp->installEventFilter(this);
@@ -158,6 +159,10 @@ void ProgressOverlay::dismissNow() {
     cancelling_ = false;
     view_->setProgress(std::nullopt);
     view_->setShown(false);
+    // Keys go back where they went before, not to whatever widget comes next in the chain.
+    if (QWidget* before = focusBefore_.data(); before != nullptr && before->isVisible()) {
+        before->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* ProgressOverlay::view() const {

@@ -105,6 +105,7 @@ class ProgressOverlay : public QObject {
     QTimer* poll_;
     std::optional<float> shownProgress_;
     bool cancelling_ = false;
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace velora::ui

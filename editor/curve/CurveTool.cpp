@@ -119,11 +119,8 @@ void CurveTool::close() {
 void CurveTool::render(AfterRender then) {
     std::vector<curves::CurvePoint> points = view_->points();
     auto curve = curves::SpeedCurve::make(points, editor_.asset->duration().seconds());
-    ui::ProgressOverlay& overlay = editor_.services().overlay;
-    overlay.resetDefaultStyle();
-    overlay.resetDefaultAnimationType();
-    overlay.resetDefaultMaskType();
-    overlay.show(QStringLiteral("Please wait..."));
+    const std::shared_ptr<RunningOperation> running =
+        editor_.startOperation(QStringLiteral("Please wait..."));
 
     std::string sourceError;
     const std::string source = editor_.speedRenderSource(&sourceError);
@@ -132,18 +129,22 @@ void CurveTool::render(AfterRender then) {
         return;
     }
     QPointer<CurveTool> self(this);
+    curves::CurveRenderOptions options;
+    options.running = running;
+    options.smooth = platform::Settings().smoothSlowMotion();
     curves::renderSpeedCurve(
         source, {points, curves::CurveUnits::seconds},
-        [self, points, curve, then](const std::string& output) {
+        [self, points, curve, then, running](const std::string& output) {
             const QUrl url = QUrl::fromLocalFile(QString::fromStdString(output));
-            ui::runOnMain(self, [self, url, points, curve, then] {
+            ui::runOnMain(self, [self, url, points, curve, then, running] {
+                if (self->editor_.operationCancelled(running, url)) {
+                    self->editor_.speedRenderCancelled();
+                    return;
+                }
                 self->rendered(url, points, curve, then);
             });
         },
-        [self](const std::optional<std::string>& message) {
-            ui::runOnMain(self, [self, message] { self->editor_.speedRenderFailed(message); });
-        },
-        {{}, platform::Settings().smoothSlowMotion()});
+        editor_.speedRenderFailure(running), options);
 }
 
 void CurveTool::rendered(const QUrl& output, std::vector<curves::CurvePoint> points,

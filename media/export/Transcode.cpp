@@ -97,13 +97,15 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
             job.interpolatedFrameRate
                 ? std::min(*job.interpolatedFrameRate, static_cast<double>(kMaxOutputFrameRate))
                 : outputFrameRate(*first);
+        settings.colour = first->sourceTrack.colour;
         videoEncoder = VideoEncoder::create(settings, muxer->needsGlobalHeader(), &error);
         if (!videoEncoder) {
             return error;
         }
         if (job.planesHandler && *job.planesHandler) {
             videoEncoder->setPlanesHandler(*job.planesHandler);
-        } else if (job.frameHandler && *job.frameHandler) {
+        }
+        if (job.frameHandler && *job.frameHandler) {
             videoEncoder->setFrameHandler(*job.frameHandler);
         }
         videoStream = muxer->addStream(videoEncoder->context());

@@ -144,7 +144,8 @@ std::optional<SpliceSource> describeSpliceSource(const ExportJob& job) {
     source.encoder.width = codec->width;
     source.encoder.height = codec->height;
     source.encoder.frameRate = picture->sourceTrack.nominalFrameRate;
-    source.encoder.colourSource = source.pictureParameters.get();
+    source.encoder.colour = {codec->color_primaries, codec->color_trc, codec->color_space,
+                             codec->color_range};
     source.encoderBeforeCopy = source.encoder;
     if (source.codec == PictureCodec::hevc) {
         // The copied part starts a new sequence, and a decoder drops the pictures that wait to be

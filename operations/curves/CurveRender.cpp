@@ -1,5 +1,6 @@
 #include "operations/curves/CurveRender.h"
 
+#include "operations/SpeedChange.h"
 #include "operations/SpeedExport.h"
 #include "operations/curves/SmoothPictureTimes.h"
 
@@ -29,15 +30,21 @@ std::shared_ptr<media::ExportSession> renderSpeedCurve(const std::string& source
     auto warp = [curve](CompositionTrack& track, TimeRange range) {
         return track.warpTimeRange(range, curve);
     };
-    SpeedExportRequest exportRequest{options.outputPath, SpeedPictures::sourceOnly, nullptr, {}};
-    if (options.smooth && slowsDown(*curve)) {
-        exportRequest.pictures = SpeedPictures::smooth;
-        exportRequest.smoothTimes = [curve, end = curve->outputDuration(kWarpTimeScale)](
-                                        double frameRate, double firstPictureSeconds) {
-            return smoothPictureTimes(curve, frameRate, firstPictureSeconds, end);
+    auto configure = [curve, smooth = options.smooth && slowsDown(*curve)](
+                         ExportSession& session, const AssetTrack& picture) {
+        if (!smooth) {
+            return;
+        }
+        const double rate = smoothFrameRate(picture);
+        const double firstPicture = picture.timeRange.start.seconds();
+        const Time end = curve->outputDuration(kWarpTimeScale);
+        session.interpolatedFrameRate = rate;
+        session.interpolatedFrameTimes = [curve, rate, firstPicture, end] {
+            return smoothPictureTimes(curve, rate, firstPicture, end);
         };
-    }
-    return startSpeedExport(asset, warp, exportRequest, std::move(success), std::move(failure));
+    };
+    return startSpeedExport(asset, warp, {options.outputPath, configure, options.running},
+                            std::move(success), std::move(failure));
 }
 
 }  // namespace velora::curves

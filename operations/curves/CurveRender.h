@@ -9,6 +9,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 #include "operations/curves/SpeedCurve.h"
 
 namespace velora::curves {
@@ -26,6 +27,8 @@ struct CurveRenderOptions {
     // Where the curve runs below 1x, pictures at the source's frame rate (60 at most), those
     // between the source's built from the motion; elsewhere the source's own pictures.
     bool smooth = false;
+    // Follows and cancels the render (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // Starts the render; gives the running export (for progress and cancel), or nothing when the

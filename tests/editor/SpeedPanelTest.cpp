@@ -102,8 +102,10 @@ TEST_F(SpeedPanelTest, TheSmoothSwitchIsRememberedAndItsRenderSaysHowFarItIs) {
     harness.speedButton(kQuarter)->click();
     ui::ProgressOverlay& overlay = harness.window.progressOverlay();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return overlay.status().endsWith('%') || !overlay.isShown(); }, 120000));
-    EXPECT_TRUE(overlay.status().startsWith("Please wait... ")) << overlay.status().toStdString();
+        [&] { return overlay.shownProgress().value_or(0.0f) > 0.0f || !overlay.isShown(); },
+        120000));
+    EXPECT_GT(overlay.shownProgress().value_or(0.0f), 0.0f) << "the overlay says how far it is";
+    EXPECT_EQ(overlay.status(), "Please wait...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isShown(); }, 120000));
     // Four times as long, at the source's 30 pictures a second.
     EXPECT_NEAR(pictureSeconds(editor->speedURL), 8.0, 0.05);
