@@ -32,7 +32,7 @@ RenderResult render(const std::string& source, const CurveRequest& request,
         [&](const std::optional<std::string>& message) {
             done.set_value({std::nullopt, message.value_or("(no message)")});
         },
-        {output});
+        {output, false, nullptr});
     return done.get_future().get();
 }
 
@@ -194,7 +194,7 @@ TEST_F(CurveRenderTest, SmoothBuildsPicturesWhereTheCurveIsSlowAndKeepsTheSource
         [&](const std::optional<std::string>& message) {
             done.set_value({std::nullopt, message.value_or("(no message)")});
         },
-        {scratch.file("smooth.mp4"), true});
+        {scratch.file("smooth.mp4"), true, nullptr});
     RenderResult result = done.get_future().get();
     ASSERT_TRUE(result.output) << *result.failure;
 
