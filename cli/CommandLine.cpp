@@ -79,6 +79,9 @@ CommandLine::CommandLine() {
         "The curve's points \"T:S,T:S,...\": T seconds of the source (the first 0, the last at "
         "the clip's end), S the speed from 0.25 to 4");
     preset->excludes(points);
+    curve_->add_flag("--smooth", a.curve.smooth,
+                     "Where the curve runs below 1x, keep the source's frame rate and build the "
+                     "pictures in between from the motion");
     curve_->add_option("-o,--output", a.curve.output,
                        "Where to write the result (default: the speed working file)");
     curve_->add_flag("--json", a.curve.json, "Print the result as JSON");

@@ -52,7 +52,7 @@ int runCurve(const CurveArguments& arguments) {
                                  "\" (velora-cli curves lists them)");
         }
         request = {preset->fractions, curves::CurveUnits::fractionsOfClip};
-        label = "curve " + preset->name;
+        label = "curve " + preset->name + (arguments.smooth ? " smooth" : "");
     } else if (arguments.points.empty()) {
         return reportFailure(
             "give the curve: --preset NAME (velora-cli curves lists them) or "
@@ -76,14 +76,15 @@ int runCurve(const CurveArguments& arguments) {
             failed = true;
             failure = message;
         },
-        curves::CurveRenderOptions{arguments.output});
+        curves::CurveRenderOptions{arguments.output, arguments.smooth, nullptr});
     if (session) {
         followExport(label, *session);
     }
     if (failed || !result) {
         return reportFailure(failure.value_or("The speed curve could not be applied."));
     }
-    nlohmann::json details = {{"curve", arguments.preset.empty() ? "points" : arguments.preset}};
+    nlohmann::json details = {{"curve", arguments.preset.empty() ? "points" : arguments.preset},
+                              {"smooth", arguments.smooth}};
     if (request.units == curves::CurveUnits::fractionsOfClip) {
         details["fractions"] = pointsJson(request.points);
     } else {

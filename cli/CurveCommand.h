@@ -1,5 +1,5 @@
 #pragma once
-// `velora-cli curve INPUT (--preset NAME | --points "T:S,...") [-o OUTPUT] [--json]` and
+// `velora-cli curve INPUT (--preset NAME | --points "T:S,...") [--smooth] [-o OUTPUT] [--json]` and
 // `velora-cli curves [--json]`.
 #include <string>
 
@@ -10,6 +10,7 @@ struct CurveArguments {
     std::string preset;  // a preset's name or title, or
     std::string points;  // "T:S,T:S,..." (T seconds of the source, S the speed)
     std::string output;  // the speed working file when empty
+    bool smooth = false;
     bool json = false;
 };
 

@@ -4,7 +4,8 @@
 # (pictures, sound) run several times faster in every test, with the assertions on and the stacks
 # still exact. Test code itself (targets that link velora_test_code) stays at -O0: it runs little,
 # and GoogleTest's large test functions cost nearly twice as much to compile at -O1 under the
-# sanitizers.
+# sanitizers. Debug information is line tables only (-g1): what a report's stack needs, and a
+# quarter less compile time at -O1.
 option(VELORA_SANITIZE "Build with AddressSanitizer + UndefinedBehaviorSanitizer" OFF)
 option(VELORA_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
 if(VELORA_SANITIZE AND VELORA_SANITIZE_THREAD)
@@ -19,7 +20,7 @@ if(VELORA_SANITIZE_THREAD)
     add_link_options(-fsanitize=thread)
 endif()
 if(VELORA_SANITIZE OR VELORA_SANITIZE_THREAD)
-    add_compile_options($<$<CONFIG:Debug>:-O1>)
+    add_compile_options($<$<CONFIG:Debug>:-O1> $<$<CONFIG:Debug>:-g1>)
 endif()
 add_library(velora_test_code INTERFACE)
 if(VELORA_SANITIZE OR VELORA_SANITIZE_THREAD)

@@ -137,7 +137,6 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
         speedRenderFailed(sourceError);
         return;
     }
-    renderingGeneration_ = clipGeneration_;
     const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
     SpeedRenderOptions options;
     options.smooth = smoothToggle && smoothToggle->isChecked();
@@ -179,6 +178,8 @@ void VideoEditController::speedRenderCancelled() {
 }
 
 std::string VideoEditController::speedRenderSource(std::string* error) {
+    // The render about to start (a factor's or a curve's) belongs to the clip current now.
+    renderingGeneration_ = clipGeneration_;
     const std::string current = currentURL.toLocalFile().toStdString();
     if (!isSameFile(current, workingfiles::speedVideo())) {
         return current;

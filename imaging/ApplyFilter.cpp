@@ -19,12 +19,15 @@ enum class Behaviour {
 struct KernelEntry {
     FilterId id;
     Behaviour behaviour;
-    kernels::Kernel kernel;
+    kernels::Kernel kernel = nullptr;
+    kernels::ScaledKernel scaledKernel = nullptr;  // instead of kernel, for sizes in pixels
+    // A kernel over a fixed square of full-size pixels: its width.
+    int fixedNeighbourhoodPx = 0;
 };
 
 constexpr std::array<KernelEntry, kFilterCount> kKernels{{
     {FilterId::original, Behaviour::copy, nullptr},
-    {FilterId::sharpenLuminance, Behaviour::neighbourhood, kernels::sharpenLuminance},
+    {FilterId::sharpenLuminance, Behaviour::neighbourhood, nullptr, kernels::sharpenLuminance},
     {FilterId::photoEffectChrome, Behaviour::ownPixel, kernels::photoEffectChrome},
     {FilterId::photoEffectFade, Behaviour::ownPixel, kernels::photoEffectFade},
     {FilterId::photoEffectInstant, Behaviour::ownPixel, kernels::photoEffectInstant},
@@ -36,17 +39,17 @@ constexpr std::array<KernelEntry, kFilterCount> kKernels{{
     {FilterId::colorClamp, Behaviour::ownPixel, kernels::colorClamp},
     {FilterId::colorInvert, Behaviour::ownPixel, kernels::colorInvert},
     {FilterId::colorMonochrome, Behaviour::ownPixel, kernels::colorMonochrome},
-    {FilterId::spotLight, Behaviour::ownPixel, kernels::spotLight},
+    {FilterId::spotLight, Behaviour::ownPixel, nullptr, kernels::spotLight},
     {FilterId::colorPosterize, Behaviour::ownPixel, kernels::colorPosterize},
-    {FilterId::boxBlur, Behaviour::neighbourhood, kernels::boxBlur},
-    {FilterId::discBlur, Behaviour::neighbourhood, kernels::discBlur},
-    {FilterId::gaussianBlur, Behaviour::neighbourhood, kernels::gaussianBlur},
+    {FilterId::boxBlur, Behaviour::neighbourhood, nullptr, kernels::boxBlur},
+    {FilterId::discBlur, Behaviour::neighbourhood, nullptr, kernels::discBlur},
+    {FilterId::gaussianBlur, Behaviour::neighbourhood, nullptr, kernels::gaussianBlur},
     // The masked variable blur blurs each pixel by the radius its mask gives there; without a
     // mask image it has no output at all, and the app never gives one.
     {FilterId::maskedVariableBlur, Behaviour::noOutput, nullptr},
-    {FilterId::medianFilter, Behaviour::neighbourhood, kernels::medianFilter},
-    {FilterId::motionBlur, Behaviour::neighbourhood, kernels::motionBlur},
-    {FilterId::noiseReduction, Behaviour::neighbourhood, kernels::noiseReduction},
+    {FilterId::medianFilter, Behaviour::neighbourhood, kernels::medianFilter, nullptr, 3},
+    {FilterId::motionBlur, Behaviour::neighbourhood, nullptr, kernels::motionBlur},
+    {FilterId::noiseReduction, Behaviour::neighbourhood, kernels::noiseReduction, nullptr, 3},
 }};
 
 constexpr bool indexedById() {
@@ -84,16 +87,44 @@ bool samePixels(ConstImageView a, ImageView b) {
     return a.pixels == b.pixels && a.strideBytes == b.strideBytes;
 }
 
+// Whether a fixed neighbourhood shrinks, at `pixelScale`, to less than two pixels of the picture:
+// what the filter changes over it is then finer than the picture can show.
+bool isFinerThanThePicture(const KernelEntry& entry, double pixelScale) {
+    return entry.fixedNeighbourhoodPx > 0 && entry.fixedNeighbourhoodPx * pixelScale < 2.0;
+}
+
+void checkPixelScale(double pixelScale) {
+    if (!(pixelScale > 0.0 && pixelScale <= 1.0)) {
+        throw std::invalid_argument("imaging::applyFilter: pixel scale outside (0, 1]");
+    }
+}
+
+// Writes `rows` of `destination`, which never overlaps `source` unless the entry reads only its
+// own pixel and the two are the same pixels.
+void runKernel(const KernelEntry& entry, ConstImageView source, ImageView destination,
+               RowRange rows, FilterWorkspace& workspace, double pixelScale) {
+    if (isFinerThanThePicture(entry, pixelScale)) {
+        if (!samePixels(source, destination)) {
+            copyPixels(bandOf(source, rows), bandOf(destination, rows));
+        }
+    } else if (entry.scaledKernel != nullptr) {
+        entry.scaledKernel(source, destination, rows, workspace, pixelScale);
+    } else {
+        entry.kernel(source, destination, rows, workspace);
+    }
+}
+
 }  // namespace
 
 FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destination,
-                         FilterWorkspace& workspace) {
+                         FilterWorkspace& workspace, double pixelScale) {
     if (!isWellFormed(source) || !isWellFormed(destination)) {
         throw std::invalid_argument("imaging::applyFilter: malformed view");
     }
     if (source.width != destination.width || source.height != destination.height) {
         throw std::invalid_argument("imaging::applyFilter: source and destination sizes differ");
     }
+    checkPixelScale(pixelScale);
     const KernelEntry& entry = kernelEntry(id);
     if (entry.behaviour == Behaviour::noOutput) {
         return FilterStatus::noOutput;
@@ -103,11 +134,11 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
     }
     const RowRange all{0, source.height};
     if (samePixels(source, destination)) {
-        if (entry.behaviour == Behaviour::copy) {
+        if (entry.behaviour == Behaviour::copy || isFinerThanThePicture(entry, pixelScale)) {
             return FilterStatus::filtered;
         }
         if (entry.behaviour == Behaviour::ownPixel) {
-            entry.kernel(source, destination, all, workspace);
+            runKernel(entry, source, destination, all, workspace, pixelScale);
             return FilterStatus::filtered;
         }
     }
@@ -124,7 +155,7 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
         copyPixels(source, destination);
         return FilterStatus::filtered;
     }
-    entry.kernel(source, destination, all, workspace);
+    runKernel(entry, source, destination, all, workspace, pixelScale);
     return FilterStatus::filtered;
 }
 
@@ -133,8 +164,13 @@ bool readsOnlyItsOwnPixel(FilterId id) {
     return behaviour == Behaviour::copy || behaviour == Behaviour::ownPixel;
 }
 
+bool isSizeDependent(FilterId id) {
+    const KernelEntry& entry = kernelEntry(id);
+    return entry.scaledKernel != nullptr || entry.fixedNeighbourhoodPx > 0;
+}
+
 FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView destination,
-                               RowRange rows, FilterWorkspace& workspace) {
+                               RowRange rows, FilterWorkspace& workspace, double pixelScale) {
     if (!isWellFormed(source) || !isWellFormed(destination)) {
         throw std::invalid_argument("imaging::applyFilterToRows: malformed view");
     }
@@ -145,6 +181,7 @@ FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView des
     if (rows.first < 0 || rows.first > rows.end || rows.end > source.height) {
         throw std::invalid_argument("imaging::applyFilterToRows: rows outside the picture");
     }
+    checkPixelScale(pixelScale);
     const KernelEntry& entry = kernelEntry(id);
     if (entry.behaviour == Behaviour::noOutput) {
         return FilterStatus::noOutput;
@@ -162,7 +199,7 @@ FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView des
         }
         return FilterStatus::filtered;
     }
-    entry.kernel(source, destination, rows, workspace);
+    runKernel(entry, source, destination, rows, workspace, pixelScale);
     return FilterStatus::filtered;
 }
 

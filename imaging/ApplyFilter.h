@@ -22,9 +22,17 @@ enum class FilterStatus {
 
 // Filters `source` into `destination`, which must have the same size. The two may be the same
 // pixels (a frame filtered in place) or overlap in any way. Returns filtered, or noOutput with
-// `destination` untouched. Throws std::invalid_argument for a malformed view or differing sizes.
+// `destination` untouched. Throws std::invalid_argument for a malformed view, differing sizes or
+// a pixel scale outside (0, 1].
+// `pixelScale` is the picture's size over the size the filter's lengths and positions in pixels
+// are meant for (a preview of a bigger movie passes its scale): blur radii and the spot light's
+// position shrink with it, so the picture looks like the full-size result scaled down.
 FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destination,
-                         FilterWorkspace& workspace);
+                         FilterWorkspace& workspace, double pixelScale = 1.0);
+
+// Whether the filter has lengths or positions in pixels (blurs, sharpening, noise reduction, the
+// spot light), so that its result depends on the picture's size and on the pixel scale.
+bool isSizeDependent(FilterId id);
 
 // Whether the filter reads only the pixel it writes (a colour look), so that a picture may be
 // filtered in place band by band.
@@ -35,9 +43,10 @@ bool readsOnlyItsOwnPixel(FilterId id);
 // workspace) and together give what applyFilter gives. `source` and `destination` have the same
 // size and must not overlap unless readsOnlyItsOwnPixel(id) and they are the same pixels.
 // Returns filtered, or noOutput with `destination` untouched. Throws std::invalid_argument for a
-// malformed view, differing sizes, rows outside the picture or overlap.
+// malformed view, differing sizes, rows outside the picture, overlap or a pixel scale outside
+// (0, 1]. `pixelScale` as for applyFilter.
 FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView destination,
-                               RowRange rows, FilterWorkspace& workspace);
+                               RowRange rows, FilterWorkspace& workspace, double pixelScale = 1.0);
 
 struct FilterResult {
     FilterStatus status = FilterStatus::unknownName;

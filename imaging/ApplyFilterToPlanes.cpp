@@ -9,6 +9,10 @@ namespace {
 
 kernels::PlaneKernel planeKernel(FilterId id) {
     switch (id) {
+        case FilterId::colorClamp:
+            return kernels::colorClampPlanes;
+        case FilterId::colorInvert:
+            return kernels::colorInvertPlanes;
         case FilterId::sharpenLuminance:
             return kernels::sharpenLuminancePlanes;
         case FilterId::boxBlur:

@@ -1,10 +1,11 @@
 #pragma once
 // The filters that also run on the planes of a 4:2:0 picture (a decoded video frame) instead of on
-// RGBA, each plane at its own size: the box, Gaussian and motion blurs, luminance sharpening and
-// noise reduction. Blurs are linear, so blurring Y, Cb and Cr gives the picture blurring R, G and
-// B gives, and the other two judge by luma, which is the Y plane; so a frame gives the picture
-// its RGBA path gives, up to rounding and to the chroma being filtered at its own resolution,
-// for a fraction of the work and without the two conversions.
+// RGBA, each plane at its own size: the box, Gaussian and motion blurs, luminance sharpening,
+// noise reduction, colour inversion and the clamp. Blurs and inversion are linear, so doing them
+// to Y, Cb and Cr gives the picture doing them to R, G and B gives; sharpening and noise reduction
+// judge by luma, which is the Y plane; the clamp with its defaults changes nothing. So a frame
+// gives the picture its RGBA path gives, up to rounding and to the chroma being filtered at its
+// own resolution, for a fraction of the work and without the two conversions.
 // Any thread; calls on different threads need different workspaces.
 #include "imaging/FilterTable.h"
 #include "imaging/FilterWorkspace.h"

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "media/ColourMatrix.h"
 #include "media/FfmpegHandles.h"
 #include "media/PictureLimits.h"
 #include "media/decode/DataEnd.h"
 #include "media/decode/PictureLag.h"
+#include "media/decode/TimelineOrigin.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -89,6 +91,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
     asset->containerName_ = format->iformat->name;
     Time formatDuration = format->duration > 0 ? Time{format->duration, AV_TIME_BASE} : kCMTimeZero;
     Time assetEnd = kCMTimeZero;
+    const Time origin = timelineOrigin(format.get());
 
     int trackID = 0;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -115,7 +118,8 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
 
         Time start = stream->start_time != AV_NOPTS_VALUE
                          ? timeFromStreamTicks(stream->start_time, stream->time_base.num,
-                                               stream->time_base.den)
+                                               stream->time_base.den) -
+                               origin
                          : kCMTimeZero;
         Time duration = stream->duration > 0
                             ? timeFromStreamTicks(stream->duration, stream->time_base.num,
@@ -140,6 +144,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
                     reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
             }
             track.nominalFrameRate = frameRateOf(stream);
+            track.colour = colourOf(*par);
             const Time lag = pictureLag(format.get(), static_cast<int>(i));
             track.timeRange.start = track.timeRange.start + lag;
         } else {
@@ -152,16 +157,20 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
         return fail(MediaErrorCode::unreadableFile,
                     "The file \"" + path + "\" holds no picture or sound we can play.");
     }
-    // A track declaring far more than its data holds is as long as its data.
+    // A track declaring far more than its data holds is as long as its data; so is one whose
+    // estimated length falls short of it.
     std::vector<Time> declaredEnds(format->nb_streams);
     for (const AssetTrack& track : asset->tracks_) {
-        declaredEnds[static_cast<size_t>(track.streamIndex)] = track.timeRange.end();
+        declaredEnds[static_cast<size_t>(track.streamIndex)] = track.timeRange.end() + origin;
     }
     const std::vector<std::optional<Time>> dataEnds = readDataEnds(format.get(), declaredEnds);
     for (AssetTrack& track : asset->tracks_) {
         const std::optional<Time>& dataEnd = dataEnds[static_cast<size_t>(track.streamIndex)];
-        if (dataEnd && declaresFarBeyond(track.timeRange.end(), *dataEnd)) {
-            track.timeRange.duration = max(kCMTimeZero, *dataEnd - track.timeRange.start);
+        const Time declaredEnd = track.timeRange.end() + origin;
+        const bool estimated = format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
+        if (dataEnd &&
+            (declaresFarBeyond(declaredEnd, *dataEnd) || (estimated && *dataEnd > declaredEnd))) {
+            track.timeRange.duration = max(kCMTimeZero, *dataEnd - origin - track.timeRange.start);
         }
         track.estimatedDataRate = dataRateOf(format.get(), format->streams[track.streamIndex],
                                              track.timeRange.duration.seconds());

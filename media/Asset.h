@@ -17,6 +17,16 @@ enum class MediaType { video, audio };
 // Asks for a track identifier of the composition's choosing.
 inline constexpr int kCMPersistentTrackID_Invalid = 0;
 
+// How a picture track's samples are to be shown, in FFmpeg's codes (AVColorPrimaries,
+// AVColorTransferCharacteristic, AVColorSpace, AVColorRange); unspecified where the file does not
+// say.
+struct PictureColour {
+    int primaries = 2;  // AVCOL_PRI_UNSPECIFIED
+    int transfer = 2;   // AVCOL_TRC_UNSPECIFIED
+    int matrix = 2;     // AVCOL_SPC_UNSPECIFIED
+    int range = 0;      // AVCOL_RANGE_UNSPECIFIED
+};
+
 struct AssetTrack {
     int trackID = 0;      // 1-based, in file order
     int streamIndex = 0;  // the stream's index in the container
@@ -26,6 +36,7 @@ struct AssetTrack {
     Transform preferredTransform;
     double estimatedDataRate = 0;  // bits per second
     double nominalFrameRate = 0;   // frames per second; 0 for sound
+    PictureColour colour;          // pictures only
     std::string codecName;
     int channelCount = 0;
     int sampleRate = 0;

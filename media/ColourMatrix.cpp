@@ -22,6 +22,11 @@ bool isFullRange(AVColorRange range, AVPixelFormat format) {
            format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
 }
 
+PictureColour colourOf(const AVCodecParameters& parameters) {
+    return {parameters.color_primaries, parameters.color_trc, parameters.color_space,
+            parameters.color_range};
+}
+
 void setYuvSide(SwsContext* scaler, YuvEnd yuvEnd, int swsMatrix, bool fullRange) {
     const int* yuv = sws_getCoefficients(swsMatrix);
     const int* rgb = sws_getCoefficients(SWS_CS_DEFAULT);

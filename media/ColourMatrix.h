@@ -3,6 +3,7 @@
 // matrix (BT.601, BT.709, BT.2020) and the range (16..235 or 0..255). Every conversion between
 // YUV and RGBA uses it, so that the preview, the filters and the encoded result agree on colour.
 // Any thread.
+#include "media/Asset.h"
 #include "media/FfmpegHandles.h"
 
 namespace media {
@@ -13,6 +14,9 @@ int swsColourMatrix(AVColorSpace space, int height);
 
 // Whether the samples use the full 0..255 range (JPEG) rather than 16..235.
 bool isFullRange(AVColorRange range, AVPixelFormat format);
+
+// A stream's colour description as a track keeps it.
+PictureColour colourOf(const AVCodecParameters& parameters);
 
 // Which end of a scaler between YUV and RGBA is the YUV one.
 enum class YuvEnd { source, destination };

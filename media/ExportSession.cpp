@@ -95,7 +95,8 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   &videoPlanesHandler,
                   cancelRequested_,
                   [this](float value) { progress_ = value; },
-                  interpolatedFrameRate};
+                  interpolatedFrameRate,
+                  interpolatedFrameTimes};
     std::optional<MediaError> failure;
     if (preset_ == ExportPreset::passthrough) {
         failure = runPassthrough(job);

@@ -80,7 +80,9 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     std::optional<TimeRange> timeRange;
     std::optional<AudioMix> audioMix;
     // Each picture through a handler, on a thread of the export's own beside the encoder. The
-    // planes handler, when set, takes the place of the RGBA one: no round trip through RGBA.
+    // planes handler, when set, takes the place of the RGBA one (no round trip through RGBA) for
+    // every picture whose colours the output keeps (its YUV matrix and range are the output's);
+    // the RGBA one, when set too, takes the others.
     VideoFrameHandler videoFrameHandler;
     VideoPlanesHandler videoPlanesHandler;
     bool shouldOptimizeForNetworkUse = false;
@@ -89,6 +91,10 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     // where one falls on a frame's time, a picture built from the motion between the two around
     // it everywhere else (smooth slow motion).
     std::optional<double> interpolatedFrameRate;
+    // With an interpolated frame rate: where the pictures go instead of one every 1 / rate (a
+    // speed curve's slow stretches). Called once as the export starts; the function it gives
+    // returns each output time in turn, increasing, and nothing after the last.
+    std::function<std::function<std::optional<Time>()>()> interpolatedFrameTimes;
 
     void exportAsynchronously(std::function<void()> completion);
     void cancelExport();

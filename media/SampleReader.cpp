@@ -38,7 +38,10 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
             static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     AVRational base = raw->streams[streamIndex]->time_base;
-    auto toTime = [base](int64_t ticks) { return timeFromStreamTicks(ticks, base.num, base.den); };
+    const Time origin = reader->decoder_->timelineOrigin();
+    auto toTime = [base, origin](int64_t ticks) {
+        return timeFromStreamTicks(ticks, base.num, base.den) - origin;
+    };
     PacketPtr packet = makePacket();
     bool untimed = false;  // some pictures' packets carry no presentation time
     // A read error ends the table where the file stops being readable, as it ends playback.
@@ -87,16 +90,15 @@ std::vector<SampleInfo> SampleReader::decodedSamples() {
     return samples;
 }
 
-std::optional<Time> SampleReader::seekTimeForKeyFrame(Time time, size_t keyFramesEarlier) const {
+const SampleInfo* SampleReader::keyFrameBefore(Time time, size_t keyFramesEarlier) const {
     auto after =
         std::upper_bound(keyFrames_.begin(), keyFrames_.end(), time,
                          [](Time t, const SampleInfo& key) { return t < key.presentationTime; });
     size_t atOrBefore = static_cast<size_t>(after - keyFrames_.begin());
     if (atOrBefore <= keyFramesEarlier) {
-        return std::nullopt;
+        return nullptr;
     }
-    const SampleInfo& key = keyFrames_[atOrBefore - 1 - keyFramesEarlier];
-    return seeksByPresentationTime_ ? key.presentationTime : key.decodeTime;
+    return &keyFrames_[atOrBefore - 1 - keyFramesEarlier];
 }
 
 bool SampleReader::readFrames(Time from, std::optional<Time> to, const FrameSink& sink,
@@ -104,9 +106,11 @@ bool SampleReader::readFrames(Time from, std::optional<Time> to, const FrameSink
     // A seek that lands past `from` (an index that disagrees with the packets) is tried once
     // more from the key frame before; after that the frames that do come are delivered.
     for (size_t keyFramesEarlier = 0;; ++keyFramesEarlier) {
-        std::optional<Time> seekTime = seekTimeForKeyFrame(from, keyFramesEarlier);
-        bool seeked = seekTime ? decoder_->seek(*seekTime)
-                               : (samples_.empty() || decoder_->seek(earliestDecodeTime_));
+        const SampleInfo* key = keyFrameBefore(from, keyFramesEarlier);
+        bool seeked =
+            key ? decoder_->seek(seeksByPresentationTime_ ? key->presentationTime : key->decodeTime,
+                                 key->presentationTime)
+                : (samples_.empty() || decoder_->seek(earliestDecodeTime_));
         if (!seeked) {
             if (error) {
                 *error = {MediaErrorCode::decodeFailed, "The file could not be read from there."};
@@ -116,8 +120,8 @@ bool SampleReader::readFrames(Time from, std::optional<Time> to, const FrameSink
         bool first = true;
         bool retry = false;
         while (std::optional<DecodedFrame> decoded = decoder_->next()) {
-            if (first && decoded->time > from && keyFramesEarlier == 0 && seekTime &&
-                seekTimeForKeyFrame(from, 1)) {
+            if (first && decoded->time > from && keyFramesEarlier == 0 && key &&
+                keyFrameBefore(from, 1)) {
                 retry = true;
                 break;
             }

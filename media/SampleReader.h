@@ -46,9 +46,9 @@ class SampleReader {
     SampleReader() = default;
     // The table as the decoder gives it, decoding the whole stream once.
     std::vector<SampleInfo> decodedSamples();
-    // Where to seek for the key frame `keyFramesEarlier` before the last one that shows at or
-    // before `time`; nothing when there is no such key frame.
-    std::optional<Time> seekTimeForKeyFrame(Time time, size_t keyFramesEarlier) const;
+    // The key frame `keyFramesEarlier` before the last one that shows at or before `time`;
+    // nothing when there is no such key frame.
+    const SampleInfo* keyFrameBefore(Time time, size_t keyFramesEarlier) const;
 
     std::unique_ptr<StreamDecoder> decoder_;
     std::vector<SampleInfo> samples_;

@@ -1,5 +1,6 @@
 #include "media/SampleWriter.h"
 
+#include "media/ColourMatrix.h"
 #include "media/export/Muxer.h"
 #include "media/export/MuxerSink.h"
 #include "media/export/OutputFile.h"
@@ -32,7 +33,9 @@ std::unique_ptr<SampleWriter> SampleWriter::create(const std::string& path,
     encoderSettings.width = settings.width;
     encoderSettings.height = settings.height;
     encoderSettings.frameRate = settings.frameRate;
-    encoderSettings.colourSource = settings.colourSource;
+    if (settings.colourSource) {
+        encoderSettings.colour = colourOf(*settings.colourSource);
+    }
     encoderSettings.averageBitRate = settings.averageBitRate;
     writer->encoder_ =
         VideoEncoder::create(encoderSettings, writer->muxer_->needsGlobalHeader(), error);

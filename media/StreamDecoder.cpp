@@ -1,6 +1,9 @@
 #include "media/StreamDecoder.h"
 
+#include <utility>
+
 #include "media/Asset.h"
+#include "media/decode/TimelineOrigin.h"
 
 namespace media {
 
@@ -25,6 +28,7 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
         return fail(MediaErrorCode::unreadableFile, "The file \"" + path + "\" could not be read.");
     }
     decoder->streamIndex_ = streamIndex;
+    decoder->origin_ = media::timelineOrigin(raw);
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         raw->streams[i]->discard =
             static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -56,9 +60,35 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
     return decoder;
 }
 
-bool StreamDecoder::seek(Time time) {
+bool StreamDecoder::seek(Time time, std::optional<Time> firstPictureTime) {
+    if (!seekTo(time, firstPictureTime)) {
+        return false;
+    }
+    landing_ = Landing{time, firstPictureTime, time, 0};
+    return true;
+}
+
+bool StreamDecoder::landedPastTarget(Time firstPictureTime) {
+    // A seek by timestamps alone (transport streams, files without an index) can land between
+    // key frames, and the decoder gives nothing before the next one: go back further.
+    constexpr int kMaxRetries = 5;
+    std::optional<Landing> landing = std::exchange(landing_, std::nullopt);
+    if (!landing || firstPictureTime <= landing->target || landing->retries >= kMaxRetries ||
+        landing->position <= kCMTimeZero) {
+        return false;
+    }
+    const Time backOff{int64_t{1} << landing->retries, 1};
+    const Time position = max(kCMTimeZero, landing->position - backOff);
+    if (!seekTo(position, landing->firstPictureTime)) {
+        return false;
+    }
+    landing_ = Landing{landing->target, landing->firstPictureTime, position, landing->retries + 1};
+    return true;
+}
+
+bool StreamDecoder::seekTo(Time time, std::optional<Time> firstPictureTime) {
     AVStream* stream = format_->streams[streamIndex_];
-    Time inStream = time.convertScale(stream->time_base.den);
+    Time inStream = (time + origin_).convertScale(stream->time_base.den);
     int64_t ticks = inStream.value / std::max(1, stream->time_base.num);
     if (av_seek_frame(format_.get(), streamIndex_, ticks, AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(format_.get(), streamIndex_, INT64_MIN,
@@ -70,7 +100,12 @@ bool StreamDecoder::seek(Time time) {
     decoderDrained_ = false;
     lastTicks_ = AV_NOPTS_VALUE;
     if (pictures_) {
-        pictures_->clear();
+        std::optional<int64_t> firstTicks;
+        if (firstPictureTime) {
+            firstTicks = (*firstPictureTime + origin_).convertScale(stream->time_base.den).value /
+                         std::max(1, stream->time_base.num);
+        }
+        pictures_->clear(firstTicks);
     }
     return true;
 }
@@ -111,7 +146,7 @@ std::optional<Time> StreamDecoder::packetDecodeTime(const AVFrame& frame) const 
 
 Time StreamDecoder::timeOf(int64_t ticks) const {
     const AVStream* own = stream();
-    return timeFromStreamTicks(ticks, own->time_base.num, own->time_base.den);
+    return timeFromStreamTicks(ticks, own->time_base.num, own->time_base.den) - origin_;
 }
 
 std::optional<DecodedFrame> StreamDecoder::receive() {
@@ -139,7 +174,11 @@ std::optional<DecodedFrame> StreamDecoder::next() {
     if (pictures_) {
         while (true) {
             if (std::optional<ReorderedPicture> picture = pictures_->pop(decoderDrained_)) {
-                return DecodedFrame{std::move(picture->frame), timeOf(picture->ticks)};
+                const Time time = timeOf(picture->ticks);
+                if (landedPastTarget(time)) {
+                    continue;
+                }
+                return DecodedFrame{std::move(picture->frame), time};
             }
             if (decoderDrained_) {
                 return std::nullopt;

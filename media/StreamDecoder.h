@@ -23,8 +23,10 @@ class StreamDecoder {
     static std::unique_ptr<StreamDecoder> open(const std::string& path, int streamIndex,
                                                MediaError* error = nullptr);
 
-    // Positions the decoder so that the next frames include the one shown at `time`.
-    bool seek(Time time);
+    // Positions the decoder so that the next frames include the one shown at `time`. When the
+    // caller knows when the first picture from there shows (`firstPictureTime`), pictures
+    // without a timestamp count from it.
+    bool seek(Time time, std::optional<Time> firstPictureTime = std::nullopt);
     // The next frame, or nothing at the end of the stream or on an error (see `error()`).
     std::optional<DecodedFrame> next();
     const std::optional<MediaError>& error() const { return error_; }
@@ -33,10 +35,16 @@ class StreamDecoder {
     std::optional<Time> packetDecodeTime(const AVFrame& frame) const;
 
     AVCodecContext* codecContext() const { return codec_.get(); }
+    // The file time that this decoder's times count from (see TimelineOrigin.h).
+    Time timelineOrigin() const { return origin_; }
     AVStream* stream() const { return format_->streams[streamIndex_]; }
 
   private:
     StreamDecoder() = default;
+    bool seekTo(Time time, std::optional<Time> firstPictureTime);
+    // After a seek, whether the first picture shows after the seek's target, so that the seek
+    // was made again from further back.
+    bool landedPastTarget(Time firstPictureTime);
     bool feedPacket();
     // The next frame the decoder returns, or nothing when it has none now (see the flags).
     std::optional<DecodedFrame> receive();
@@ -50,6 +58,14 @@ class StreamDecoder {
     bool inputEnded_ = false;
     bool decoderDrained_ = false;
     int64_t lastTicks_ = AV_NOPTS_VALUE;
+    Time origin_ = kCMTimeZero;
+    struct Landing {
+        Time target;
+        std::optional<Time> firstPictureTime;
+        Time position;  // where the last try went
+        int retries = 0;
+    };
+    std::optional<Landing> landing_;          // until the first picture after a seek
     std::optional<PictureReorder> pictures_;  // for a picture stream
     std::optional<MediaError> error_;
 };

@@ -86,15 +86,16 @@ int FrameFilter::bandsFor(int width, int height) const {
     return width * height < kSmallestBandedPixels ? 1 : std::min(workers_.lanes(), height);
 }
 
-void FrameFilter::filterInBands(imaging::ConstImageView source, imaging::ImageView destination) {
+void FrameFilter::filterInBands(imaging::ConstImageView source, imaging::ImageView destination,
+                                double pixelScale) {
     const int bands = bandsFor(source.width, source.height);
     workers_.run(bands, [&](int lane) {
         imaging::applyFilterToRows(filter_, source, destination, band(lane, bands, source.height),
-                                   workspaces_[static_cast<std::size_t>(lane)]);
+                                   workspaces_[static_cast<std::size_t>(lane)], pixelScale);
     });
 }
 
-imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame) {
+imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame, double pixelScale) {
     if (!imaging::isWellFormed(frame)) {
         throw std::invalid_argument("FrameFilter: malformed frame");
     }
@@ -105,11 +106,11 @@ imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame) {
     const bool inPlace = imaging::readsOnlyItsOwnPixel(filter_);
     if (!dependsOnTurn(filter_, displayRotationDegrees_)) {
         if (inPlace) {
-            filterInBands(frame, frame);
+            filterInBands(frame, frame, pixelScale);
         } else {
             ensureSize(input_, frame.width, frame.height);
             imaging::copyPixels(frame, input_.view());
-            filterInBands(input_, frame);
+            filterInBands(input_, frame, pixelScale);
         }
         return imaging::FilterStatus::filtered;
     }
@@ -120,7 +121,7 @@ imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame) {
     turnClockwise(frame, upright_.view(), displayRotationDegrees_);
     imaging::Image& result = inPlace ? upright_ : filtered_;
     ensureSize(result, uprightWidth, uprightHeight);
-    filterInBands(upright_, result.view());
+    filterInBands(upright_, result.view(), pixelScale);
     turnClockwise(result, frame, 360 - displayRotationDegrees_);
     return imaging::FilterStatus::filtered;
 }

@@ -29,8 +29,10 @@ class FrameFilter {
 
     // Filters `frame` in place. noOutput: the filter makes no picture from an image alone (the
     // masked variable blur, which needs a mask), and the frame passes through unchanged.
-    // Throws std::invalid_argument for a malformed view.
-    imaging::FilterStatus apply(imaging::ImageView frame);
+    // `pixelScale` is the frame's size over the movie's (a preview's scaled-down picture; see
+    // imaging::applyFilter). Throws std::invalid_argument for a malformed view or a pixel scale
+    // outside (0, 1].
+    imaging::FilterStatus apply(imaging::ImageView frame, double pixelScale = 1.0);
 
     // Whether the filter also works on a frame's 4:2:0 planes (applyToPlanes), which gives the
     // picture apply gives without the round trip through RGBA.
@@ -42,7 +44,8 @@ class FrameFilter {
   private:
     // Filters `source` into `destination` band by band (they may be the same pixels for filters
     // that read only the pixel they write).
-    void filterInBands(imaging::ConstImageView source, imaging::ImageView destination);
+    void filterInBands(imaging::ConstImageView source, imaging::ImageView destination,
+                       double pixelScale);
     int bandsFor(int width, int height) const;
 
     imaging::FilterId filter_;

@@ -92,12 +92,12 @@ std::shared_ptr<media::ExportSession> OptiTracksew::applyFilter(
         std::get<imaging::FilterId>(filter), pictures.front().preferredTransform.rotationDegrees());
     session->outputURL = output;
     session->outputFileType = options.fileType;
-    // The filters that work on a frame's planes skip the round trip through RGBA.
+    // The filters that work on a frame's planes skip the round trip through RGBA wherever the
+    // output keeps the frames' colours.
     if (frameFilter->filtersPlanes()) {
-        session->videoPlanesHandler = makeVideoPlanesHandler(std::move(frameFilter));
-    } else {
-        session->videoFrameHandler = makeVideoFrameHandler(std::move(frameFilter));
+        session->videoPlanesHandler = makeVideoPlanesHandler(frameFilter);
     }
+    session->videoFrameHandler = makeVideoFrameHandler(std::move(frameFilter));
     if (options.running) {
         options.running->follow(session);
     }

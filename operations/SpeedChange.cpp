@@ -43,9 +43,13 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
         track.scaleTimeRange(range, scaledDuration);
         return true;
     };
-    const SpeedPictures pictures =
-        options.smooth && factor < 1.0 ? SpeedPictures::smooth : SpeedPictures::sourceOnly;
-    return startSpeedExport(asset, scale, {options.outputPath, pictures, options.running},
+    auto configure = [smooth = options.smooth && factor < 1.0](ExportSession& session,
+                                                               const AssetTrack& picture) {
+        if (smooth) {
+            session.interpolatedFrameRate = smoothFrameRate(picture);
+        }
+    };
+    return startSpeedExport(asset, scale, {options.outputPath, configure, options.running},
                             std::move(success), std::move(failure));
 }
 

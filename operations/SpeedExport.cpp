@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "operations/SpeedChange.h"
 #include "operations/WorkingFiles.h"
 
 namespace velora {
@@ -71,8 +70,8 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
-    if (request.pictures == SpeedPictures::smooth) {
-        session->interpolatedFrameRate = smoothFrameRate(picture);
+    if (request.configure) {
+        request.configure(*session, picture);
     }
     if (request.running) {
         request.running->follow(session);

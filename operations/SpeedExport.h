@@ -17,13 +17,13 @@ namespace velora {
 // Retimes one track of the composition whose `range` holds the clip; false when it cannot.
 using RetimeTrack = std::function<bool(media::CompositionTrack& track, media::TimeRange range)>;
 
-// Which pictures a speed render writes: the source's own at their new times, or, at the source's
-// frame rate, those and the pictures between them built from the motion (smooth slow motion).
-enum class SpeedPictures { sourceOnly, smooth };
+// Sets the export's own options (smooth pictures) before it starts, knowing the clip's picture.
+using ConfigureExport =
+    std::function<void(media::ExportSession& session, const media::AssetTrack& picture)>;
 
 struct SpeedExportRequest {
-    std::string outputPath;  // the speed working file when empty
-    SpeedPictures pictures = SpeedPictures::sourceOnly;
+    std::string outputPath;                     // the speed working file when empty
+    ConfigureExport configure;                  // may be empty
     std::shared_ptr<RunningOperation> running;  // follows and cancels the export; may be empty
 };
 

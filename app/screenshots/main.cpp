@@ -1,18 +1,19 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
-// screen, editor, speed panel, the overlay during a render, the render playing, the trim panel
-// before and after moving its thumbs, the trimmed clip, the reverse overlay, the filter panel, its
-// preview and render, the trim panel again, the music choices, the music catalogue with a track
-// playing, music under the clip, the result screen — and saves a PNG of the window for each into
-// DIR; then the editor with its panels, the result screen and the home screen again in desktop
-// windows of 800 x 600 and 1280 x 800 ("editor-1280x800.png", ...). Its settings and photo library
-// live in DIR too. For looking at the screens under Xvfb (a screen of 1280 x 1024 or more). Not
-// installed.
+// screen, editor, speed panel, the overlay during a render, the render playing, the curve view
+// with a preset and its render, the trim panel before and after moving its thumbs, the trimmed
+// clip, the reverse overlay, the filter panel, its preview and render, the trim panel again, the
+// music choices, the music catalogue with a track playing, music under the clip, the result screen
+// — and saves a PNG of the window for each into DIR; then the editor with its panels, the result
+// screen and the home screen again in desktop windows of 800 x 600 and 1280 x 800
+// ("editor-1280x800.png", ...). Its settings and photo library live in DIR too. For looking at the
+// screens under Xvfb (a screen of 1280 x 1024 or more). Not installed.
 
 #include "app/AppDelegate.h"
 #include "controls/RangeSlider.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
+#include "editor/curve/CurveTool.h"
 #include "media/LibraryLog.h"
 #include "music/MusicViewController.h"
 #include "music/tableViewCell.h"
@@ -156,6 +157,15 @@ int main(int argc, char** argv) {
         {1500, [&] { shot("speed-result"); }, rendered},
         {0, [&] { editor()->speedCancel(nullptr); }},
         {700, [&] { shot("applied"); }},
+        {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
+        {600, [&] { speedButton(editor::curve::kCurveEntryTag)->click(); }},
+        {600, [&] { shot("curve-view"); }},
+        {0, [&] { dynamic_cast<QAbstractButton*>(editor()->findChild<QWidget*>("curvePreset-pulse"))->click(); }},
+        {400, [&] { shot("curve-preset"); }},
+        {0, [&] { editor()->findChild<QPushButton*>("curvePreview")->click(); }},
+        {1500, [&] { shot("curve-result"); }, rendered},
+        {0, [&] { editor()->findChild<QPushButton*>("curveDiscard")->click(); }},
+        {700, [&] { shot("curve-discarded"); }},
         {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
         {900, [&] { shot("trim-panel"); }},
         {0, [&] { dragThumb(editor()->rangSlider, true, 60); }},

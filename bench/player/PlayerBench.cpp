@@ -22,6 +22,7 @@
 
 #include "editor/FilterPreview.h"
 #include "imaging/FilterTable.h"
+#include "media/Asset.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
 
@@ -86,7 +87,10 @@ void playThrough(const QString& clip, QSize viewSize, std::optional<imaging::Fil
     view.setBackgroundColor(Qt::white);
     auto player = std::make_shared<Player>(clip);
     if (filter) {
-        player->setFrameHandler(velora::editor::filterPictureHandler(*filter));
+        // As the editor does: the filter's lengths scaled from the movie's size to the picture's.
+        const auto asset = media::Asset::open(clip.toStdString());
+        player->setFrameHandler(velora::editor::filterPictureHandler(
+            *filter, asset ? velora::editor::uprightPictureSize(*asset) : QSize()));
     }
     view.setPlayer(player);
     view.show();

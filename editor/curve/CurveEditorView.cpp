@@ -25,7 +25,7 @@ constexpr double kMinimumGapFraction = 0.02;
 
 CurveEditorView::CurveEditorView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("curveEditor"));
-    setMinimumHeight(140);
+    setMinimumHeight(110);
     setMouseTracking(false);
 }
 
@@ -49,7 +49,7 @@ void CurveEditorView::setPlayheadSeconds(std::optional<double> seconds) {
 }
 
 QRectF CurveEditorView::plotArea() const {
-    return QRectF(rect()).adjusted(kMarginPx + 20, kMarginPx, -kMarginPx, -kMarginPx);
+    return QRectF(rect()).adjusted(kMarginPx + 28, kMarginPx, -kMarginPx, -kMarginPx);
 }
 
 QPointF CurveEditorView::pointPosition(size_t index) const {

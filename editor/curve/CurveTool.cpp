@@ -6,6 +6,7 @@
 #include "editor/curve/CurveView.h"
 #include "operations/curves/CurvePresets.h"
 #include "operations/curves/CurveRender.h"
+#include "platform/services/Settings.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
@@ -18,7 +19,7 @@ namespace velora::editor::curve {
 namespace {
 
 constexpr int kEntrySizePx = 50;
-constexpr int kViewHeightPx = 380;
+constexpr int kViewHeightPx = 340;
 constexpr int kPlayheadIntervalMs = 40;
 
 void markCurveEntry(VideoEditController& editor) {
@@ -130,6 +131,7 @@ void CurveTool::render(AfterRender then) {
     QPointer<CurveTool> self(this);
     curves::CurveRenderOptions options;
     options.running = running;
+    options.smooth = platform::Settings().smoothSlowMotion();
     curves::renderSpeedCurve(
         source, {points, curves::CurveUnits::seconds},
         [self, points, curve, then, running](const std::string& output) {

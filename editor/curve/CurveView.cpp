@@ -15,7 +15,7 @@ namespace velora::editor::curve {
 namespace {
 
 constexpr QSize kThumbnailSize{64, 34};
-constexpr int kPresetWidthPx = 76;
+constexpr int kPresetWidthPx = 88;
 constexpr int kPresetHeightPx = 58;
 
 QPushButton* actionButton(const QString& text, const char* role, const QString& name,

@@ -2,6 +2,7 @@
 // channel, alpha included, is held inside its bounds. With these defaults no 8-bit value lies
 // outside, so the output equals the input: the clamp is a copy, and nothing at all in place.
 #include "imaging/filters/Kernels.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 
@@ -9,6 +10,12 @@ void colorClamp(ConstImageView source, ImageView destination, RowRange rows, Fil
     if (source.pixels != destination.pixels) {
         copyPixels(bandOf(source, rows), bandOf(destination, rows));
     }
+}
+
+void colorClampPlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
+                      RowRange rows, FilterWorkspace&) {
+    const auto p = static_cast<std::size_t>(plane);
+    copySamples(source.planes[p], destination.planes[p], rows);
 }
 
 }  // namespace imaging::kernels

@@ -1,7 +1,7 @@
 // CIGaussianBlur with its default radius 10, the Gaussian's standard deviation in pixels. Three
 // box passes each way stand in for the Gaussian: their kernel has exactly its variance, is
 // smooth and bell-shaped, and stays within 6 % of the Gaussian's peak value at every offset.
-// On a half-size chroma plane the deviation is half as many pixels.
+// At pixel scale s the deviation is 10·s; on a half-size chroma plane it is half as many pixels.
 #include "imaging/filters/BoxCascade.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PlaneKernels.h"
@@ -14,8 +14,8 @@ constexpr double kRadius = 10.0;
 }  // namespace
 
 void gaussianBlur(ConstImageView source, ImageView destination, RowRange rows,
-                  FilterWorkspace& workspace) {
-    static const std::array<BoxPass, 3> passes = gaussianPasses(kRadius);
+                  FilterWorkspace& workspace, double pixelScale) {
+    const std::array<BoxPass, 3> passes = gaussianPasses(kRadius * pixelScale);
     boxCascadeBlur(source, destination, rows, passes, passes, workspace);
 }
 

@@ -11,6 +11,11 @@ namespace imaging::kernels {
 
 using Kernel = void (*)(ConstImageView source, ImageView destination, RowRange rows,
                         FilterWorkspace& workspace);
+// The kernels whose parameters are lengths or positions in pixels take the picture's scale: the
+// picture's size over the size those parameters are meant for (0 < pixelScale <= 1). A picture
+// scaled down by s and filtered with pixelScale s looks like the full-size result scaled down.
+using ScaledKernel = void (*)(ConstImageView source, ImageView destination, RowRange rows,
+                              FilterWorkspace& workspace, double pixelScale);
 
 // Each reads only the pixel it writes, so it may run with destination == source.
 void photoEffectChrome(ConstImageView source, ImageView destination, RowRange rows,
@@ -36,23 +41,23 @@ void colorInvert(ConstImageView source, ImageView destination, RowRange rows,
 void colorMonochrome(ConstImageView source, ImageView destination, RowRange rows,
                      FilterWorkspace& workspace);
 void spotLight(ConstImageView source, ImageView destination, RowRange rows,
-               FilterWorkspace& workspace);
+               FilterWorkspace& workspace, double pixelScale);
 void colorPosterize(ConstImageView source, ImageView destination, RowRange rows,
                     FilterWorkspace& workspace);
 
 // Each reads a neighbourhood of the pixel it writes.
 void sharpenLuminance(ConstImageView source, ImageView destination, RowRange rows,
-                      FilterWorkspace& workspace);
+                      FilterWorkspace& workspace, double pixelScale);
 void boxBlur(ConstImageView source, ImageView destination, RowRange rows,
-             FilterWorkspace& workspace);
+             FilterWorkspace& workspace, double pixelScale);
 void discBlur(ConstImageView source, ImageView destination, RowRange rows,
-              FilterWorkspace& workspace);
+              FilterWorkspace& workspace, double pixelScale);
 void gaussianBlur(ConstImageView source, ImageView destination, RowRange rows,
-                  FilterWorkspace& workspace);
+                  FilterWorkspace& workspace, double pixelScale);
 void medianFilter(ConstImageView source, ImageView destination, RowRange rows,
                   FilterWorkspace& workspace);
 void motionBlur(ConstImageView source, ImageView destination, RowRange rows,
-                FilterWorkspace& workspace);
+                FilterWorkspace& workspace, double pixelScale);
 void noiseReduction(ConstImageView source, ImageView destination, RowRange rows,
                     FilterWorkspace& workspace);
 

@@ -1,6 +1,7 @@
 // CIMotionBlur with its defaults, radius 20 and angle 0: the mean over the 41 pixels centred on
 // each pixel along the direction of motion, which at angle 0 is the row — a purely horizontal
-// smear, columns untouched. On a half-size chroma plane the run has the same extent.
+// smear, columns untouched (at pixel scale s, over 40·s + 1 pixels). On a half-size chroma plane
+// the run has the same extent.
 #include "imaging/filters/BoxCascade.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PlaneKernels.h"
@@ -8,18 +9,20 @@
 namespace imaging::kernels {
 namespace {
 
-constexpr BoxPass kAlongMotion{20, 0.0f};
+constexpr double kRadius = 20.0;
 
 }  // namespace
 
 void motionBlur(ConstImageView source, ImageView destination, RowRange rows,
-                FilterWorkspace& workspace) {
-    boxCascadeBlur(source, destination, rows, {&kAlongMotion, 1}, {}, workspace);
+                FilterWorkspace& workspace, double pixelScale) {
+    const BoxPass alongMotion = boxOfRadius(kRadius * pixelScale);
+    boxCascadeBlur(source, destination, rows, {&alongMotion, 1}, {}, workspace);
 }
 
 void motionBlurPlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
                       RowRange rows, FilterWorkspace& workspace) {
-    const BoxPass run = plane == kLumaPlane ? kAlongMotion : halfSizePass(kAlongMotion);
+    const BoxPass full = boxOfRadius(kRadius);
+    const BoxPass run = plane == kLumaPlane ? full : halfSizePass(full);
     const auto p = static_cast<std::size_t>(plane);
     boxCascadeBlur(source.planes[p], destination.planes[p], rows, {&run, 1}, {}, workspace);
 }

@@ -41,12 +41,23 @@ std::vector<std::optional<Time>> readDataEnds(AVFormatContext* format,
         lastIndexed && std::any_of(declaredEnds.begin(), declaredEnds.end(), [&](Time declared) {
             return declared.isValid() && declaresFarBeyond(declared, *lastIndexed);
         });
-    if (!suspicious) {
+    // Lengths estimated from the last timestamps (transport and program streams) miss what the
+    // decoder reorders past them: look at the end again, picture by picture.
+    const bool estimated = format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
+    if (!suspicious && !estimated) {
         return std::vector<std::optional<Time>>(count);
     }
-    // The packets from shortly before the last index entry to the end of the file.
-    const int64_t from =
-        std::max<int64_t>(0, (*lastIndexed - Time{1, 1}).convertScale(AV_TIME_BASE).value);
+    Time lookFrom = kCMTimeZero;
+    if (suspicious) {
+        lookFrom = *lastIndexed - Time{1, 1};
+    } else {
+        for (Time declared : declaredEnds) {
+            if (declared.isValid()) {
+                lookFrom = max(lookFrom, declared - Time{2, 1});
+            }
+        }
+    }
+    const int64_t from = std::max<int64_t>(0, lookFrom.convertScale(AV_TIME_BASE).value);
     std::vector<std::optional<Time>> ends = indexEnds;
     if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BACKWARD) < 0) {
         return ends;
@@ -63,6 +74,16 @@ std::vector<std::optional<Time>> readDataEnds(AVFormatContext* format,
         const int64_t ticks = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         if (ticks != AV_NOPTS_VALUE) {
             Time end = streamTime(stream, ticks + std::max<int64_t>(0, packet->duration));
+            const AVRational rate = stream->avg_frame_rate;
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 &&
+                rate.den > 0) {
+                // A picture shows for one period; one without a time of its own as late as the
+                // decoder may hold it back.
+                const int64_t periods =
+                    (packet->duration <= 0 ? 1 : 0) +
+                    (packet->pts == AV_NOPTS_VALUE ? stream->codecpar->video_delay : 0);
+                end = end + Time{periods * rate.den, rate.num};
+            }
             std::optional<Time>& known = ends[static_cast<size_t>(packet->stream_index)];
             known = known ? max(*known, end) : end;
         }
@@ -75,7 +96,7 @@ std::vector<std::optional<Time>> readDataEnds(AVFormatContext* format,
         return std::vector<std::optional<Time>>(count);  // too much data left to tell
     }
     for (std::optional<Time>& end : ends) {
-        if (!end) {
+        if (!end && suspicious) {
             end = *lastIndexed;  // neither indexed nor among the last packets: it ended before
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Where a file's tracks really end. Headers can declare anything (a damaged AVI whose sound track
 // declares four days over one second of data); the index and the packets at the file's end tell
-// what is there. Read only when a track declares far more than the index holds, so an honest
-// file costs nothing but a look at its index. One thread, on a file opened for probing.
+// what is there. Read only when a track declares far more than the index holds, or when the
+// lengths are estimates (transport and program streams, whose estimate misses the pictures
+// reordered past the last timestamps), so an honest file costs nothing but a look at its index.
+// One thread, on a file opened for probing.
 #include <optional>
 #include <vector>
 
@@ -15,9 +17,10 @@ namespace media {
 // as much and two seconds besides.
 bool declaresFarBeyond(Time declaredEnd, Time dataEnd);
 
-// For each stream of `format` (declaring `declaredEnds`, in stream order): the end of what its
-// packets hold, or nothing when the declared end stands (nothing suspicious, or nothing to tell
-// by). Reads packets and moves the read position when it must look: use before any decoding.
+// For each stream of `format` (declaring `declaredEnds`, in stream order, in file times): the end
+// of what its packets hold, or nothing when the declared end stands (nothing suspicious, or
+// nothing to tell by). Reads packets and moves the read position when it must look: use before
+// any decoding.
 std::vector<std::optional<Time>> readDataEnds(AVFormatContext* format,
                                               const std::vector<Time>& declaredEnds);
 

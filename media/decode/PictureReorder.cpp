@@ -96,13 +96,16 @@ std::optional<ReorderedPicture> PictureReorder::pop(bool draining) {
     return picture;
 }
 
-void PictureReorder::clear() {
+void PictureReorder::clear(std::optional<int64_t> firstTicks) {
     held_.clear();
     pending_.clear();
     sentPackets_ = 0;
     latestShowing_.reset();
     lastArrival_.reset();
     lastLeft_.reset();
+    if (firstTicks) {
+        lastArrival_ = lastLeft_ = *firstTicks - frameTicks_;
+    }
 }
 
 }  // namespace media

@@ -42,8 +42,9 @@ class PictureReorder {
     // The next picture in presentation order, once no earlier one can still come; `draining`
     // (the decoder has given everything) releases whatever is held.
     std::optional<ReorderedPicture> pop(bool draining);
-    // Forgets everything (after a seek).
-    void clear();
+    // Forgets everything (after a seek); pictures without a time then count from `firstTicks`
+    // when it is known where the next ones start.
+    void clear(std::optional<int64_t> firstTicks = std::nullopt);
 
   private:
     struct Held {

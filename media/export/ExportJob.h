@@ -21,6 +21,7 @@ struct ExportJob {
     const std::atomic<bool>& cancelled;
     std::function<void(float)> reportProgress;
     std::optional<double> interpolatedFrameRate;  // see ExportSession
+    std::function<std::function<std::optional<Time>()>()> interpolatedFrameTimes;
 };
 
 // H.264 + AAC; gives the error that stopped it, if any.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "media/decode/TimelineOrigin.h"
 #include "media/export/ExportJob.h"
 #include "media/export/Muxer.h"
 
@@ -32,7 +33,8 @@ class PacketCopier {
                 continue;
             }
             AVStream* in = input_->streams[packet_->stream_index];
-            Time time = timeFromStreamTicks(packet_->pts, in->time_base.num, in->time_base.den);
+            Time time =
+                timeFromStreamTicks(packet_->pts, in->time_base.num, in->time_base.den) - origin_;
             if (time >= segment_->source.end()) {
                 av_packet_unref(packet_.get());
                 input_.reset();
@@ -48,7 +50,7 @@ class PacketCopier {
             }
             started_ = true;
             // Shift from source time to composition time, in the input's own time base.
-            Time shift = segment_->target.start - segment_->source.start;
+            Time shift = segment_->target.start - segment_->source.start - origin_;
             int64_t shiftTicks = av_rescale_q(std::llround(shift.seconds() * AV_TIME_BASE),
                                               kMicroseconds, in->time_base);
             av_packet_move_ref(out, packet_.get());
@@ -104,9 +106,11 @@ class PacketCopier {
         }
         input_.reset(raw);
         started_ = false;
+        origin_ = timelineOrigin(raw);
         AVStream* in = raw->streams[segment_->sourceTrack.streamIndex];
-        int64_t ticks = av_rescale_q(std::llround(segment_->source.start.seconds() * AV_TIME_BASE),
-                                     kMicroseconds, in->time_base);
+        int64_t ticks =
+            av_rescale_q(std::llround((segment_->source.start + origin_).seconds() * AV_TIME_BASE),
+                         kMicroseconds, in->time_base);
         av_seek_frame(raw, in->index, ticks, AVSEEK_FLAG_BACKWARD);
         return true;
     }
@@ -118,6 +122,7 @@ class PacketCopier {
     const CompositionSegment* segment_ = nullptr;
     size_t nextSegment_ = 0;
     int64_t started_ = false;
+    Time origin_ = kCMTimeZero;  // the input's zero, in its file times
     AVRational timeBase_{1, 1};
     double lastTime_ = 0;
 };

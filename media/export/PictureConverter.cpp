@@ -2,6 +2,10 @@
 
 #include "media/ColourMatrix.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace media {
 namespace {
 
@@ -13,9 +17,26 @@ SwsContext* scalerFor(SwsPtr& scaler, int srcW, int srcH, AVPixelFormat srcForma
     return scaler.get();
 }
 
+// Full-range pictures are not: the encoder writes video range, so their levels are mapped.
 bool isEncoderFormat(const AVFrame* picture, const EncoderPictureFormat& format) {
     return picture->format == AV_PIX_FMT_YUV420P && picture->width == format.width &&
-           picture->height == format.height;
+           picture->height == format.height &&
+           isFullRange(picture->color_range, AV_PIX_FMT_YUV420P) ==
+               isFullRange(format.colourRange, AV_PIX_FMT_YUV420P);
+}
+
+// Tells a YUV to YUV scaler the source's range and the encoder's (swscale knows the range of the
+// old "J" formats alone, not of a picture tagged full range).
+void keepLevels(SwsContext* scaler, const AVFrame& source, const EncoderPictureFormat& format) {
+    const auto sourceFormat = static_cast<AVPixelFormat>(source.format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(sourceFormat);
+    if (!descriptor || (descriptor->flags & AV_PIX_FMT_FLAG_RGB)) {
+        return;
+    }
+    const int* matrix = sws_getCoefficients(swsColourMatrix(source.colorspace, source.height));
+    sws_setColorspaceDetails(scaler, matrix, isFullRange(source.color_range, sourceFormat) ? 1 : 0,
+                             matrix, isFullRange(format.colourRange, AV_PIX_FMT_YUV420P) ? 1 : 0, 0,
+                             1 << 16, 1 << 16);
 }
 
 }  // namespace
@@ -52,13 +73,24 @@ bool PictureConverter::convert(const AVFrame* source, Time time, FramePtr& desti
     if (!ensureWritablePicture(destination, AV_PIX_FMT_YUV420P, format_.width, format_.height)) {
         return false;
     }
-    if (planesHandler_) {
+    if (planesHandler_ && (!rgbaHandler_ || readsAlike(source))) {
         return throughPlanes(source, time, destination.get());
     }
     if (rgbaHandler_) {
         return throughRgba(source, time, destination.get());
     }
     return toEncoderFormat(source, destination.get());
+}
+
+bool PictureConverter::readsAlike(const AVFrame* source) const {
+    // The planes keep the source's matrix; a source in another format or size reaches the
+    // handler through a scaler, which writes the video range.
+    const auto sourceFormat = static_cast<AVPixelFormat>(source->format);
+    const bool planesFullRange =
+        isEncoderFormat(source, format_) && isFullRange(source->color_range, sourceFormat);
+    return swsColourMatrix(source->colorspace, source->height) ==
+               swsColourMatrix(format_.colourSpace, format_.height) &&
+           planesFullRange == isFullRange(format_.colourRange, AV_PIX_FMT_YUV420P);
 }
 
 bool PictureConverter::toEncoderFormat(const AVFrame* source, AVFrame* destination) {
@@ -68,6 +100,7 @@ bool PictureConverter::toEncoderFormat(const AVFrame* source, AVFrame* destinati
     if (!scaler) {
         return false;
     }
+    keepLevels(scaler, *source, format_);
     sws_scale(scaler, source->data, source->linesize, 0, source->height, destination->data,
               destination->linesize);
     return true;

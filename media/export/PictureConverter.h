@@ -1,7 +1,10 @@
 #pragma once
 // Makes the encoder's input picture (8-bit 4:2:0 at the encoder's size) from a decoded picture
 // of any format and size, through the export's per-picture handler when it has one: RGBA
-// handlers see the picture as a player shows it, planes handlers its 4:2:0 planes. One thread.
+// handlers see the picture as a player shows it, planes handlers its 4:2:0 planes. With both,
+// the planes handler takes the pictures a player reads alike in the output (the same matrix and
+// range), the RGBA one the others, whose colours the round trip through RGBA carries over.
+// One thread.
 #include "media/ExportSession.h"
 #include "media/FfmpegHandles.h"
 
@@ -27,6 +30,9 @@ class PictureConverter {
     bool convert(const AVFrame* source, Time time, FramePtr& destination);
 
   private:
+    // Whether a player reads the source's samples, handed on as they are, in the colours it
+    // reads the source in: the output's matrix and range are the source's.
+    bool readsAlike(const AVFrame* source) const;
     bool toEncoderFormat(const AVFrame* source, AVFrame* destination);
     bool throughRgba(const AVFrame* source, Time time, AVFrame* destination);
     bool throughPlanes(const AVFrame* source, Time time, AVFrame* destination);

@@ -42,8 +42,10 @@ class PictureStream {
             const double rate = std::clamp(*job.interpolatedFrameRate, 1.0,
                                            static_cast<double>(kMaxOutputFrameRate));
             const Time step = Time::fromSeconds(1.0 / rate, kVideoTimeScale);
-            built_ = std::make_unique<InterpolatedFrameSource>(track, uniformOutputTimes(step, end),
-                                                               job.cancelled);
+            OutputTimes times = job.interpolatedFrameTimes ? job.interpolatedFrameTimes()
+                                                           : uniformOutputTimes(step, end);
+            built_ =
+                std::make_unique<InterpolatedFrameSource>(track, std::move(times), job.cancelled);
             built_->start();
         } else {
             own_ = std::make_unique<VideoFrameSource>(track, job.cancelled);
@@ -95,13 +97,15 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
             job.interpolatedFrameRate
                 ? std::min(*job.interpolatedFrameRate, static_cast<double>(kMaxOutputFrameRate))
                 : outputFrameRate(*first);
+        settings.colour = first->sourceTrack.colour;
         videoEncoder = VideoEncoder::create(settings, muxer->needsGlobalHeader(), &error);
         if (!videoEncoder) {
             return error;
         }
         if (job.planesHandler && *job.planesHandler) {
             videoEncoder->setPlanesHandler(*job.planesHandler);
-        } else if (job.frameHandler && *job.frameHandler) {
+        }
+        if (job.frameHandler && *job.frameHandler) {
             videoEncoder->setFrameHandler(*job.frameHandler);
         }
         videoStream = muxer->addStream(videoEncoder->context());

@@ -43,13 +43,14 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 1000);
     context->sample_aspect_ratio = {1, 1};
     context->thread_count = settings.threadCount;
-    if (const AVCodecParameters* colour = settings.colourSource) {
-        context->color_primaries = colour->color_primaries;
-        context->color_trc = colour->color_trc;
-        context->colorspace = colour->color_space;
-        context->color_range =
-            colour->color_range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-    }
+    // The source's description stands (players show the result alike); full-range sources
+    // come down to video range, which every player reads right, unless asked otherwise.
+    context->color_primaries = static_cast<AVColorPrimaries>(settings.colour.primaries);
+    context->color_trc = static_cast<AVColorTransferCharacteristic>(settings.colour.transfer);
+    context->colorspace = static_cast<AVColorSpace>(settings.colour.matrix);
+    context->color_range = settings.keepsFullRange && settings.colour.range == AVCOL_RANGE_JPEG
+                               ? AVCOL_RANGE_JPEG
+                               : AVCOL_RANGE_MPEG;
     if (globalHeader) {
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

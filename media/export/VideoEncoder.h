@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/Asset.h"
 #include "media/ExportSession.h"
 #include "media/FfmpegHandles.h"
 #include "media/export/PacketDrain.h"
@@ -19,9 +20,10 @@ namespace media {
 struct VideoEncoderSettings {
     int width = 0;  // of the source; odd sizes are rounded up to even for 4:2:0
     int height = 0;
-    double frameRate = 30;  // average output rate, a hint for rate control
-    const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
-    int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
+    double frameRate = 30;        // average output rate, a hint for rate control
+    PictureColour colour;         // of the source: its description is kept
+    bool keepsFullRange = false;  // a full-range source stays so; else it comes to video range
+    int64_t averageBitRate = 0;   // bits per second; 0 encodes at the preset's constant quality
     // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
     // and the encoder's own options ("level=40:...").
     bool encodesHevc = false;
@@ -40,7 +42,7 @@ class VideoEncoder {
     ~VideoEncoder();
 
     AVCodecContext* context() const { return encoder_.get(); }
-    // Set before the first picture; a planes handler takes the place of an RGBA one.
+    // Set before the first picture; see PictureConverter for which one a picture goes through.
     void setFrameHandler(VideoFrameHandler handler) { rgbaHandler_ = std::move(handler); }
     void setPlanesHandler(VideoPlanesHandler handler) { planesHandler_ = std::move(handler); }
     // Encodes `source` shown from `time` for `duration` (output times). Packets may come out

@@ -12,9 +12,10 @@ namespace {
 // alike at all, a pair the motion explains nearly the same.
 constexpr double kCutCorrelation = 0.5;
 constexpr double kReliableCorrelation = 0.8;
-// A pair is still when what differs between its pictures as they are is within 5 % (and a hair)
-// of what differs once the motion is undone.
-constexpr double kStillResidualRatio = 1.05;
+// A pair is still when what differs between its pictures as they are is within 25 % (and a hair)
+// of what differs once the motion is undone: below that, resampling blurs more than the motion
+// mends (bench/smooth).
+constexpr double kStillResidualRatio = 1.25;
 constexpr double kStillResidualSlack = 1e-5;
 // Below this share of confirmed points the flow is mostly guesswork.
 constexpr double kUnreliableConsistentShare = 0.35;
@@ -140,6 +141,8 @@ float sampleMap(const cv::Mat& map, float x, float y) {
     return upper + (lower - upper) * fy;
 }
 
+// DIS's medium preset: the fast one matches patches only down to a quarter of the working size,
+// where small pictures lose their motion.
 MotionAnalyser::MotionAnalyser(int workingLongSide)
     : workingLongSide_(std::max(workingLongSide, 32)),
       flow_(cv::DISOpticalFlow::create(cv::DISOpticalFlow::PRESET_MEDIUM)) {}

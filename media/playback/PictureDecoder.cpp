@@ -51,15 +51,17 @@ bool PictureDecoder::canReachByDecodingOn(Time target) const {
     }
     // Decoding on is the shorter way when the key frame a seek would go back to is behind us.
     AVStream* stream = decoder_->stream();
-    Time inStream = target.convertScale(stream->time_base.den);
+    Time inStream = (target + decoder_->timelineOrigin()).convertScale(stream->time_base.den);
     int64_t ticks = inStream.value / std::max(1, stream->time_base.num);
     int index = av_index_search_timestamp(stream, ticks, AVSEEK_FLAG_BACKWARD);
     if (index < 0) {
         return true;
     }
     const AVIndexEntry* keyFrame = avformat_index_get_entry(stream, index);
-    return keyFrame && timeFromStreamTicks(keyFrame->timestamp, stream->time_base.num,
-                                           stream->time_base.den) <= lastDecoded_->time;
+    return keyFrame &&
+           timeFromStreamTicks(keyFrame->timestamp, stream->time_base.num, stream->time_base.den) -
+                   decoder_->timelineOrigin() <=
+               lastDecoded_->time;
 }
 
 void PictureDecoder::position(const SeekRequest& request) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "media/ColourMatrix.h"
+
 namespace media::smartcut {
 namespace {
 
@@ -144,7 +146,8 @@ std::optional<SpliceSource> describeSpliceSource(const ExportJob& job) {
     source.encoder.width = codec->width;
     source.encoder.height = codec->height;
     source.encoder.frameRate = picture->sourceTrack.nominalFrameRate;
-    source.encoder.colourSource = source.pictureParameters.get();
+    source.encoder.colour = colourOf(*source.pictureParameters);
+    source.encoder.keepsFullRange = true;  // its pictures sit between the source's own
     source.encoderBeforeCopy = source.encoder;
     if (source.codec == PictureCodec::hevc) {
         // The copied part starts a new sequence, and a decoder drops the pictures that wait to be

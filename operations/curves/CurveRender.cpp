@@ -1,6 +1,7 @@
 #include "operations/curves/CurveRender.h"
 
 #include "operations/SpeedExport.h"
+#include "operations/curves/SmoothPictureTimes.h"
 
 namespace velora::curves {
 
@@ -28,7 +29,20 @@ std::shared_ptr<media::ExportSession> renderSpeedCurve(const std::string& source
     auto warp = [curve](CompositionTrack& track, TimeRange range) {
         return track.warpTimeRange(range, curve);
     };
-    return startSpeedExport(asset, warp, {options.outputPath, SpeedPictures::sourceOnly, options.running},
+    auto configure = [curve, smooth = options.smooth && slowsDown(*curve)](
+                         ExportSession& session, const AssetTrack& picture) {
+        if (!smooth) {
+            return;
+        }
+        const double rate = smoothFrameRate(picture);
+        const double firstPicture = picture.timeRange.start.seconds();
+        const Time end = curve->outputDuration(kWarpTimeScale);
+        session.interpolatedFrameRate = rate;
+        session.interpolatedFrameTimes = [curve, rate, firstPicture, end] {
+            return smoothPictureTimes(curve, rate, firstPicture, end);
+        };
+    };
+    return startSpeedExport(asset, warp, {options.outputPath, configure, options.running},
                             std::move(success), std::move(failure));
 }
 

@@ -24,6 +24,9 @@ struct CurveRequest {
 
 struct CurveRenderOptions {
     std::string outputPath;  // the speed working file when empty
+    // Where the curve runs below 1x, pictures at the source's frame rate (60 at most), those
+    // between the source's built from the motion; elsewhere the source's own pictures.
+    bool smooth = false;
     // Follows and cancels the render (see RunningOperation); may be empty.
     std::shared_ptr<RunningOperation> running;
 };

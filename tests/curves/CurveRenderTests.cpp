@@ -176,6 +176,50 @@ TEST_F(CurveRenderTest, ToneKeepsItsPitchWhileTheSpeedSweeps) {
     EXPECT_GT(windows, 20);
 }
 
+TEST_F(CurveRenderTest, SmoothBuildsPicturesWhereTheCurveIsSlowAndKeepsTheSourcesElsewhere) {
+    fixtures::ClipSpec spec;
+    spec.durationSeconds = 2.0;
+    spec.withAudio = false;
+    const std::string clip = scratch.file("clip.mp4");
+    fixtures::makeClip(clip, spec);
+    const std::vector<CurvePoint> points = {{0, 0.25}, {1, 0.25}, {1.2, 2}, {2, 2}};
+    auto curve = SpeedCurve::make(points, 2.0);
+    ASSERT_TRUE(curve);
+    std::promise<RenderResult> done;
+    renderSpeedCurve(
+        clip, {points, CurveUnits::seconds},
+        [&](const std::string& out) {
+            done.set_value({out, std::nullopt});
+        },
+        [&](const std::optional<std::string>& message) {
+            done.set_value({std::nullopt, message.value_or("(no message)")});
+        },
+        {scratch.file("smooth.mp4"), true});
+    RenderResult result = done.get_future().get();
+    ASSERT_TRUE(result.output) << *result.failure;
+
+    std::vector<fixtures::DecodedFrame> frames = fixtures::readVideoFrames(*result.output);
+    const double slowEnd = curve->targetSecondsFor(0.95);
+    int slowPictures = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const fixtures::DecodedFrame& frame = frames[i];
+        if (frame.seconds < slowEnd) {
+            // A picture every 30th of a second where the curve is slow, most of them built.
+            ++slowPictures;
+            if (i + 1 < frames.size()) {
+                EXPECT_LE(frames[i + 1].seconds - frame.seconds, 1.0 / 30 + 0.002) << frame.seconds;
+            }
+        } else if (frame.seconds > curve->targetSecondsFor(1.25)) {
+            // Where it is fast, the source's own pictures at their places.
+            ASSERT_GE(frame.index, 0) << frame.seconds;
+            EXPECT_NEAR(frame.seconds, curve->targetSecondsFor(frame.index / 30.0), 0.002);
+        }
+    }
+    EXPECT_NEAR(slowPictures, slowEnd * 30, 2);
+    auto asset = media::Asset::open(*result.output);
+    EXPECT_NEAR(asset->duration().seconds(), curve->targetSecondsFor(2.0), 1.0 / 30);
+}
+
 TEST_F(CurveRenderTest, BadCurvesAndClipsFailClearlyAndLeaveNoOutput) {
     fixtures::ClipSpec spec;
     spec.durationSeconds = 1.0;

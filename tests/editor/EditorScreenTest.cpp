@@ -108,7 +108,8 @@ TEST_F(EditorScreenTest, SpeedPanelStripFollowsItsGeometry) {
     EXPECT_EQ(strip->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(strip->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(editor->speedScrollViewCount, 7);
-    EXPECT_EQ(strip->widget()->minimumSize(), QSize(528, 5));
+    // The eight factors and the Curve entry after them.
+    EXPECT_EQ(strip->widget()->minimumSize(), QSize(594, 5));
     for (int i = 0; i < 8; ++i) {
         ToolButton* button = harness.speedButton(i);
         ASSERT_NE(button, nullptr) << i;
@@ -125,7 +126,7 @@ TEST_F(EditorScreenTest, DraggingTheSpeedStripScrollsItWithoutTappingAButton) {
     editor->speedBtnAction(editor->speedBtn);
     ToolButton* first = harness.speedButton(0);
     QScrollBar* bar = editor->speedScrollView->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);  // 528 wide in a narrower panel
+    ASSERT_GT(bar->maximum(), 0);  // 594 wide in a narrower panel
     ASSERT_EQ(bar->value(), 0);
     QSignalSpy taps(first, &ToolButton::clicked);
     // A finger put down on the first button, then moved left while the strip follows it.

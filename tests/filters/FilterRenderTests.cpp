@@ -102,6 +102,10 @@ bool subtleOnTestClips(imaging::FilterId filter) {
 TEST_F(FilterRenderTest, EveryFilterRendersItsLookIntoANewQuickTimeMovieInDocuments) {
     ClipSpec spec;
     spec.durationSeconds = 1.0;
+    // Untagged, like the output: the output reads the frames' colours alike, so the filters that
+    // work on planes take them (a clip tagged otherwise goes through RGBA, as the other tests'
+    // clips do).
+    spec.colourTags = false;
     const std::string source = clip(spec);
     const auto sourceFrames = fixtures::readVideoFrames(source);
     const auto sourcePixels = test::readRgbaFrames(source);
@@ -387,7 +391,9 @@ TEST_F(FilterRenderTest, FailuresReportAMessageAndLeaveNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RenderResult result = render(c.filter, c.source, {c.outputPath});
+        FilterRenderOptions options;
+        options.outputPath = c.outputPath;
+        RenderResult result = render(c.filter, c.source, options);
         EXPECT_TRUE(result.failed);
         EXPECT_EQ(result.exported, c.exports);
         ASSERT_TRUE(result.failure);

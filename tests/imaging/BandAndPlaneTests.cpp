@@ -192,7 +192,8 @@ TEST(FilterPlanes, PlanesGiveThePictureRgbaGives) {
             }
         }
     }
-    EXPECT_EQ(planar, 5);  // sharpen luminance, box, Gaussian and motion blurs, noise reduction
+    // Sharpen luminance, the box, Gaussian and motion blurs, noise reduction, invert, clamp.
+    EXPECT_EQ(planar, 7);
     EXPECT_FALSE(filtersPlanes(FilterId::motionBlur, /*rowsAreTurned=*/true));
     EXPECT_FALSE(filtersPlanes(FilterId::medianFilter));
     Yuv420 out(yuv.width, yuv.height);

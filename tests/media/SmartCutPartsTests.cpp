@@ -147,12 +147,18 @@ TEST(AvcConfigTest, TakesAPartsParameterSetsUnderIdentifiersOfTheirOwn) {
     EXPECT_FALSE(AvcConfig::parse({1, 0x64, 0, 0x28, 0xff, 0xe1, 0, 9, 0x67}));
 }
 
-TEST(CutCheckTest, AResultMustHoldThePicturesAndTheDurationsOfTheRange) {
-    velora::fixtures::ScratchDir scratch;
+// A clip of makeClip's, 30 fps with sound, in `scratch`.
+std::string writeClip(const velora::fixtures::ScratchDir& scratch, double seconds) {
     velora::fixtures::ClipSpec spec;
-    spec.durationSeconds = 1.0;
+    spec.durationSeconds = seconds;
     const std::string clip = scratch.file("clip.mp4");
     velora::fixtures::makeClip(clip, spec);
+    return clip;
+}
+
+TEST(CutCheckTest, AResultMustHoldThePicturesAndTheDurationsOfTheRange) {
+    velora::fixtures::ScratchDir scratch;
+    const std::string clip = writeClip(scratch, 1.0);
     CutExpectation expected{30, 1.0, 1.0 / 30, 1.0, 1024.0 / 44100};
     std::string why;
     EXPECT_TRUE(meetsExpectation(clip, expected, &why)) << why;
@@ -171,10 +177,7 @@ TEST(CutCheckTest, AResultMustHoldThePicturesAndTheDurationsOfTheRange) {
 
 TEST(SmartCutExportTest, AnExportOfPartOfAClipCopiesItsMiddleAndEncodesBothEndsAtOnce) {
     velora::fixtures::ScratchDir scratch;
-    velora::fixtures::ClipSpec spec;
-    spec.durationSeconds = 3.0;
-    const std::string clip = scratch.file("clip.mp4");
-    velora::fixtures::makeClip(clip, spec);
+    const std::string clip = writeClip(scratch, 3.0);
     auto session = ExportSession::create(Asset::open(clip), ExportPreset::highestQuality);
     ASSERT_TRUE(session);
     session->outputURL = scratch.file("cut.mp4");

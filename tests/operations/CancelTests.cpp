@@ -72,8 +72,13 @@ const Operation operations[] = {
          options.smooth = true;
          options.running = std::move(running);
          renderSpeedChange(
-             clip, 0.5, [finish](const std::string& out) { finish({out, false}); },
-             [finish](const std::optional<std::string>&) { finish({std::nullopt, false}); },
+             clip, 0.5,
+             [finish](const std::string& out) {
+                 finish({out, false});
+             },
+             [finish](const std::optional<std::string>&) {
+                 finish({std::nullopt, false});
+             },
              options);
      }},
     {"Filter",

@@ -59,6 +59,9 @@ struct ClipSpec {
     Container container = Container::Mp4;
     VideoCodec videoCodec = VideoCodec::H264;
     AudioCodec audioCodec = AudioCodec::Aac;
+    // Tagged BT.709, video range, like a phone recording; false leaves the colour description
+    // unspecified, as many files do (players then take the size's convention).
+    bool colourTags = true;
     // AVPixelFormat; -1 = yuv420p. Any format the encoder takes (yuv444p, yuv420p10le, ...;
     // MPEG-4 part 2 only yuv420p).
     int pixelFormat = -1;

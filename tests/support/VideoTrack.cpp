@@ -91,10 +91,12 @@ CodecContextPtr configureVideoEncoder(const AVCodec& codec, const ClipSpec& spec
     encoder->gop_size = spec.keyframeInterval;
     encoder->keyint_min = spec.keyframeInterval;
     // Tagged like a phone recording so that colour conversions know the matrix.
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    encoder->colorspace = AVCOL_SPC_BT709;
-    encoder->color_primaries = AVCOL_PRI_BT709;
-    encoder->color_trc = AVCOL_TRC_BT709;
+    if (spec.colourTags) {
+        encoder->color_range = AVCOL_RANGE_MPEG;
+        encoder->colorspace = AVCOL_SPC_BT709;
+        encoder->color_primaries = AVCOL_PRI_BT709;
+        encoder->color_trc = AVCOL_TRC_BT709;
+    }
     if (spec.videoCodec == VideoCodec::Mpeg4) {
         encoder->flags |= AV_CODEC_FLAG_QSCALE;
         encoder->global_quality = 3 * FF_QP2LAMBDA;

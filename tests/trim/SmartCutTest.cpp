@@ -131,12 +131,13 @@ TEST_P(SmartCutTest, KeepsTheFrameAccurateCutCopyingTheWholeGroups) {
     const std::string output = scratch.file("cut.mp4");
     EXPECT_EQ(trimtesting::trimFile(source, row.start, row.end, output), row.expected);
 
-    // Exactly the pictures of the range, from zero, each at its source time less the start's.
+    // Exactly the pictures of the range, from zero, each at its source time less the first's.
     const std::vector<fixtures::DecodedFrame> sourceFrames = fixtures::readVideoFrames(source);
     const std::vector<fixtures::DecodedFrame> frames = fixtures::readVideoFrames(output);
+    // From the picture shown at the start (the last one that starts at or before it).
     size_t first = 0;
-    while (first < sourceFrames.size() &&
-           sourceFrames[first].seconds < std::llround(row.start * 1000) / 1000.0 - 1e-6) {
+    while (first + 1 < sourceFrames.size() &&
+           sourceFrames[first + 1].seconds <= std::llround(row.start * 1000) / 1000.0 + 1e-6) {
         ++first;
     }
     size_t last = first;

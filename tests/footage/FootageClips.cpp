@@ -1,0 +1,238 @@
+#include "FootageClips.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "support/ClipReader.h"
+#include "support/FFmpegHandles.h"
+#include "support/FrameCode.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace velora::footage {
+namespace {
+
+using fixtures::check;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string nameOr(const char* name) {
+    return name != nullptr ? name : "unknown";
+}
+
+}  // namespace
+
+void writeRawPictures(const std::string& path, int count, int width, int height) {
+    fixtures::FramePtr canvas = fixtures::allocFrame();
+    canvas->format = AV_PIX_FMT_YUV444P;
+    canvas->width = width;
+    canvas->height = height;
+    check(av_frame_get_buffer(canvas.get(), 0), "cannot allocate a picture");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<char> chroma(static_cast<size_t>(width / 2));
+    for (int i = 0; i < count; ++i) {
+        check(av_frame_make_writable(canvas.get()), "cannot write a picture");
+        fixtures::paintFrame(*canvas, i, 0);
+        for (int y = 0; y < height; ++y) {
+            out.write(reinterpret_cast<const char*>(canvas->data[0] + y * canvas->linesize[0]),
+                      width);
+        }
+        // 4:2:0 chroma: the top-left sample of each 2 x 2 block (the painting is smooth there).
+        for (int plane = 1; plane <= 2; ++plane) {
+            for (int y = 0; y < height; y += 2) {
+                const uint8_t* row = canvas->data[plane] + y * canvas->linesize[plane];
+                for (int x = 0; x < width / 2; ++x) {
+                    chroma[static_cast<size_t>(x)] = static_cast<char>(row[2 * x]);
+                }
+                out.write(chroma.data(), static_cast<std::streamsize>(chroma.size()));
+            }
+        }
+    }
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string runCommand(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    if (!pipe) {
+        throw std::runtime_error("cannot run: " + command);
+    }
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (size_t read = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
+        output.append(buffer.data(), read);
+    }
+    const int status = pclose(pipe.release());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("failed: " + command + "\n" + output);
+    }
+    return output;
+}
+
+std::string fillIn(std::string text,
+                   const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, value] : values) {
+        const std::string key = "{" + name + "}";
+        for (size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + value.size())) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
+int ffmpegPictureCount(const std::string& path) {
+    return std::stoi(trimmed(runCommand(
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
+        "-of csv=p=0 '" +
+        path + "'")));
+}
+
+namespace {
+
+struct OpenTrack {
+    fixtures::InputPtr input;
+    int index = -1;
+    fixtures::CodecContextPtr decoder;
+};
+
+OpenTrack openPictures(const std::string& path) {
+    AVFormatContext* opened = nullptr;
+    check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
+    OpenTrack track{fixtures::InputPtr(opened), -1, nullptr};
+    check(avformat_find_stream_info(opened, nullptr), "cannot read " + path);
+    track.index = check(av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
+                        "no picture in " + path);
+    const AVStream& stream = *opened->streams[track.index];
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    track.decoder.reset(avcodec_alloc_context3(codec));
+    check(avcodec_parameters_to_context(track.decoder.get(), stream.codecpar),
+          "cannot set up decoding");
+    track.decoder->pkt_timebase = stream.time_base;
+    check(avcodec_open2(track.decoder.get(), codec, nullptr), "cannot open the decoder");
+    return track;
+}
+
+// Hands every decoded picture to `onPicture` until it gives false.
+template <typename OnPicture>
+void decodePictures(OpenTrack& track, OnPicture onPicture) {
+    fixtures::PacketPtr packet = fixtures::allocPacket();
+    fixtures::FramePtr frame = fixtures::allocFrame();
+    bool more = true;
+    auto drain = [&] {
+        while (more && avcodec_receive_frame(track.decoder.get(), frame.get()) == 0) {
+            more = onPicture(*frame);
+            av_frame_unref(frame.get());
+        }
+    };
+    while (more && av_read_frame(track.input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == track.index) {
+            avcodec_send_packet(track.decoder.get(), packet.get());
+            drain();
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(track.decoder.get(), nullptr);
+    drain();
+}
+
+// The picture as RGB, the way a player shows it (its range and matrix applied).
+std::vector<uint8_t> toRgb(const AVFrame& frame) {
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    fixtures::ScalerPtr scaler(sws_getContext(frame.width, frame.height, format, frame.width,
+                                              frame.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
+                                              nullptr, nullptr));
+    const bool full = frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
+                      format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
+    const int* coefficients =
+        sws_getCoefficients(frame.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(scaler.get(), coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                             1 << 16);
+    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width * frame.height * 3));
+    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {frame.width * 3, 0, 0, 0};
+    sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    return rgb;
+}
+
+}  // namespace
+
+std::vector<Picture> readPictures(const std::string& path) {
+    OpenTrack track = openPictures(path);
+    const AVRational base = track.input->streams[track.index]->time_base;
+    fixtures::ScalerPtr toLuma;
+    std::vector<uint8_t> luma;
+    const AVStream& stream = *track.input->streams[track.index];
+    const AVRational rate =
+        stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    const int64_t frameTicks = av_rescale_q(1, av_inv_q(rate), base);
+    int64_t lastTicks = 0;
+    std::vector<Picture> pictures;
+    decodePictures(track, [&](const AVFrame& frame) {
+        toLuma.reset(sws_getCachedContext(
+            toLuma.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+            frame.width, frame.height, AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr));
+        luma.resize(static_cast<size_t>(frame.width * frame.height));
+        uint8_t* planes[4] = {luma.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {frame.width, 0, 0, 0};
+        sws_scale(toLuma.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        int64_t ticks = frame.pts != AV_NOPTS_VALUE ? frame.pts : frame.best_effort_timestamp;
+        if (ticks == AV_NOPTS_VALUE) {
+            ticks = lastTicks + frameTicks;  // ffmpeg's way: after the picture before
+        }
+        lastTicks = ticks;
+        pictures.push_back(
+            {fixtures::readFrameIndex(luma.data(), frame.width, frame.width, frame.height),
+             static_cast<double>(ticks) * av_q2d(base)});
+        return true;
+    });
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const Picture& a, const Picture& b) { return a.seconds < b.seconds; });
+    return pictures;
+}
+
+ColourTags readColourTags(const std::string& path) {
+    AVFormatContext* opened = nullptr;
+    check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
+    fixtures::InputPtr input(opened);
+    check(avformat_find_stream_info(input.get(), nullptr), "cannot read " + path);
+    const int index =
+        check(av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
+              "no picture in " + path);
+    const AVCodecParameters& p = *input->streams[index]->codecpar;
+    return {nameOr(av_color_primaries_name(p.color_primaries)),
+            nameOr(av_color_transfer_name(p.color_trc)), nameOr(av_color_space_name(p.color_space)),
+            nameOr(av_color_range_name(p.color_range))};
+}
+
+PictureLevels readLevels(const std::string& path) {
+    OpenTrack track = openPictures(path);
+    PictureLevels levels;
+    decodePictures(track, [&](const AVFrame& frame) {
+        const std::vector<uint8_t> rgb = toRgb(frame);
+        // The green of the middle of the first and the last block of the code band.
+        auto levelAt = [&](int block) {
+            const int x = (2 * block + 1) * frame.width / (2 * fixtures::kCodeBlocks);
+            return rgb[static_cast<size_t>((frame.height / 2 * frame.width + x) * 3 + 1)] / 255.0;
+        };
+        levels = {levelAt(0), levelAt(fixtures::kCodeBlocks - 1)};
+        return false;
+    });
+    return levels;
+}
+
+}  // namespace velora::footage

@@ -1,0 +1,417 @@
+// Every tool of velora-cli over clips that other programs made (the ffmpeg command line with
+// settings unlike our own, GStreamer's encoders and muxers): every picture that ffmpeg decodes
+// from the clip is in each result exactly once, in its order, at its time, with the clip's colour;
+// a tool that cannot take a clip says why in one line. The pictures carry their index in their
+// pixels, so each result can be read back picture by picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "CliProcess.h"
+#include "FootageClips.h"
+#include "ReorderDepth.h"
+#include "support/ClipReader.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace fs = std::filesystem;
+using namespace velora::footage;
+using velora::fixtures::ScratchDir;
+
+namespace {
+
+constexpr double kTrimStart = 0.5;
+constexpr double kTrimEnd = 1.5;
+
+// A clip made by another program from raw pictures {pictures} ({size} at {rate} per second,
+// {seconds} long) into {output}.
+struct FootageFile {
+    const char* name;  // its extension picks the container
+    std::string command;
+    int frameRate = 25;
+    int width = 160;
+    int height = 120;
+    double seconds = 2.0;
+    bool hasSound = true;
+    std::function<void(const std::string& path)> afterwards = nullptr;
+};
+
+const std::string kFfmpeg =
+    "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt yuv420p -s {size} -r {rate} -i {pictures} ";
+const std::string kSine = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration={seconds} ";
+const std::string kGstPictures =
+    "gst-launch-1.0 -q -e filesrc location={pictures} ! rawvideoparse width={width} "
+    "height={height} format=i420 framerate={rate}/1 ! ";
+const std::string kGstSound =
+    " audiotestsrc freq=440 samplesperbuffer=480 num-buffers={soundBuffers} ! "
+    "audio/x-raw,rate=48000,channels=2 ! audioconvert ! ";
+
+std::vector<FootageFile> footageFiles() {
+    return {
+        {"xvid-packed-bframes-ac3.avi",
+         kFfmpeg + kSine + "-c:v libxvid -bf 2 -q:v 3 -c:a ac3 -b:a 96k {output}"},
+        {"mpeg4-bframes-mp3.avi",
+         kFfmpeg + kSine + "-c:v mpeg4 -bf 2 -q:v 3 -vtag DX50 -c:a libmp3lame -b:a 96k {output}"},
+        {"msmpeg4-mp2.avi", kFfmpeg + kSine + "-c:v msmpeg4 -q:v 2 -c:a mp2 {output}", 25, 320,
+         240},
+        {"mjpeg-pcm.avi", kFfmpeg + kSine + "-c:v mjpeg -q:v 3 -c:a pcm_s16le {output}"},
+        {"cinepak-pcm-u8.avi", kFfmpeg + kSine + "-c:v cinepak -c:a pcm_u8 {output}"},
+        {"mpeg2-mp2.ts",
+         kFfmpeg + kSine + "-c:v mpeg2video -bf 2 -q:v 3 -c:a mp2 -f mpegts {output}"},
+        {"mpeg2-ac3.mpg",
+         kFfmpeg + kSine + "-c:v mpeg2video -bf 2 -q:v 3 -c:a ac3 -f vob {output}"},
+        {"h264-open-gop-eac3.mkv",
+         kFfmpeg + kSine +
+             "-c:v libx264 -preset veryfast -x264-params open-gop=1:keyint=20:bframes=3 "
+             "-c:a eac3 {output}"},
+        {"h264-full-range.mp4",
+         kFfmpeg + kSine +
+             "-vf scale=in_range=tv:out_range=pc,format=yuv420p -color_range pc "
+             "-colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:v libx264 "
+             "-preset veryfast -c:a aac {output}"},
+        {"hevc-hlg-10bit.mp4",
+         kFfmpeg + kSine +
+             "-vf format=yuv420p10le -c:v libx265 -preset superfast -x265-params "
+             "log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc "
+             "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -tag:v hvc1 "
+             "-c:a aac {output}",
+         30},
+        // The decoder hands pictures back as soon as they are decoded, out of time order.
+        {"hevc-under-declared-reorder.mp4",
+         kFfmpeg + kSine +
+             "-c:v libx265 -preset superfast -x265-params "
+             "log-level=error:bframes=4:b-pyramid=1:b-adapt=0:keyint=30 -tag:v hvc1 -c:a aac "
+             "{output}",
+         30, 160, 120, 2.0, true,
+         [](const std::string& path) { declareHevcReorderDepth(path, 0); }},
+        {"dv-pal.avi",
+         kFfmpeg + kSine +
+             "-c:v dvvideo -pix_fmt yuv420p -c:a pcm_s16le -ar 48000 -ac 2 -t {seconds} {output}",
+         25, 720, 576, 0.8},
+        {"gst-x264-aac.mp4",
+         kGstPictures +
+             "x264enc bframes=2 key-int-max=25 speed-preset=veryfast ! mp4mux name=mux "
+             "! filesink location={output}" +
+             kGstSound + "avenc_aac ! aacparse ! mux."},
+        {"gst-jpeg-pcm.avi", kGstPictures +
+                                 "jpegenc ! avimux name=mux ! filesink location={output}" +
+                                 kGstSound + "audio/x-raw,format=S16LE ! mux."},
+        {"gst-vp8-vorbis.mkv",
+         kGstPictures + "vp8enc deadline=1 ! matroskamux name=mux ! filesink location={output}" +
+             kGstSound + "vorbisenc ! mux."},
+    };
+}
+
+// What a tool is run with, and what its result must show of the clip's pictures.
+enum class Expect { everyPicture, reversed, trimmed, none };
+
+struct Tool {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string& in, const std::string& out,
+                                           const std::string& music)>
+        arguments;
+    Expect pictures;
+    double timeScale;         // result time per clip time
+    bool keepsLevels = true;  // false for a colour filter, which changes them on purpose
+};
+
+const std::vector<Tool>& tools() {
+    static const std::vector<Tool> all = {
+        {"probe",
+         [](const std::string& in, const std::string&, const std::string&) {
+             return std::vector<std::string>{"probe", in};
+         },
+         Expect::none, 1},
+        {"speed",
+         [](const std::string& in, const std::string& out, const std::string&) {
+             return std::vector<std::string>{"speed", "0.5", in, "-o", out};
+         },
+         Expect::everyPicture, 2},
+        {"reverse",
+         [](const std::string& in, const std::string& out, const std::string&) {
+             return std::vector<std::string>{"reverse", in, "-o", out};
+         },
+         Expect::reversed, 1},
+        {"trim",
+         [](const std::string& in, const std::string& out, const std::string&) {
+             std::vector<std::string> words = velora::hostile::trimWords(in, "0.5", "1.5");
+             words.insert(words.end(), {"-o", out});
+             return words;
+         },
+         Expect::trimmed, 1},
+        {"filter",
+         [](const std::string& in, const std::string& out, const std::string&) {
+             return std::vector<std::string>{"filter", "Noir", in, "-o", out};
+         },
+         Expect::everyPicture, 1, false},
+        {"music",
+         [](const std::string& in, const std::string& out, const std::string& music) {
+             return std::vector<std::string>{"music", in, "--track", music, "-o", out};
+         },
+         Expect::everyPicture, 1},
+    };
+    return all;
+}
+
+// The clip as ffmpeg decodes it: its pictures in presentation order.
+struct Source {
+    std::vector<Picture> pictures;
+    double originSeconds = 0;  // the clip's zero in file time: where its earliest track starts
+    int ffmpegCount = 0;
+    ColourTags colour;
+    PictureLevels levels;
+};
+
+struct Cell {
+    std::string summary;
+    std::vector<std::string> faults;
+};
+
+std::string describe(const std::vector<int>& indices) {
+    std::ostringstream text;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        text << (i ? " " : "") << indices[i];
+    }
+    return text.str();
+}
+
+std::vector<int> indicesOf(const std::vector<Picture>& pictures) {
+    std::vector<int> indices;
+    for (const Picture& picture : pictures) {
+        indices.push_back(picture.index);
+    }
+    return indices;
+}
+
+void checkPictures(const Source& source, const Tool& tool, const std::vector<Picture>& result,
+                   Cell& cell) {
+    std::vector<Picture> expected = source.pictures;
+    if (tool.pictures == Expect::reversed) {
+        std::reverse(expected.begin(), expected.end());
+    }
+    const std::vector<int> got = indicesOf(result);
+    std::vector<int> want = indicesOf(expected);
+    if (tool.pictures == Expect::trimmed) {
+        // The pictures from the one on screen at the start (or the next) to the last before the
+        // end, each once.
+        const double origin = source.originSeconds;
+        auto at = [&](const Picture& picture) { return picture.seconds - origin; };
+        auto first = std::find_if(expected.begin(), expected.end(),
+                                  [&](const Picture& p) { return at(p) > kTrimStart + 1e-6; });
+        auto end = std::find_if(expected.begin(), expected.end(),
+                                [&](const Picture& p) { return at(p) >= kTrimEnd - 1e-6; });
+        if (first != expected.begin() && !got.empty() && got.front() == (first - 1)->index) {
+            --first;
+        }
+        expected.assign(first, end);
+        want = indicesOf(expected);
+    }
+    if (got != want) {
+        cell.faults.push_back("pictures " + describe(got) + ", not " + describe(want));
+        return;
+    }
+    // Times: each picture where the clip shows it, scaled by the tool, within half a picture.
+    const double tolerance = 0.5 * tool.timeScale *
+                             (source.pictures.back().seconds - source.pictures.front().seconds) /
+                             std::max<double>(1, static_cast<double>(source.pictures.size() - 1));
+    for (size_t k = 1; k < result.size(); ++k) {
+        const double step = result[k].seconds - result[0].seconds;
+        const double wantStep =
+            std::abs(expected[k].seconds - expected[0].seconds) * tool.timeScale;
+        if (std::abs(step - wantStep) > tolerance) {
+            cell.faults.push_back("picture " + std::to_string(got[k]) + " at " +
+                                  std::to_string(step) + " s after the first, not " +
+                                  std::to_string(wantStep));
+            return;
+        }
+    }
+}
+
+void checkColour(const Source& source, const Tool& tool, const std::string& output, Cell& cell) {
+    const ColourTags tags = readColourTags(output);
+    auto same = [&](const char* what, const std::string& from, const std::string& to) {
+        if (from != "unknown" && from != to) {
+            cell.faults.push_back(std::string(what) + " " + to + ", the clip's " + from);
+        }
+    };
+    same("primaries", source.colour.primaries, tags.primaries);
+    same("transfer", source.colour.transfer, tags.transfer);
+    same("matrix", source.colour.matrix, tags.matrix);
+    const PictureLevels levels = readLevels(output);
+    if (tool.keepsLevels && (std::abs(levels.white - source.levels.white) > 0.05 ||
+                             std::abs(levels.black - source.levels.black) > 0.05)) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "levels white " << levels.white << " black " << levels.black
+             << ", the clip's " << source.levels.white << " " << source.levels.black;
+        cell.faults.push_back(text.str());
+    }
+}
+
+Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
+           const velora::hostile::CliOutcome& run, const std::string& output) {
+    Cell cell;
+    if (run.timedOut || run.signal != 0) {
+        cell.summary = run.timedOut ? "HANG" : "CRASH";
+        cell.faults.push_back(cell.summary);
+        return cell;
+    }
+    std::string line = run.err;
+    while (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    if (run.exitStatus != 0) {
+        cell.summary = "refused: " + line;
+        cell.faults.push_back(cell.summary);
+        return cell;
+    }
+    if (tool.pictures == Expect::none) {
+        cell.summary = "ok";
+        return cell;
+    }
+    try {
+        const std::vector<Picture> result = readPictures(output);
+        checkPictures(source, tool, result, cell);
+        checkColour(source, tool, output, cell);
+        if (file.hasSound) {
+            const auto sound = velora::fixtures::readAudio(output);
+            if (sound.samples.empty() || sound.samples[0].empty()) {
+                cell.faults.push_back("no sound");
+            }
+        }
+        cell.summary = "ok " + std::to_string(result.size()) + " pictures";
+    } catch (const std::exception& error) {
+        cell.faults.push_back(std::string("the result does not read: ") + error.what());
+    }
+    if (!cell.faults.empty()) {
+        cell.summary = "FAIL " + cell.faults.front();
+    }
+    return cell;
+}
+
+Source readSource(const std::string& path) {
+    Source source;
+    source.pictures = readPictures(path);
+    const std::string start =
+        runCommand("ffprobe -v error -show_entries format=start_time -of csv=p=0 '" + path + "'");
+    source.originSeconds = start.rfind("N/A", 0) == 0 ? 0.0 : std::max(0.0, std::stod(start));
+    source.ffmpegCount = ffmpegPictureCount(path);
+    source.colour = readColourTags(path);
+    source.levels = readLevels(path);
+    return source;
+}
+
+}  // namespace
+
+TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
+    av_log_set_level(AV_LOG_FATAL);  // the clips are odd on purpose: the libraries say so
+    ScratchDir scratch;
+    const std::string music = scratch.file("music.mp3");
+    runCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=660:duration=3 '" + music +
+               "'");
+    const std::vector<FootageFile> files = footageFiles();
+    std::vector<Source> sources;
+    for (const FootageFile& file : files) {
+        const int pictures = static_cast<int>(std::lround(file.seconds * file.frameRate));
+        const std::string raw =
+            scratch.file(std::to_string(file.width) + "x" + std::to_string(file.height) + "-" +
+                         std::to_string(pictures) + ".yuv");
+        if (!fs::exists(raw)) {
+            writeRawPictures(raw, pictures, file.width, file.height);
+        }
+        const std::string path = scratch.file(file.name);
+        std::ostringstream seconds;
+        seconds << file.seconds;
+        runCommand(
+            fillIn(file.command,
+                   {{"pictures", "'" + raw + "'"},
+                    {"output", "'" + path + "'"},
+                    {"size", std::to_string(file.width) + "x" + std::to_string(file.height)},
+                    {"width", std::to_string(file.width)},
+                    {"height", std::to_string(file.height)},
+                    {"rate", std::to_string(file.frameRate)},
+                    {"seconds", seconds.str()},
+                    {"soundBuffers", std::to_string(static_cast<int>(file.seconds * 100))}}));
+        if (file.afterwards) {
+            file.afterwards(path);
+        }
+        sources.push_back(readSource(path));
+        const Source& source = sources.back();
+        // The clips are what they claim: pictures in order, each readable, none twice.
+        EXPECT_EQ(static_cast<int>(source.pictures.size()), source.ffmpegCount) << file.name;
+        std::vector<int> indices = indicesOf(source.pictures);
+        EXPECT_TRUE(std::is_sorted(indices.begin(), indices.end()) &&
+                    std::adjacent_find(indices.begin(), indices.end()) == indices.end() &&
+                    indices.front() >= 0)
+            << file.name << ": " << describe(indices);
+    }
+
+    struct Job {
+        size_t file;
+        const Tool* tool;
+        Cell cell;
+    };
+    std::vector<Job> jobs;
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (const Tool& tool : tools()) {
+            jobs.push_back({f, &tool, {}});
+        }
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            Job& job = jobs[i];
+            const FootageFile& file = files[job.file];
+            const std::string folder =
+                scratch.file(std::string("run-") + file.name + "-" + job.tool->name);
+            fs::create_directories(folder + "/tmp");
+            const std::string output = folder + "/result.mp4";
+            velora::hostile::CliCall call{
+                job.tool->arguments(scratch.file(file.name), output, music),
+                {{"XDG_DATA_HOME", folder + "/data"}, {"TMPDIR", folder + "/tmp"}},
+                folder};
+            const auto run =
+                velora::hostile::runBounded(VELORA_CLI, call, std::chrono::seconds(60));
+            job.cell = judge(file, sources[job.file], *job.tool, run, output);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i) {
+        workers.emplace_back(work);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+
+    std::cout << "\nfile (pictures ffmpeg decodes)";
+    for (const Tool& tool : tools()) {
+        std::cout << " | " << tool.name;
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (i % tools().size() == 0) {
+            std::cout << "\n"
+                      << files[jobs[i].file].name << " (" << sources[jobs[i].file].ffmpegCount
+                      << ")";
+        }
+        std::string summary = jobs[i].cell.summary;
+        for (size_t at; (at = summary.find(scratch.path() + "/")) != std::string::npos;) {
+            summary.erase(at, scratch.path().size() + 1);
+        }
+        std::cout << " | " << summary.substr(0, 90);
+    }
+    std::cout << "\n";
+    for (const Job& job : jobs) {
+        for (const std::string& fault : job.cell.faults) {
+            ADD_FAILURE() << files[job.file].name << " x " << job.tool->name << ": " << fault;
+        }
+    }
+}
