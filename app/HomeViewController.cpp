@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace velora::app {
@@ -75,6 +76,10 @@ void HomeViewController::viewDidLoad() {
     buttons->setMaximumWidth(ui::phoneContentWidth);  // centred in a wide window
     bottomConstofbutton =
         new ui::BottomConstraint(buttons, 0, ui::BottomConstraint::Direction::PositiveMovesUp);
+    // Ctrl+O opens a clip, as "Choose from Videos" does, while the home screen is on show.
+    auto* openClip = new QShortcut(QKeySequence::Open, this);
+    openClip->setContext(Qt::WindowShortcut);
+    connect(openClip, &QShortcut::activated, this, [this] { videoFromLib(libraryButton); });
     applyScreenSize();
 }
 

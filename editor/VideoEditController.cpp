@@ -1,5 +1,6 @@
 #include "editor/VideoEditController.h"
 
+#include "editor/EditorKeys.h"
 #include "editor/EditorLayout.h"
 #include "editor/Toast.h"
 #include "ui/BottomConstraint.h"
@@ -52,6 +53,7 @@ void VideoEditController::viewDidLoad() {
     buildSpeedPanel();
     setUpFilterPanel();
     musicToolView->hide();
+    new EditorKeys(*this);
 }
 
 void VideoEditController::viewWillDisappear(bool animated) {

@@ -1,5 +1,8 @@
 #include "ui/ToolButton.h"
 
+#include "ui/Theme.h"
+
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,7 +28,9 @@ ToolButton::ToolButton(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setAutoExclusive(false);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);  // phone buttons take taps, not keyboard focus
+    // Reachable by Tab (with a ring while it has the focus); a click does not take the focus, so
+    // the screen's own keys (Space plays the preview) keep working after a tap.
+    setFocusPolicy(Qt::TabFocus);
     normal_.titleColor = Qt::white;
 }
 
@@ -141,6 +146,27 @@ void ToolButton::paintEvent(QPaintEvent*) {
     if (isDown()) {
         painter.fillPath(shape, QColor(0, 0, 0, 90));  // shows the touch while pressed
     }
+    if (hasFocus()) {
+        painter.setPen(QPen(theme::highlight, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+}
+
+bool ToolButton::event(QEvent* event) {
+    // Space presses the focused button rather than a shortcut of the screen.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Space) {
+            event->accept();
+            return true;
+        }
+    }
+    // A screen reader names the button as its tooltip does, unless it was given a name.
+    if (event->type() == QEvent::ToolTipChange && accessibleName().isEmpty()) {
+        setAccessibleName(toolTip());
+    }
+    return QAbstractButton::event(event);
 }
 
 void ToolButton::nextCheckState() {

@@ -49,6 +49,7 @@ class ToolButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void nextCheckState() override;
 
   private:

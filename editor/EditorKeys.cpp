@@ -1,0 +1,123 @@
+#include "editor/EditorKeys.h"
+
+#include "editor/VideoEditController.h"
+#include "media/Asset.h"
+
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace velora::editor {
+namespace {
+
+// Seeks land on a picture exactly at microseconds.
+constexpr int32_t seekTimeScale = 1'000'000;
+
+struct Movie {
+    double frameSeconds = 1.0 / 30.0;
+    double durationSeconds = 0;
+};
+
+Movie movieOf(const QUrl& clip) {
+    Movie movie;
+    if (auto asset = media::Asset::open(clip.toLocalFile().toStdString())) {
+        movie.durationSeconds = asset->duration().seconds();
+        const auto pictures = asset->tracksWithMediaType(media::MediaType::video);
+        if (!pictures.empty() && pictures.front().nominalFrameRate > 0) {
+            movie.frameSeconds = 1.0 / pictures.front().nominalFrameRate;
+        }
+    }
+    return movie;
+}
+
+}  // namespace
+
+EditorKeys::EditorKeys(VideoEditController& editor) : QObject(&editor), editor_(editor) {
+    auto bind = [&editor](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, &editor);
+        shortcut->setContext(Qt::WindowShortcut);  // only while the editor is on show
+        connect(shortcut, &QShortcut::activated, &editor, action);
+    };
+    bind(QKeySequence(Qt::Key_Space), [this] { playOrPause(); });
+    bind(QKeySequence(Qt::Key_Left), [this] { step(-1); });
+    bind(QKeySequence(Qt::Key_Right), [this] { step(1); });
+    bind(QKeySequence(Qt::Key_Home), [this] { jumpToStart(); });
+    bind(QKeySequence(Qt::Key_End), [this] { jumpToEnd(); });
+    bind(QKeySequence(Qt::Key_Escape), [this] { escape(); });
+    bind(QKeySequence::Save, [this] { save(); });
+}
+
+std::shared_ptr<PreviewPlayer> EditorKeys::shownPlayer() const {
+    if (editor_.openPanel() == Panel::trim && editor_.playerTrim) {
+        return editor_.playerTrim;
+    }
+    return editor_.vcPlayer->player();
+}
+
+void EditorKeys::playOrPause() {
+    if (const std::shared_ptr<PreviewPlayer> player = shownPlayer()) {
+        if (player->isPlaying()) {
+            player->pause();
+        } else {
+            player->play();
+        }
+    }
+}
+
+void EditorKeys::step(int pictures) {
+    const std::shared_ptr<PreviewPlayer> player = shownPlayer();
+    if (!player || player->isPlaying()) {
+        return;
+    }
+    const Movie movie = movieOf(player->url());
+    const double last = std::max(0.0, movie.durationSeconds - movie.frameSeconds);
+    const double to =
+        std::clamp(player->currentTime().seconds() + pictures * movie.frameSeconds, 0.0, last);
+    player->seek(media::Time::fromSeconds(to, seekTimeScale));
+}
+
+void EditorKeys::jumpToStart() {
+    if (const std::shared_ptr<PreviewPlayer> player = shownPlayer()) {
+        player->seek(media::Time::fromSeconds(0, seekTimeScale));
+    }
+}
+
+void EditorKeys::jumpToEnd() {
+    if (const std::shared_ptr<PreviewPlayer> player = shownPlayer()) {
+        const Movie movie = movieOf(player->url());
+        player->pause();
+        player->seek(media::Time::fromSeconds(
+            std::max(0.0, movie.durationSeconds - movie.frameSeconds), seekTimeScale));
+    }
+}
+
+void EditorKeys::escape() {
+    switch (editor_.openPanel()) {
+        case Panel::speed:
+            editor_.spdCancel(nullptr);
+            return;
+        case Panel::trim:
+            editor_.trimViewCancel(nullptr);
+            return;
+        case Panel::filter:
+            editor_.closePanelWithoutApplying();
+            return;
+        case Panel::none:
+            break;
+    }
+    if (editor_.musicToolView && editor_.musicToolView->isVisible()) {
+        editor_.musicToolView->hide();
+        return;
+    }
+    editor_.backBtn(nullptr);
+}
+
+void EditorKeys::save() {
+    if (editor_.saveBtn && editor_.saveBtn->isVisible()) {
+        editor_.save(editor_.saveBtn);
+    }
+}
+
+}  // namespace velora::editor
