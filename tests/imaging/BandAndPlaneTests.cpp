@@ -124,6 +124,47 @@ TEST(FilterBands, BandsFilteredApartTogetherGiveTheWholePicture) {
     }
 }
 
+// A preview's scaled-down picture is filtered in bands too: the scaled kernels (a disc of fewer
+// rows, boxes with end weights) band as the full-size ones do, and the fixed 3 × 3 neighbourhoods
+// pass a picture at under two thirds of the size through in every band.
+TEST(FilterBands, AtAPixelScaleBandsTogetherGiveTheWholePicture) {
+    const Image source = test::withNoise(test::colourfulPicture(101, 67), 12, 7);
+    for (const double pixelScale : {0.45, 0.8}) {
+        for (const FilterEntry& entry : filterTable()) {
+            if (entry.id == FilterId::maskedVariableBlur) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(entry.title) + " at " + std::to_string(pixelScale));
+            Image whole(source.width(), source.height());
+            FilterWorkspace wholeWorkspace;
+            applyFilter(entry.id, source, whole.view(), wholeWorkspace, pixelScale);
+            Image banded(source.width(), source.height());
+            for (RowRange rows : {RowRange{0, 30}, RowRange{30, 31}, RowRange{31, 67}}) {
+                FilterWorkspace workspace;
+                ASSERT_EQ(
+                    applyFilterToRows(entry.id, source, banded.view(), rows, workspace, pixelScale),
+                    FilterStatus::filtered);
+            }
+            EXPECT_LE(largestDifference(banded, whole), sumsFloatsDownColumns(entry.id) ? 1 : 0);
+            const bool passesThrough =
+                pixelScale < 2.0 / 3.0 &&
+                (entry.id == FilterId::medianFilter || entry.id == FilterId::noiseReduction);
+            EXPECT_EQ(test::samePixels(whole, source), passesThrough ||
+                                                           entry.id == FilterId::original ||
+                                                           entry.id == FilterId::colorClamp);
+        }
+    }
+    Image out(source.width(), source.height());
+    FilterWorkspace workspace;
+    for (const double outside : {0.0, -0.5, 1.5}) {
+        EXPECT_THROW(applyFilter(FilterId::boxBlur, source, out.view(), workspace, outside),
+                     std::invalid_argument);
+        EXPECT_THROW(
+            applyFilterToRows(FilterId::sepiaTone, source, out.view(), {0, 67}, workspace, outside),
+            std::invalid_argument);
+    }
+}
+
 TEST(FilterBands, ColourLooksFilterInPlaceBandByBandAndOthersRefuseOverlap) {
     const Image source = test::colourfulPicture(40, 30);
     Image frame = Image::copyOf(source);
