@@ -1,5 +1,6 @@
 #include "operations/curves/CurveRender.h"
 
+#include "operations/SpeedChange.h"
 #include "operations/SpeedExport.h"
 #include "operations/curves/SmoothPictureTimes.h"
 
