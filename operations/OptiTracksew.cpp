@@ -6,6 +6,7 @@
 #include "imaging/ApplyFilter.h"
 #include "media/export/OutputFile.h"
 #include "operations/FrameFilter.h"
+#include "operations/RenderExport.h"
 #include "operations/Uuid.h"
 #include "operations/WorkingFiles.h"
 
@@ -101,16 +102,7 @@ std::shared_ptr<media::ExportSession> OptiTracksew::applyFilter(
     if (options.running) {
         options.running->follow(session);
     }
-    ExportSession* raw = session.get();
-    session->exportAsynchronously(
-        [raw, output, success = std::move(success), failure = std::move(failure)] {
-            if (raw->status() == ExportStatus::completed) {
-                success(output);
-                return;
-            }
-            std::optional<MediaError> error = raw->error();
-            failure(error ? std::optional<std::string>(error->localizedDescription) : std::nullopt);
-        });
+    exportAndReport(session, output, std::move(success), std::move(failure));
     return session;
 }
 

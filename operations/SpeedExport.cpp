@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "operations/RenderExport.h"
 #include "operations/WorkingFiles.h"
 
 namespace velora {
@@ -76,16 +77,7 @@ std::shared_ptr<media::ExportSession> startSpeedExport(
     if (request.running) {
         request.running->follow(session);
     }
-    ExportSession* raw = session.get();
-    session->exportAsynchronously(
-        [raw, output, success = std::move(success), failure = std::move(failure)] {
-            if (raw->status() == ExportStatus::completed) {
-                success(output);
-                return;
-            }
-            std::optional<MediaError> error = raw->error();
-            failure(error ? std::optional<std::string>(error->localizedDescription) : std::nullopt);
-        });
+    exportAndReport(session, output, std::move(success), std::move(failure));
     return session;
 }
 
