@@ -213,7 +213,8 @@ void VideoEditController::previewFilter(int index) {
     // as reverse, would otherwise leave it on the clip before).
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
     refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
-    player->setPictureHandler(filterPictureHandler(filter));
+    player->setPictureHandler(
+        filterPictureHandler(filter, asset ? uprightPictureSize(*asset) : QSize()));
     showUnappliedResult(PreviewContent::filterPreview);
 }
 

@@ -19,12 +19,13 @@ enum class Behaviour {
 struct KernelEntry {
     FilterId id;
     Behaviour behaviour;
-    kernels::Kernel kernel;
+    kernels::Kernel kernel = nullptr;
+    kernels::ScaledKernel scaledKernel = nullptr;  // instead of kernel, for sizes in pixels
 };
 
 constexpr std::array<KernelEntry, kFilterCount> kKernels{{
     {FilterId::original, Behaviour::copy, nullptr},
-    {FilterId::sharpenLuminance, Behaviour::neighbourhood, kernels::sharpenLuminance},
+    {FilterId::sharpenLuminance, Behaviour::neighbourhood, nullptr, kernels::sharpenLuminance},
     {FilterId::photoEffectChrome, Behaviour::ownPixel, kernels::photoEffectChrome},
     {FilterId::photoEffectFade, Behaviour::ownPixel, kernels::photoEffectFade},
     {FilterId::photoEffectInstant, Behaviour::ownPixel, kernels::photoEffectInstant},
@@ -36,17 +37,17 @@ constexpr std::array<KernelEntry, kFilterCount> kKernels{{
     {FilterId::colorClamp, Behaviour::ownPixel, kernels::colorClamp},
     {FilterId::colorInvert, Behaviour::ownPixel, kernels::colorInvert},
     {FilterId::colorMonochrome, Behaviour::ownPixel, kernels::colorMonochrome},
-    {FilterId::spotLight, Behaviour::ownPixel, kernels::spotLight},
+    {FilterId::spotLight, Behaviour::ownPixel, nullptr, kernels::spotLight},
     {FilterId::colorPosterize, Behaviour::ownPixel, kernels::colorPosterize},
-    {FilterId::boxBlur, Behaviour::neighbourhood, kernels::boxBlur},
-    {FilterId::discBlur, Behaviour::neighbourhood, kernels::discBlur},
-    {FilterId::gaussianBlur, Behaviour::neighbourhood, kernels::gaussianBlur},
+    {FilterId::boxBlur, Behaviour::neighbourhood, nullptr, kernels::boxBlur},
+    {FilterId::discBlur, Behaviour::neighbourhood, nullptr, kernels::discBlur},
+    {FilterId::gaussianBlur, Behaviour::neighbourhood, nullptr, kernels::gaussianBlur},
     // The masked variable blur blurs each pixel by the radius its mask gives there; without a
     // mask image it has no output at all, and the app never gives one.
     {FilterId::maskedVariableBlur, Behaviour::noOutput, nullptr},
-    {FilterId::medianFilter, Behaviour::neighbourhood, kernels::medianFilter},
-    {FilterId::motionBlur, Behaviour::neighbourhood, kernels::motionBlur},
-    {FilterId::noiseReduction, Behaviour::neighbourhood, kernels::noiseReduction},
+    {FilterId::medianFilter, Behaviour::neighbourhood, nullptr, kernels::medianFilter},
+    {FilterId::motionBlur, Behaviour::neighbourhood, nullptr, kernels::motionBlur},
+    {FilterId::noiseReduction, Behaviour::neighbourhood, nullptr, kernels::noiseReduction},
 }};
 
 constexpr bool indexedById() {
@@ -84,15 +85,27 @@ bool samePixels(ConstImageView a, ImageView b) {
     return a.pixels == b.pixels && a.strideBytes == b.strideBytes;
 }
 
+void runKernel(const KernelEntry& entry, ConstImageView source, ImageView destination,
+               FilterWorkspace& workspace, double pixelScale) {
+    if (entry.scaledKernel != nullptr) {
+        entry.scaledKernel(source, destination, workspace, pixelScale);
+    } else {
+        entry.kernel(source, destination, workspace);
+    }
+}
+
 }  // namespace
 
 FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destination,
-                         FilterWorkspace& workspace) {
+                         FilterWorkspace& workspace, double pixelScale) {
     if (!isWellFormed(source) || !isWellFormed(destination)) {
         throw std::invalid_argument("imaging::applyFilter: malformed view");
     }
     if (source.width != destination.width || source.height != destination.height) {
         throw std::invalid_argument("imaging::applyFilter: source and destination sizes differ");
+    }
+    if (!(pixelScale > 0.0 && pixelScale <= 1.0)) {
+        throw std::invalid_argument("imaging::applyFilter: pixel scale outside (0, 1]");
     }
     const KernelEntry& entry = kernelEntry(id);
     if (entry.behaviour == Behaviour::noOutput) {
@@ -106,7 +119,7 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
             return FilterStatus::filtered;
         }
         if (entry.behaviour == Behaviour::ownPixel) {
-            entry.kernel(source, destination, workspace);
+            runKernel(entry, source, destination, workspace, pixelScale);
             return FilterStatus::filtered;
         }
     }
@@ -123,8 +136,12 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
         copyPixels(source, destination);
         return FilterStatus::filtered;
     }
-    entry.kernel(source, destination, workspace);
+    runKernel(entry, source, destination, workspace, pixelScale);
     return FilterStatus::filtered;
+}
+
+bool isSizeDependent(FilterId id) {
+    return kernelEntry(id).scaledKernel != nullptr;
 }
 
 FilterResult applyFilter(FilterId id, ConstImageView source) {

@@ -22,9 +22,17 @@ enum class FilterStatus {
 
 // Filters `source` into `destination`, which must have the same size. The two may be the same
 // pixels (a frame filtered in place) or overlap in any way. Returns filtered, or noOutput with
-// `destination` untouched. Throws std::invalid_argument for a malformed view or differing sizes.
+// `destination` untouched. Throws std::invalid_argument for a malformed view, differing sizes or
+// a pixel scale outside (0, 1].
+// `pixelScale` is the picture's size over the size the filter's lengths and positions in pixels
+// are meant for (a preview of a bigger movie passes its scale): blur radii and the spot light's
+// position shrink with it, so the picture looks like the full-size result scaled down.
 FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destination,
-                         FilterWorkspace& workspace);
+                         FilterWorkspace& workspace, double pixelScale = 1.0);
+
+// Whether the filter has lengths or positions in pixels (blurs, sharpening, noise reduction, the
+// spot light), so that its result depends on the picture's size and on the pixel scale.
+bool isSizeDependent(FilterId id);
 
 struct FilterResult {
     FilterStatus status = FilterStatus::unknownName;

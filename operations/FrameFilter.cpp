@@ -61,13 +61,13 @@ void turnClockwise(imaging::ConstImageView source, imaging::ImageView destinatio
 FrameFilter::FrameFilter(imaging::FilterId filter, int displayRotationDegrees)
     : filter_(filter), displayRotationDegrees_(quarterTurn(displayRotationDegrees)) {}
 
-imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame) {
+imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame, double pixelScale) {
     if (!imaging::isWellFormed(frame)) {
         throw std::invalid_argument("FrameFilter: malformed frame");
     }
     std::lock_guard lock(mutex_);
     if (!dependsOnTurn(filter_, displayRotationDegrees_)) {
-        return imaging::applyFilter(filter_, frame, frame, workspace_);
+        return imaging::applyFilter(filter_, frame, frame, workspace_, pixelScale);
     }
     const bool sideways = displayRotationDegrees_ != 180;
     const int uprightWidth = sideways ? frame.height : frame.width;
@@ -77,7 +77,7 @@ imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame) {
     }
     turnClockwise(frame, upright_.view(), displayRotationDegrees_);
     imaging::FilterStatus status =
-        imaging::applyFilter(filter_, upright_, upright_.view(), workspace_);
+        imaging::applyFilter(filter_, upright_, upright_.view(), workspace_, pixelScale);
     if (status == imaging::FilterStatus::filtered) {
         turnClockwise(upright_, frame, 360 - displayRotationDegrees_);
     }

@@ -25,8 +25,10 @@ class FrameFilter {
 
     // Filters `frame` in place. noOutput: the filter makes no picture from an image alone (the
     // masked variable blur, which needs a mask), and the frame passes through unchanged.
-    // Throws std::invalid_argument for a malformed view.
-    imaging::FilterStatus apply(imaging::ImageView frame);
+    // `pixelScale` is the frame's size over the movie's (a preview's scaled-down picture; see
+    // imaging::applyFilter). Throws std::invalid_argument for a malformed view or a pixel scale
+    // outside (0, 1].
+    imaging::FilterStatus apply(imaging::ImageView frame, double pixelScale = 1.0);
 
   private:
     imaging::FilterId filter_;

@@ -1,6 +1,7 @@
 #include "imaging/filters/BoxCascade.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -260,6 +261,11 @@ class CascadeBlur {
 };
 
 }  // namespace
+
+BoxPass boxOfRadius(double radius) {
+    const double whole = std::floor(radius);
+    return {static_cast<int>(whole), static_cast<float>(radius - whole)};
+}
 
 std::array<BoxPass, 3> gaussianPasses(double sigma) {
     // A plain box of radius r has variance r(r + 1)/3. Two equal boxes take about two thirds of

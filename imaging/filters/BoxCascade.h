@@ -18,6 +18,10 @@ struct BoxPass {
                              // reach any variance between those of two whole boxes
 };
 
+// A plain box of `radius` pixels, any real radius >= 0: the whole pixels within it at full weight,
+// the next one on either side at the fraction left over.
+BoxPass boxOfRadius(double radius);
+
 // Three passes whose combined kernel has variance sigma² (two equal plain boxes and a third with
 // end weights making up the rest).
 std::array<BoxPass, 3> gaussianPasses(double sigma);

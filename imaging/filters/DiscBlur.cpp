@@ -1,10 +1,11 @@
 // CIDiscBlur with its default radius 8: the mean over the disc of radius 8 around each pixel (the
-// 197 pixels whose offsets dx, dy have dx² + dy² ≤ 64), as a lens out of focus would give.
+// 197 pixels whose offsets dx, dy have dx² + dy² ≤ 64), as a lens out of focus would give. At
+// pixel scale s the radius is 8·s.
 //
-// The disc is a stack of 17 row segments. Every row of the (edge-padded) picture gets running
-// totals from its left end, so each segment's sum is one subtraction; a pixel costs 17 of them
-// per channel whatever the radius, in integers, so flat areas stay exactly flat. Only the 17 rows
-// of running totals the current output row needs are kept, in a ring.
+// The disc is a stack of 17 row segments (fewer at smaller scales). Every row of the (edge-padded)
+// picture gets running totals from its left end, so each segment's sum is one subtraction; a pixel
+// costs 17 of them per channel whatever the radius, in integers, so flat areas stay exactly flat.
+// Only the 17 rows of running totals the current output row needs are kept, in a ring.
 //
 // The totals are kept modulo 2¹⁶: a segment's sum (at most 17 × 255) and a disc's (at most
 // 197 × 255) both fit in 16 bits, so differences of wrapped totals are still exact, and 16-bit
@@ -22,20 +23,23 @@ namespace {
 
 using Slot = FilterWorkspace::Slot;
 
-constexpr int kRadius = 8;
-constexpr int kRows = 2 * kRadius + 1;
+constexpr double kRadius = 8;
+// At most the default disc: its sums fit the 16-bit totals.
+constexpr int kMaxRows = 2 * static_cast<int>(kRadius) + 1;
 
 struct Disc {
-    std::array<int, kRows> halfWidth{};  // of the segment at dy = index − kRadius
+    int radius = 0;                         // whole rows above and below the centre
+    std::array<int, kMaxRows> halfWidth{};  // of the segment at dy = index − radius
     int area = 0;
+    int rows() const { return 2 * radius + 1; }
 };
 
-Disc disc() {
+Disc disc(double radius) {
     Disc d;
-    for (int dy = -kRadius; dy <= kRadius; ++dy) {
-        const int half =
-            static_cast<int>(std::floor(std::sqrt(double(kRadius * kRadius - dy * dy))));
-        d.halfWidth[static_cast<std::size_t>(dy + kRadius)] = half;
+    d.radius = static_cast<int>(std::floor(radius));
+    for (int dy = -d.radius; dy <= d.radius; ++dy) {
+        const int half = static_cast<int>(std::floor(std::sqrt(radius * radius - dy * dy)));
+        d.halfWidth[static_cast<std::size_t>(dy + d.radius)] = half;
         d.area += 2 * half + 1;
     }
     return d;
@@ -69,32 +73,35 @@ VELORA_HOT_LOOP void means(const std::uint16_t* __restrict sums, std::uint8_t* _
 
 }  // namespace
 
-void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
-    static const Disc shape = disc();
-    const ConstImageView padded = padWithEdgePixels(source, kRadius, workspace, Slot::first);
+void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+              double pixelScale) {
+    const Disc shape = disc(kRadius * std::min(pixelScale, 1.0));
+    const int radius = shape.radius;
+    const int rows = shape.rows();
+    const ConstImageView padded = padWithEdgePixels(source, radius, workspace, Slot::first);
     const int paddedSamples = padded.width * kBytesPerPixel;
     const int totalsPerRow = paddedSamples + kBytesPerPixel;
     const int rowSamples = source.width * kBytesPerPixel;
     std::uint16_t* ring =
-        workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * kRows).data();
+        workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * rows).data();
     std::uint16_t* sums =
         workspace.halfwords(Slot::second, static_cast<std::size_t>(rowSamples)).data();
-    const auto totalsOf = [&](int paddedRow) { return ring + (paddedRow % kRows) * totalsPerRow; };
+    const auto totalsOf = [&](int paddedRow) { return ring + (paddedRow % rows) * totalsPerRow; };
 
-    for (int paddedRow = 0; paddedRow < kRows - 1; ++paddedRow) {
+    for (int paddedRow = 0; paddedRow < rows - 1; ++paddedRow) {
         runningTotals(padded.row(paddedRow), paddedSamples, totalsOf(paddedRow));
     }
     const float perPixel = 1.0f / static_cast<float>(shape.area);
     for (int y = 0; y < source.height; ++y) {
         // Output row y covers padded rows y .. y + 2·radius; the last one is new.
-        runningTotals(padded.row(y + kRows - 1), paddedSamples, totalsOf(y + kRows - 1));
+        runningTotals(padded.row(y + rows - 1), paddedSamples, totalsOf(y + rows - 1));
         std::fill_n(sums, rowSamples, std::uint16_t{0});
-        for (int k = 0; k < kRows; ++k) {
+        for (int k = 0; k < rows; ++k) {
             const int half = shape.halfWidth[static_cast<std::size_t>(k)];
             const std::uint16_t* totals = totalsOf(y + k);
             // Pixel x's segment spans padded pixels x + radius − half .. x + radius + half.
-            addSegments(totals + (kRadius + half + 1) * kBytesPerPixel,
-                        totals + (kRadius - half) * kBytesPerPixel, sums, rowSamples);
+            addSegments(totals + (radius + half + 1) * kBytesPerPixel,
+                        totals + (radius - half) * kBytesPerPixel, sums, rowSamples);
         }
         means(sums, destination.row(y), perPixel, rowSamples);
     }

@@ -9,6 +9,18 @@
 namespace imaging::kernels {
 
 using Kernel = void (*)(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
+// The kernels whose parameters are lengths or positions in pixels take the picture's scale: the
+// picture's size over the size those parameters are meant for (0 < pixelScale <= 1). A picture
+// scaled down by s and filtered with pixelScale s looks like the full-size result scaled down.
+using ScaledKernel = void (*)(ConstImageView source, ImageView destination,
+                              FilterWorkspace& workspace, double pixelScale);
+
+// Whether a neighbourhood `neighbourhoodPx` full-size pixels wide shrinks, at `pixelScale`, to
+// less than two pixels of the picture: what a filter over it changes is finer than the picture
+// can show, and scaled-down pictures pass such a filter unchanged.
+constexpr bool isFinerThanThePicture(int neighbourhoodPx, double pixelScale) {
+    return neighbourhoodPx * pixelScale < 2.0;
+}
 
 // Each reads only the pixel it writes, so it may run with destination == source.
 void photoEffectChrome(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
@@ -22,16 +34,24 @@ void sepiaTone(ConstImageView source, ImageView destination, FilterWorkspace& wo
 void colorClamp(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
 void colorInvert(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
 void colorMonochrome(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void spotLight(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
+void spotLight(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+               double pixelScale);
 void colorPosterize(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
 
 // Each reads a neighbourhood of the pixel it writes.
-void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void boxBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void gaussianBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void motionBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
-void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
+void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                      double pixelScale);
+void boxBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+             double pixelScale);
+void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+              double pixelScale);
+void gaussianBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                  double pixelScale);
+void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                  double pixelScale);
+void motionBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                double pixelScale);
+void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                    double pixelScale);
 
 }  // namespace imaging::kernels

@@ -16,6 +16,8 @@ namespace {
 
 using Slot = FilterWorkspace::Slot;
 
+constexpr int kNeighbourhoodPx = 3;
+
 inline std::uint8_t medianOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
@@ -57,7 +59,12 @@ VELORA_HOT_LOOP void mergeColumns(const std::uint8_t* __restrict low,
 
 }  // namespace
 
-void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
+void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                  double pixelScale) {
+    if (isFinerThanThePicture(kNeighbourhoodPx, pixelScale)) {
+        copyPixels(source, destination);
+        return;
+    }
     const ConstImageView padded = padWithEdgePixels(source, 1, workspace, Slot::first);
     const int paddedRowBytes = padded.width * kBytesPerPixel;
     const int rowBytes = source.width * kBytesPerPixel;

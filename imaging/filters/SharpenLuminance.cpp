@@ -1,7 +1,8 @@
 // CISharpenLuminance with its defaults, sharpness 0.40 and radius 1.69: unsharp masking of luma
 // alone. The detail is a pixel's luma minus the luma around it, blurred by a Gaussian of standard
 // deviation 1.69 px; 0.40 × detail goes onto R, G and B alike, which moves luma by exactly that
-// and leaves the differences between the channels — the colour — as they were.
+// and leaves the differences between the channels — the colour — as they were. At pixel scale s
+// the deviation is 1.69·s.
 //
 // Every step is a loop over a run of pixels (their luma, each pixel's lift repeated for its four
 // samples, the samples lifted), which the compiler vectorises.
@@ -46,8 +47,9 @@ VELORA_HOT_LOOP void liftSamples(const std::uint8_t* __restrict in, const float*
 
 }  // namespace
 
-void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
-    static const std::array<BoxPass, 3> passes = gaussianPasses(kRadius);
+void sharpenLuminance(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
+                      double pixelScale) {
+    const std::array<BoxPass, 3> passes = gaussianPasses(kRadius * pixelScale);
     const auto width = static_cast<std::size_t>(source.width);
     float* luma = workspace.floats(Slot::second, width).data();
     float* lifts = workspace.floats(Slot::third, width * kBytesPerPixel).data();

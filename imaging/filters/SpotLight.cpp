@@ -1,7 +1,8 @@
 // CISpotLight with its defaults: a white light at (400, 600, 150) pointing at (200, 200, 0),
 // brightness 3.0, concentration 0.1. Positions are in image space: pixels, origin at the bottom
 // left of the picture, y up, the picture lying in the plane z = 0; pixel (column, row) with rows
-// counted from the top has its centre at (column + ½, height − row − ½).
+// counted from the top has its centre at (column + ½, height − row − ½). At pixel scale s every
+// position is s times as far from the origin, so the light falls on the same part of the picture.
 //
 // A point of the picture at angle θ from the beam's axis receives
 //     brightness × max(cos θ, 0)^(1 / concentration) × colour
@@ -43,7 +44,7 @@ const std::array<float, kGainSteps + 1>& gainByCosineSquared() {
 }
 
 struct Beam {
-    float axis[3];  // unit vector from the light towards the point it aims at
+    float axis[3];  // unit vector from the light towards the point it aims at, whatever the scale
 };
 
 Beam beam() {
@@ -60,12 +61,12 @@ Beam beam() {
 
 }  // namespace
 
-void spotLight(ConstImageView source, ImageView destination, FilterWorkspace&) {
+void spotLight(ConstImageView source, ImageView destination, FilterWorkspace&, double pixelScale) {
     const auto& gains = gainByCosineSquared();
     const Beam b = beam();
-    const auto lightX = static_cast<float>(kLightPosition[0]);
-    const auto lightY = static_cast<float>(kLightPosition[1]);
-    const auto lightZ = static_cast<float>(kLightPosition[2]);
+    const auto lightX = static_cast<float>(kLightPosition[0] * pixelScale);
+    const auto lightY = static_cast<float>(kLightPosition[1] * pixelScale);
+    const auto lightZ = static_cast<float>(kLightPosition[2] * pixelScale);
     for (int row = 0; row < source.height; ++row) {
         // From the light to the pixel's centre: (dx, dy, dz), split into what varies along the row.
         const float dy = static_cast<float>(source.height - row) - 0.5f - lightY;
