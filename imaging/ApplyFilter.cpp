@@ -21,6 +21,8 @@ struct KernelEntry {
     Behaviour behaviour;
     kernels::Kernel kernel = nullptr;
     kernels::ScaledKernel scaledKernel = nullptr;  // instead of kernel, for sizes in pixels
+    // A kernel over a fixed square of full-size pixels: its width.
+    int fixedNeighbourhoodPx = 0;
 };
 
 constexpr std::array<KernelEntry, kFilterCount> kKernels{{
@@ -45,9 +47,9 @@ constexpr std::array<KernelEntry, kFilterCount> kKernels{{
     // The masked variable blur blurs each pixel by the radius its mask gives there; without a
     // mask image it has no output at all, and the app never gives one.
     {FilterId::maskedVariableBlur, Behaviour::noOutput, nullptr},
-    {FilterId::medianFilter, Behaviour::neighbourhood, nullptr, kernels::medianFilter},
+    {FilterId::medianFilter, Behaviour::neighbourhood, kernels::medianFilter, nullptr, 3},
     {FilterId::motionBlur, Behaviour::neighbourhood, nullptr, kernels::motionBlur},
-    {FilterId::noiseReduction, Behaviour::neighbourhood, nullptr, kernels::noiseReduction},
+    {FilterId::noiseReduction, Behaviour::neighbourhood, kernels::noiseReduction, nullptr, 3},
 }};
 
 constexpr bool indexedById() {
@@ -85,9 +87,17 @@ bool samePixels(ConstImageView a, ImageView b) {
     return a.pixels == b.pixels && a.strideBytes == b.strideBytes;
 }
 
+// Whether a fixed neighbourhood shrinks, at `pixelScale`, to less than two pixels of the picture:
+// what the filter changes over it is then finer than the picture can show.
+bool isFinerThanThePicture(const KernelEntry& entry, double pixelScale) {
+    return entry.fixedNeighbourhoodPx > 0 && entry.fixedNeighbourhoodPx * pixelScale < 2.0;
+}
+
 void runKernel(const KernelEntry& entry, ConstImageView source, ImageView destination,
                FilterWorkspace& workspace, double pixelScale) {
-    if (entry.scaledKernel != nullptr) {
+    if (isFinerThanThePicture(entry, pixelScale)) {
+        copyPixels(source, destination);
+    } else if (entry.scaledKernel != nullptr) {
         entry.scaledKernel(source, destination, workspace, pixelScale);
     } else {
         entry.kernel(source, destination, workspace);
@@ -115,7 +125,7 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
         return FilterStatus::filtered;
     }
     if (samePixels(source, destination)) {
-        if (entry.behaviour == Behaviour::copy) {
+        if (entry.behaviour == Behaviour::copy || isFinerThanThePicture(entry, pixelScale)) {
             return FilterStatus::filtered;
         }
         if (entry.behaviour == Behaviour::ownPixel) {
@@ -141,7 +151,8 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
 }
 
 bool isSizeDependent(FilterId id) {
-    return kernelEntry(id).scaledKernel != nullptr;
+    const KernelEntry& entry = kernelEntry(id);
+    return entry.scaledKernel != nullptr || entry.fixedNeighbourhoodPx > 0;
 }
 
 FilterResult applyFilter(FilterId id, ConstImageView source) {

@@ -15,13 +15,6 @@ using Kernel = void (*)(ConstImageView source, ImageView destination, FilterWork
 using ScaledKernel = void (*)(ConstImageView source, ImageView destination,
                               FilterWorkspace& workspace, double pixelScale);
 
-// Whether a neighbourhood `neighbourhoodPx` full-size pixels wide shrinks, at `pixelScale`, to
-// less than two pixels of the picture: what a filter over it changes is finer than the picture
-// can show, and scaled-down pictures pass such a filter unchanged.
-constexpr bool isFinerThanThePicture(int neighbourhoodPx, double pixelScale) {
-    return neighbourhoodPx * pixelScale < 2.0;
-}
-
 // Each reads only the pixel it writes, so it may run with destination == source.
 void photoEffectChrome(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
 void photoEffectFade(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
@@ -47,11 +40,9 @@ void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& wor
               double pixelScale);
 void gaussianBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
                   double pixelScale);
-void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
-                  double pixelScale);
+void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
 void motionBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
                 double pixelScale);
-void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
-                    double pixelScale);
+void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace);
 
 }  // namespace imaging::kernels

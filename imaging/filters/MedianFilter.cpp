@@ -16,8 +16,6 @@ namespace {
 
 using Slot = FilterWorkspace::Slot;
 
-constexpr int kNeighbourhoodPx = 3;
-
 inline std::uint8_t medianOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
@@ -59,12 +57,7 @@ VELORA_HOT_LOOP void mergeColumns(const std::uint8_t* __restrict low,
 
 }  // namespace
 
-void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
-                  double pixelScale) {
-    if (isFinerThanThePicture(kNeighbourhoodPx, pixelScale)) {
-        copyPixels(source, destination);
-        return;
-    }
+void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
     const ConstImageView padded = padWithEdgePixels(source, 1, workspace, Slot::first);
     const int paddedRowBytes = padded.width * kBytesPerPixel;
     const int rowBytes = source.width * kBytesPerPixel;

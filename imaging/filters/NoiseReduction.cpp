@@ -23,8 +23,6 @@ namespace {
 
 using Slot = FilterWorkspace::Slot;
 
-constexpr int kNeighbourhoodPx = 3;
-
 constexpr double kNoiseLevel = 0.02;
 constexpr float kSharpness = 0.40f;
 constexpr float kNoiseSteps = static_cast<float>(kNoiseLevel * 255.0);
@@ -70,12 +68,7 @@ VELORA_HOT_LOOP void filterRow(const std::uint8_t* __restrict pixel,
 
 }  // namespace
 
-void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
-                    double pixelScale) {
-    if (isFinerThanThePicture(kNeighbourhoodPx, pixelScale)) {
-        copyPixels(source, destination);
-        return;
-    }
+void noiseReduction(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
     const ConstImageView padded = padWithEdgePixels(source, 1, workspace, Slot::first);
     const int paddedSamples = padded.width * kBytesPerPixel;
     std::uint8_t* levels = workspace

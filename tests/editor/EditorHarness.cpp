@@ -7,6 +7,7 @@
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
+#include <QDir>
 #include <QScrollArea>
 #include <QTest>
 
@@ -57,6 +58,25 @@ std::string EditorHarness::makeClip(const std::string& name, double seconds) {
     return path;
 }
 
+std::string EditorHarness::makeSong(double frequencyHz) {
+    fixtures::ClipSpec song;
+    song.withVideo = false;
+    song.channels = 1;
+    song.audioFrequencyHz = frequencyHz;
+    song.durationSeconds = 0.75;
+    const std::string path = scratch.file("song.m4a");
+    fixtures::makeClip(path, song);
+    return path;
+}
+
+QString EditorHarness::useOwnHome() {
+    const QString home = QString::fromStdString(scratch.file("home"));
+    QDir().mkpath(home + "/Music");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    return home;
+}
+
 VideoEditController* EditorHarness::openEditor(const std::string& path) {
     if (presentEditor(*window.rootViewController(), screens, QString::fromStdString(path), false)) {
         return nullptr;
@@ -99,6 +119,15 @@ double trackSeconds(const QUrl& url, media::MediaType type) {
     }
     auto tracks = movie->tracksWithMediaType(type);
     return tracks.empty() ? -1 : tracks.front().timeRange.duration.seconds();
+}
+
+double middleFrequency(const QUrl& url) {
+    const fixtures::DecodedAudio sound = fixtures::readAudio(url.toLocalFile().toStdString());
+    const auto& samples = sound.samples.at(0);
+    const size_t from = samples.size() / 3;
+    return fixtures::dominantFrequencyHz({samples.begin() + static_cast<long>(from),
+                                          samples.begin() + static_cast<long>(from + 8192)},
+                                         sound.sampleRate);
 }
 
 QUrl fileUrl(const std::string& path) {

@@ -47,6 +47,12 @@ class EditorHarness {
 
     // Makes a clip (160 x 120, 30 fps, with sound) of `seconds` in the scratch folder.
     std::string makeClip(const std::string& name, double seconds = 2.0);
+    // Makes a song for the music library picker: a mono sine of `frequencyHz`, 0.75 s long, in
+    // the scratch folder.
+    std::string makeSong(double frequencyHz);
+    // Gives the test a home of its own, with a Music folder, where the library picker opens (and
+    // writes its settings); its path.
+    QString useOwnHome();
     // Opens the editor on `path` over the home screen; the editor, or nullptr when refused.
     VideoEditController* openEditor(const std::string& path);
 
@@ -68,6 +74,8 @@ class EditorHarness {
 
 // Duration in seconds of the first track of `type` in the movie at `url`; -1 when there is none.
 double trackSeconds(const QUrl& url, media::MediaType type);
+// The strongest frequency in the middle of the first sound track of the movie at `url`.
+double middleFrequency(const QUrl& url);
 inline double pictureSeconds(const QUrl& url) {
     return trackSeconds(url, media::MediaType::video);
 }

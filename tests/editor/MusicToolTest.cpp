@@ -44,15 +44,6 @@ class MusicToolTest : public ::testing::Test {
     bool waitForTheOperation() {
         return QTest::qWaitFor([this] { return !overlay().isShown(); }, 120000);
     }
-    // The sound's strongest frequency in the middle of the movie's first sound track.
-    static double middleFrequency(const QUrl& movie) {
-        const fixtures::DecodedAudio sound = fixtures::readAudio(movie.toLocalFile().toStdString());
-        const auto& samples = sound.samples.at(0);
-        const size_t from = samples.size() / 3;
-        return fixtures::dominantFrequencyHz({samples.begin() + static_cast<long>(from),
-                                              samples.begin() + static_cast<long>(from + 8192)},
-                                             sound.sampleRate);
-    }
     void expectUnchanged() {
         EXPECT_FALSE(overlay().isShown());
         EXPECT_EQ(editor->currentURL, fileUrl(clip));
@@ -97,19 +88,8 @@ TEST_F(MusicToolTest, ACatalogueTrackGoesUnderTheClipAndBecomesTheCurrentClip) {
 }
 
 TEST_F(MusicToolTest, ASongFromTheLibraryPickerGoesUnderTheClip) {
-    fixtures::ClipSpec song;
-    song.withVideo = false;
-    song.channels = 1;
-    song.audioFrequencyHz = 1000;
-    song.durationSeconds = 0.75;
-    const std::string songPath = harness.scratch.file("song.m4a");
-    fixtures::makeClip(songPath, song);
-
-    // A home of the test's own, with a Music folder.
-    const QString home = QString::fromStdString(harness.scratch.file("home"));
-    ASSERT_TRUE(QDir().mkpath(home + "/Music"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    const std::string songPath = harness.makeSong(1000);
+    const QString home = harness.useOwnHome();
 
     choose(100);
     QPointer<QFileDialog> picker = editor->mediaPicker;

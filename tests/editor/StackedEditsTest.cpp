@@ -10,13 +10,11 @@
 #include "media/ImageGenerator.h"
 #include "operations/TrimRange.h"
 #include "operations/WorkingFiles.h"
-#include "support/ClipMaker.h"
 #include "support/ClipReader.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
 #include "ui/ToolButton.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -54,15 +52,6 @@ int chromaAt(const QUrl& movie, double seconds) {
         }
     }
     return largest;
-}
-
-double middleFrequency(const QUrl& movie) {
-    const fixtures::DecodedAudio sound = fixtures::readAudio(movie.toLocalFile().toStdString());
-    const auto& samples = sound.samples.at(0);
-    const size_t from = samples.size() / 3;
-    return fixtures::dominantFrequencyHz({samples.begin() + static_cast<long>(from),
-                                          samples.begin() + static_cast<long>(from + 8192)},
-                                         sound.sampleRate);
 }
 
 class StackedEditsTest : public ::testing::Test {
@@ -199,17 +188,8 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
     expectPreviewAndSaveAgree("trimmed");
 
     // Music from the library picker: a song of its own frequency in place of the sine.
-    fixtures::ClipSpec song;
-    song.withVideo = false;
-    song.channels = 1;
-    song.audioFrequencyHz = kSongHz;
-    song.durationSeconds = 0.75;
-    const std::string songPath = harness.scratch.file("song.m4a");
-    fixtures::makeClip(songPath, song);
-    const QString home = QString::fromStdString(harness.scratch.file("home"));
-    ASSERT_TRUE(QDir().mkpath(home + "/Music"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    const std::string songPath = harness.makeSong(kSongHz);
+    harness.useOwnHome();
     tap(editor->musicBtn);
     tap(ui::viewWithTag(editor->musicToolView, 100));
     ASSERT_TRUE(editor->mediaPicker);
