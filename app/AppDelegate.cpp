@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/DropOpener.h"
 #include "app/HomeViewController.h"
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
@@ -76,6 +77,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
         screens.instantiateViewControllerWithIdentifier(ui::ScreenId::HomeViewController);
     ui::ViewController& root = *home;
     window->setRootViewController(home.release());
+    dropOpener_ = new DropOpener(*window);
     window->show();
     if (options.clipPath) {
         if (std::optional<QString> reason =

@@ -29,6 +29,8 @@ struct LaunchOptions {
     std::optional<QString> clipPath;
 };
 
+class DropOpener;
+
 class AppDelegate {
   public:
     // `settingsFilePath`: Velora's settings file (the photo library's folder and permission, ...).
@@ -45,6 +47,8 @@ class AppDelegate {
     // The application's window; set at launch.
     std::unique_ptr<ui::MainWindow> window;
     const ui::ScreenRegistry& screens() const { return *screens_; }
+    // Opens movies dropped on the window; made with it.
+    DropOpener* dropOpener() const { return dropOpener_; }
 
   private:
     std::unique_ptr<editor::PreviewFactory> preview_;
@@ -53,6 +57,7 @@ class AppDelegate {
     platform::UrlOpener urlOpener_;
     platform::DesktopMediaSources mediaSources_;  // recordings go into the data folder
     std::unique_ptr<ui::ScreenRegistry> screens_;
+    DropOpener* dropOpener_ = nullptr;  // a child of the window
 };
 
 }  // namespace velora::app

@@ -7,6 +7,7 @@
 #include "platform/services/UrlOpener.h"
 #include "ui/Alert.h"
 #include "ui/BottomConstraint.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
@@ -71,6 +72,7 @@ void HomeViewController::viewDidLoad() {
     firstPageBG = new ImageView(this);
     firstPageBG->lower();
     QWidget* buttons = buildButtons();
+    buttons->setMaximumWidth(ui::phoneContentWidth);  // centred in a wide window
     bottomConstofbutton =
         new ui::BottomConstraint(buttons, 0, ui::BottomConstraint::Direction::PositiveMovesUp);
     applyScreenSize();
@@ -166,7 +168,7 @@ void HomeViewController::imagePickerControllerDidCancel(platform::ImagePickerCon
     picker.dismiss(true);
 }
 
-// A new editor, with its own session, on `clip`; never one without a clip it can edit.
+// Never an editor without a clip it can edit.
 void HomeViewController::openEditor(const QUrl& clip) {
     if (!clip.isLocalFile()) {
         refuse(QStringLiteral("The picked item is not a video file."));

@@ -60,6 +60,10 @@ class HomeViewController : public ui::ViewController,
     void mailComposeControllerDidFinishWithResult(platform::MailComposeViewController& controller,
                                                   platform::MailComposeResult result) override;
 
+    // A new editor, with its own session, on `clip` (a pick, a drop); a clip it cannot edit is
+    // refused with `refusalAlert`.
+    void openEditor(const QUrl& clip);
+
   protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -69,7 +73,6 @@ class HomeViewController : public ui::ViewController,
     QWidget* buildButtons();
     // The background and the buttons' distance for the view's height.
     void applyScreenSize();
-    void openEditor(const QUrl& clip);
     void refuse(const QString& reason);
 
     HomeServices services_;

@@ -20,6 +20,9 @@ CommandLine::CommandLine() {
     speed_->add_option("INPUT", a.speed.input, "The clip")->required();
     speed_->add_option("-o,--output", a.speed.output,
                        "Where to write the result (default: the speed working file)");
+    speed_->add_flag("--smooth", a.speed.smooth,
+                     "Smooth slow motion: below 1x, keep the source's frame rate and build the "
+                     "pictures in between from the motion");
     speed_->add_flag("--json", a.speed.json, "Print the result as JSON");
 
     reverse_ = app_.add_subcommand("reverse", "Play a clip backwards, picture and sound");
@@ -34,6 +37,8 @@ CommandLine::CommandLine() {
     trim_->add_option("--end", a.trim.endSeconds, "Where it ends, in seconds")->required();
     trim_->add_option("-o,--output", a.trim.output,
                       "Where to write the result (default: the trim working file)");
+    trim_->add_flag("--reencode", a.trim.reencode,
+                    "Re-encode every picture instead of copying the untouched ones");
 
     merge_ = app_.add_subcommand("merge", "Lay sound files under a movie (Tracksew)");
     merge_->add_option("MOVIE", a.mergeMovie, "The movie: FILE[,start=S][,volume=V][,duration=D]")
@@ -64,14 +69,31 @@ CommandLine::CommandLine() {
                         "Where to write the result; .mp4 gives MPEG-4, any other name a QuickTime "
                         "movie (default: a new EffectVideo working file)");
     filter_->add_flag("--json", a.filter.json, "Print the result as JSON");
+
+    curve_ = app_.add_subcommand("curve", "Render a clip along a speed curve");
+    curve_->add_option("INPUT", a.curve.input, "The clip")->required();
+    CLI::Option* preset =
+        curve_->add_option("--preset", a.curve.preset, "A named curve (velora-cli curves)");
+    CLI::Option* points = curve_->add_option(
+        "--points", a.curve.points,
+        "The curve's points \"T:S,T:S,...\": T seconds of the source (the first 0, the last at "
+        "the clip's end), S the speed from 0.25 to 4");
+    preset->excludes(points);
+    curve_->add_option("-o,--output", a.curve.output,
+                       "Where to write the result (default: the speed working file)");
+    curve_->add_flag("--json", a.curve.json, "Print the result as JSON");
+
+    curves_ = app_.add_subcommand("curves", "List the named speed curves");
+    curves_->add_flag("--json", a.curvesJson, "Print the list as JSON");
 }
 
 const CommandLineArguments& CommandLine::parse(int argc, const char* const* argv) {
     app_.parse(argc, argv);
     const std::pair<CLI::App*, Command> commands[] = {
-        {probe_, Command::probe},     {speed_, Command::speed},  {reverse_, Command::reverse},
-        {trim_, Command::trim},       {merge_, Command::merge},  {music_, Command::music},
-        {filters_, Command::filters}, {filter_, Command::filter}};
+        {probe_, Command::probe},     {speed_, Command::speed},   {reverse_, Command::reverse},
+        {trim_, Command::trim},       {merge_, Command::merge},   {music_, Command::music},
+        {filters_, Command::filters}, {filter_, Command::filter}, {curve_, Command::curve},
+        {curves_, Command::curves}};
     for (const auto& [subcommand, command] : commands) {
         if (*subcommand) {
             arguments_.command = command;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CurveCommand.h"
 #include "cli/FilterCommand.h"
 #include "cli/MusicCommand.h"
 #include "cli/SpeedCommand.h"
@@ -12,7 +13,7 @@
 
 namespace velora::cli {
 
-enum class Command { probe, speed, reverse, trim, merge, music, filters, filter };
+enum class Command { probe, speed, reverse, trim, merge, music, filters, filter, curve, curves };
 
 struct CommandLineArguments {
     Command command = Command::speed;
@@ -27,6 +28,8 @@ struct CommandLineArguments {
     MusicArguments music;
     bool filtersJson = false;
     FilterArguments filter;
+    CurveArguments curve;
+    bool curvesJson = false;
 };
 
 class CommandLine {
@@ -50,6 +53,8 @@ class CommandLine {
     CLI::App* music_ = nullptr;
     CLI::App* filters_ = nullptr;
     CLI::App* filter_ = nullptr;
+    CLI::App* curve_ = nullptr;
+    CLI::App* curves_ = nullptr;
 };
 
 }  // namespace velora::cli

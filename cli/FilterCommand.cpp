@@ -52,7 +52,9 @@ int renderFilter(const FilterArguments& arguments) {
     std::optional<std::string> result;
     std::optional<std::string> failure;
     bool failed = false;
-    FilterRenderOptions options{arguments.output, fileTypeFor(arguments.output)};
+    FilterRenderOptions options;
+    options.outputPath = arguments.output;
+    options.fileType = fileTypeFor(arguments.output);
     auto session = OptiTracksew::applyFilter(
         arguments.name, arguments.input, [&](const std::string& output) { result = output; },
         [&](const std::optional<std::string>& message) {

@@ -78,14 +78,15 @@ int runMerge(const std::string& movie, const std::vector<std::string>& sounds,
     std::optional<TracksewResult> outcome;
     // Completions run on the calling thread's executor: this one runs them on Tracksew's thread.
     Tracksew tracksew([](TracksewTask task) { task(); }, [](const std::string&) {});
-    tracksew.merge(
+    const Tracksew::MergeHandle handle = tracksew.merge(
         *video, inputs, [&](float value) { fraction = value; },
         [&](TracksewResult result) {
             outcome = std::move(result);
             done = true;
         });
     showProgressUntil(
-        "merge", [&] { return fraction.load(); }, [&] { return done.load(); });
+        "merge", [&] { return fraction.load(); }, [&] { return done.load(); },
+        [&] { handle.cancel(); });
     if (!outcome->isSuccess()) {
         return reportFailure(outcome->failure().localizedDescription);
     }

@@ -1,10 +1,12 @@
 #include "cli/MusicCommand.h"
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <iostream>
 
 #include "cli/Report.h"
+#include "cli/TaskProgress.h"
 #include "music/Catalogue.h"
 #include "music/ResourceBundle.h"
 #include "operations/MusicOperation.h"
@@ -34,9 +36,12 @@ int runMusic(const MusicArguments& arguments) {
         std::optional<std::string> url;
     };
     std::promise<Outcome> finished;
+    std::future<Outcome> ended = finished.get_future();
+    auto running = std::make_shared<RunningOperation>();
     MusicOperationOptions options;
     options.resultURL = arguments.output;
     options.log = [](const std::string&) {};  // the outcome is reported below
+    options.running = running;
     startMusicOperation(
         arguments.input, *music,
         [&finished](const std::optional<media::MediaError>& error,
@@ -44,7 +49,10 @@ int runMusic(const MusicArguments& arguments) {
             finished.set_value({error, url});
         },
         options);
-    const Outcome outcome = finished.get_future().get();
+    followOperation("music", *running, [&ended] {
+        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    const Outcome outcome = ended.get();
     if (!outcome.url) {
         return reportFailure(outcome.error ? outcome.error->localizedDescription
                                            : "The music could not be laid under the clip.");

@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/Interruption.h"
 #include "cli/ProbeCommand.h"
 #include "media/Asset.h"
 
 namespace velora::cli {
 
 int reportFailure(const std::string& message) {
+    // A run stopped by Ctrl+C or SIGTERM fails because it was asked to.
+    if (interruptionSignal() != 0) {
+        return reportInterrupted();
+    }
     std::fprintf(stderr, "velora-cli: %s\n", message.c_str());
     return 1;
 }

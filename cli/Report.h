@@ -5,7 +5,8 @@
 
 namespace velora::cli {
 
-// Prints "velora-cli: <message>" on stderr; gives the exit status for a failure.
+// Prints "velora-cli: <message>" on stderr; gives the exit status for a failure. After Ctrl+C or
+// SIGTERM, says the command was cancelled instead and gives 128 + the signal.
 int reportFailure(const std::string& message);
 
 // Prints where the result is: its path alone, or with `json` a JSON object of `details`, the

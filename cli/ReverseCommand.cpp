@@ -22,7 +22,8 @@ int runReverse(const std::string& input, const std::string& output) {
         },
         options);
     showProgressUntil(
-        "reverse", [&] { return task->progress(); }, [&] { return task->isFinished(); });
+        "reverse", [&] { return task->progress(); }, [&] { return task->isFinished(); },
+        [&] { task->cancel(); });
     task->waitUntilFinished();
     if (failure || !result) {
         return reportFailure(failure ? failure->localizedDescription

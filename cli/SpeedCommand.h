@@ -1,5 +1,5 @@
 #pragma once
-// `velora-cli speed FACTOR INPUT [-o OUTPUT] [--json]`.
+// `velora-cli speed FACTOR INPUT [--smooth] [-o OUTPUT] [--json]`.
 #include <string>
 
 namespace velora::cli {
@@ -9,6 +9,7 @@ struct SpeedArguments {
     std::string input;
     std::string output;  // the speed working file when empty
     bool json = false;
+    bool smooth = false;  // below 1×, pictures in between built from the motion
 };
 
 int runSpeed(const SpeedArguments& arguments);

@@ -1,22 +1,36 @@
 #include "cli/TaskProgress.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "cli/Interruption.h"
 #include "cli/ProgressBar.h"
 #include "media/ExportSession.h"
+#include "operations/RunningOperation.h"
 
 namespace velora::cli {
 
 void showProgressUntil(const std::string& label, const std::function<float()>& progress,
-                       const std::function<bool()>& finished) {
+                       const std::function<bool()>& finished, const std::function<void()>& cancel) {
     ProgressBar bar(label);
+    bool cancelled = false;
     while (!finished()) {
-        bar.update(progress());
+        if (!cancelled && interruptionSignal() != 0) {
+            cancelled = true;
+            bar.finish();
+            std::fprintf(stderr, "velora-cli: cancelling...\n");
+            cancel();
+        }
+        if (!cancelled) {
+            bar.update(progress());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    bar.update(progress());
-    bar.finish();
+    if (!cancelled) {
+        bar.update(progress());
+        bar.finish();
+    }
 }
 
 void followExport(const std::string& label, media::ExportSession& session) {
@@ -26,8 +40,15 @@ void followExport(const std::string& label, media::ExportSession& session) {
             const media::ExportStatus status = session.status();
             return status != media::ExportStatus::waiting &&
                    status != media::ExportStatus::exporting;
-        });
+        },
+        [&] { session.cancelExport(); });
     session.waitUntilFinished();
+}
+
+void followOperation(const std::string& label, RunningOperation& running,
+                     const std::function<bool()>& finished) {
+    showProgressUntil(
+        label, [&] { return running.progress(); }, finished, [&] { running.cancel(); });
 }
 
 }  // namespace velora::cli

@@ -18,6 +18,8 @@ int runTrim(const TrimArguments& arguments) {
     std::optional<media::MediaError> failure;
     TrimOptions options;
     options.outputPath = arguments.output;
+    options.cutMethod =
+        arguments.reencode ? media::CutMethod::reencode : media::CutMethod::smartCut;
     options.log = [](const std::string&) {};  // the one-line report below says it all
     auto session = trimClip(
         asset, arguments.startSeconds, arguments.endSeconds,

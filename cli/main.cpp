@@ -1,6 +1,8 @@
 // velora-cli: Velora's edit operations from the command line, on the same code as the app.
 #include "cli/CommandLine.h"
+#include "cli/CurveCommand.h"
 #include "cli/FilterCommand.h"
+#include "cli/Interruption.h"
 #include "cli/MergeCommand.h"
 #include "cli/MusicCommand.h"
 #include "cli/ProbeCommand.h"
@@ -13,6 +15,7 @@
 int main(int argc, char** argv) {
     using namespace velora::cli;
     media::quietLibraryLogUnlessDebugging();
+    catchInterruptions();
     CommandLine commandLine;
     CommandLineArguments arguments;
     try {
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
             return runMerge(arguments.mergeMovie, arguments.mergeSounds, arguments.mergeOutput);
         case Command::music:
             return runMusic(arguments.music);
+        case Command::curve:
+            return runCurve(arguments.curve);
+        case Command::curves:
+            return listCurves(arguments.curvesJson);
         case Command::speed:
             break;
     }

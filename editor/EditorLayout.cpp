@@ -5,6 +5,7 @@
 #include "editor/Toast.h"
 #include "editor/VideoEditController.h"
 #include "ui/BottomConstraint.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -137,6 +138,8 @@ QWidget* VideoEditController::buildToolBar() {
         grid->addWidget(tool, 0, tag, Qt::AlignHCenter);
         grid->addWidget(caption, 1, tag);
     }
+    // In a wide window the bar spans it and its tools keep their phone spacing, centred.
+    ui::keepContentCentred(bottomView);
     return bottomView;
 }
 
@@ -184,6 +187,7 @@ void VideoEditController::buildSpeedView() {
                        "border-top-right-radius: 20px; }")
             .arg(ui::theme::surface.name()));
     speedView->setFixedHeight(layout::speedViewHeightPx);
+    speedView->setMaximumWidth(ui::phoneContentWidth);  // centred in a wide window
     auto* grid = new QGridLayout(speedView);
     grid->setContentsMargins(0, 0, 0, 0);
 

@@ -11,6 +11,7 @@
 #include "imaging/FilterTable.h"
 #include "operations/OptiTracksew.h"
 #include "ui/BottomConstraint.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
@@ -97,6 +98,7 @@ void VideoEditController::setUpFilterPanel() {
                        "border-top-right-radius: 20px; }")
             .arg(ui::theme::surface.name()));
     filterView->setFixedHeight(filterViewHeightPx);
+    filterView->setMaximumWidth(ui::phoneContentWidth);  // centred in a wide window
     auto* grid = new QGridLayout(filterView);
     grid->setContentsMargins(0, 0, 0, 0);
 

@@ -1,21 +1,28 @@
-// The editor's speed panel: eight speed buttons, the render of the current clip at the chosen
-// speed, and the two ways of closing the panel (apply adopts the render, discard drops it).
+// The editor's speed panel: eight speed buttons, the Smooth switch (smooth slow motion, kept in
+// the settings), the render of the current clip at the chosen speed, and the two ways of closing
+// the panel (apply adopts the render, discard drops it).
 
 #include "editor/StripScrolling.h"
 #include "editor/VideoEditController.h"
+#include "editor/curve/CurveTool.h"
 #include "operations/SpeedChange.h"
 #include "operations/WorkingFiles.h"
+#include "platform/services/Settings.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
+#include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QDebug>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
@@ -35,6 +42,49 @@ constexpr int buttonSizePx = 50;
 constexpr int buttonStepPx = 65;
 constexpr int buttonInsetPx = 5;
 constexpr int contentStepPx = 66;
+constexpr int progressPollMs = 250;
+
+const QString smoothToggleName = QStringLiteral("speedSmooth");
+
+// The Smooth switch, between the panel's title and its apply action; it starts as last chosen.
+QCheckBox* addSmoothToggle(QWidget* actions) {
+    auto* toggle = new QCheckBox(QStringLiteral("Smooth"), actions);
+    toggle->setObjectName(smoothToggleName);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setStyleSheet(
+        QStringLiteral("QCheckBox { color: white; spacing: 6px; }"
+                       "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid white; "
+                       "border-radius: 4px; }"
+                       "QCheckBox::indicator:checked { background: %1; border-color: %1; }")
+            .arg(ui::theme::highlight.name()));
+    toggle->setToolTip(QStringLiteral(
+        "Smooth slow motion: below 1x, build the pictures in between from the motion "
+        "(takes longer)"));
+    toggle->setChecked(platform::Settings().smoothSlowMotion());
+    QObject::connect(toggle, &QCheckBox::toggled,
+                     [](bool on) { platform::Settings().setSmoothSlowMotion(on); });
+    auto* row = static_cast<QBoxLayout*>(actions->layout());
+    row->insertWidget(row->count() - 1, toggle);
+    return toggle;
+}
+
+// While `session` renders, the overlay's status says how far it has got.
+void showProgress(QObject* owner, ui::ProgressOverlay& overlay,
+                  std::shared_ptr<media::ExportSession> session) {
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &overlay, session] {
+        const media::ExportStatus status = session->status();
+        if (status != media::ExportStatus::waiting && status != media::ExportStatus::exporting) {
+            timer->deleteLater();
+            return;
+        }
+        if (overlay.isShown()) {
+            overlay.show(QStringLiteral("Please wait... %1%")
+                             .arg(static_cast<int>(session->progress() * 100.0f)));
+        }
+    });
+    timer->start(progressPollMs);
+}
 
 }  // namespace
 
@@ -62,11 +112,16 @@ void VideoEditController::buildSpeedPanel() {
                          ui::imageNamed(QString::fromLatin1(selectedSpeedImages[i])));
         connect(button, &ToolButton::clicked, this, [this, button] { speedButtonTapped(button); });
     }
-    strip->setMinimumSize((speedScrollViewCount + 1) * contentStepPx, buttonInsetPx);
+    // After the eight factors, the entry that opens the curve view.
+    curve::addCurveEntry(*this, strip,
+                         buttonInsetPx + buttonStepPx * static_cast<int>(std::size(speedImages)));
+    strip->setMinimumSize((speedScrollViewCount + 2) * contentStepPx, buttonInsetPx);
     speedScrollView->setWidget(strip);
     makeHorizontalStrip(speedScrollView);
     speedScrollView->show();
-    speedView->findChild<QWidget*>(QStringLiteral("speedActions"))->raise();
+    auto* actions = speedView->findChild<QWidget*>(QStringLiteral("speedActions"));
+    addSmoothToggle(actions);
+    actions->raise();
 }
 
 void VideoEditController::speedBtnAction(QWidget* sender) {
@@ -109,7 +164,10 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
     renderingGeneration_ = clipGeneration_;
     // Both continuations run on the GUI thread, and only while this editor lives.
     QPointer<VideoEditController> self(this);
-    renderSpeedChange(
+    const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
+    SpeedRenderOptions options;
+    options.smooth = smoothToggle && smoothToggle->isChecked();
+    auto session = renderSpeedChange(
         source, factor,
         [self](const std::string& output) {
             const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
@@ -117,7 +175,11 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
         },
         [self](const std::optional<std::string>& message) {
             ui::runOnMain(self, [self, message] { self->speedRenderFailed(message); });
-        });
+        },
+        options);
+    if (session && options.smooth && factor < 1.0) {
+        showProgress(this, overlay, std::move(session));
+    }
 }
 
 std::string VideoEditController::speedRenderSource(std::string* error) {

@@ -6,6 +6,7 @@
 #include "editor/TapRecognizer.h"
 #include "editor/TrimRangeShade.h"
 #include "editor/VideoEditController.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
@@ -64,6 +65,14 @@ void VideoEditController::buildTrimView() {
             [this](QWidget* tapped) { tapOnvideoPlayerViewWithTap(tapped); });
     column->addWidget(videoPlayerView, 1);
 
+    // Under the preview, the times, the strip and the actions keep the phone's width, centred in a
+    // wide window, while the preview takes the room.
+    auto* controls = new QWidget(trimView);
+    auto* controlsColumn = new QVBoxLayout(controls);
+    controlsColumn->setContentsMargins(0, 0, 0, 0);
+    controlsColumn->setSpacing(column->spacing());
+    column->addWidget(controls);
+
     auto* times = new QHBoxLayout;
     times->setContentsMargins(2, 0, 2, 0);
     startTimeLbl = timeLabel(trimView, Qt::AlignLeft);
@@ -73,7 +82,7 @@ void VideoEditController::buildTrimView() {
     times->addWidget(startTimeLbl);
     times->addStretch(1);
     times->addWidget(stopTimeLbl);
-    column->addLayout(times);
+    controlsColumn->addLayout(times);
 
     // The strip and, over it, the slider's host: one cell, the same frame.
     auto* strip = new QGridLayout;
@@ -97,7 +106,7 @@ void VideoEditController::buildTrimView() {
     frameContainerView->setFixedHeight(layout::trimStripHeightPx);
     strip->addWidget(imageFrameView, 0, 0);
     strip->addWidget(frameContainerView, 0, 0);
-    column->addLayout(strip);
+    controlsColumn->addLayout(strip);
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(2, 0, 2, 4);
@@ -113,7 +122,8 @@ void VideoEditController::buildTrimView() {
     actions->addWidget(cancel);
     actions->addWidget(title, 1);
     actions->addWidget(done);
-    column->addLayout(actions);
+    controlsColumn->addLayout(actions);
+    ui::keepContentCentred(controls, ui::phoneContentWidth - 2 * layout::previewMarginPx);
 }
 
 }  // namespace velora::editor

@@ -3,6 +3,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/Toast.h"
 #include "ui/BottomConstraint.h"
+#include "ui/CentredContent.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ScreenRegistry.h"
@@ -157,8 +158,10 @@ bool VideoEditController::eventFilter(QObject* watched, QEvent* event) {
 void VideoEditController::resizeEvent(QResizeEvent* event) {
     ui::ViewController::resizeEvent(event);
     if (musicToolView) {
+        // Over the music tool, at the right of the tool bar's centred content.
         const QSize size = musicToolView->size();
-        musicToolView->move(width() - size.width() - 8,
+        const int contentRight = width() - ui::centredContentLeft(width());
+        musicToolView->move(contentRight - size.width() - 8,
                             height() - layout::toolBarHeightPx - size.height() - 6);
     }
 }

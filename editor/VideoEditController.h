@@ -181,6 +181,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void showSpeedResult(const QUrl& rendered);
     // The end of a failed render: overlay gone, the message shown, clip and preview as before.
     void speedRenderFailed(const std::optional<std::string>& message);
+    // The file the next speed render reads: `currentURL`, set aside first when it is the speed
+    // working file that the render is about to replace. Empty (with `error`) when that fails.
+    std::string speedRenderSource(std::string* error);
 
     // The trim panel.
     // Six thumbnails across `imageFrameView`, at 1 + k × (S / 6) seconds, exact to the frame.
@@ -222,9 +225,6 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void buildTrimView();
     void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
     void setSpeedSelection(int tag);
-    // The file the next speed render reads: `currentURL`, set aside first when it is the speed
-    // working file that the render is about to replace. Empty (with `error`) when that fails.
-    std::string speedRenderSource(std::string* error);
 
     void buildUnappliedMark();
     void placeUnappliedMark();

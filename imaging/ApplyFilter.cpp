@@ -87,20 +87,30 @@ bool samePixels(ConstImageView a, ImageView b) {
     return a.pixels == b.pixels && a.strideBytes == b.strideBytes;
 }
 
+void checkPixelScale(double pixelScale) {
+    if (!(pixelScale > 0.0 && pixelScale <= 1.0)) {
+        throw std::invalid_argument("imaging::applyFilter: pixel scale outside (0, 1]");
+    }
+}
+
 // Whether a fixed neighbourhood shrinks, at `pixelScale`, to less than two pixels of the picture:
-// what the filter changes over it is then finer than the picture can show.
+// what the filter changes over it is then finer than the picture can show, and the picture passes
+// as it is.
 bool isFinerThanThePicture(const KernelEntry& entry, double pixelScale) {
     return entry.fixedNeighbourhoodPx > 0 && entry.fixedNeighbourhoodPx * pixelScale < 2.0;
 }
 
+// What the filter does to a picture at `pixelScale`: its kernel, or nothing at all.
+Behaviour behaviourAt(const KernelEntry& entry, double pixelScale) {
+    return isFinerThanThePicture(entry, pixelScale) ? Behaviour::copy : entry.behaviour;
+}
+
 void runKernel(const KernelEntry& entry, ConstImageView source, ImageView destination,
-               FilterWorkspace& workspace, double pixelScale) {
-    if (isFinerThanThePicture(entry, pixelScale)) {
-        copyPixels(source, destination);
-    } else if (entry.scaledKernel != nullptr) {
-        entry.scaledKernel(source, destination, workspace, pixelScale);
+               RowRange rows, FilterWorkspace& workspace, double pixelScale) {
+    if (entry.scaledKernel != nullptr) {
+        entry.scaledKernel(source, destination, rows, workspace, pixelScale);
     } else {
-        entry.kernel(source, destination, workspace);
+        entry.kernel(source, destination, rows, workspace);
     }
 }
 
@@ -114,22 +124,22 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
     if (source.width != destination.width || source.height != destination.height) {
         throw std::invalid_argument("imaging::applyFilter: source and destination sizes differ");
     }
-    if (!(pixelScale > 0.0 && pixelScale <= 1.0)) {
-        throw std::invalid_argument("imaging::applyFilter: pixel scale outside (0, 1]");
-    }
+    checkPixelScale(pixelScale);
     const KernelEntry& entry = kernelEntry(id);
-    if (entry.behaviour == Behaviour::noOutput) {
+    const Behaviour behaviour = behaviourAt(entry, pixelScale);
+    if (behaviour == Behaviour::noOutput) {
         return FilterStatus::noOutput;
     }
     if (source.width == 0 || source.height == 0) {
         return FilterStatus::filtered;
     }
+    const RowRange all{0, source.height};
     if (samePixels(source, destination)) {
-        if (entry.behaviour == Behaviour::copy || isFinerThanThePicture(entry, pixelScale)) {
+        if (behaviour == Behaviour::copy) {
             return FilterStatus::filtered;
         }
-        if (entry.behaviour == Behaviour::ownPixel) {
-            runKernel(entry, source, destination, workspace, pixelScale);
+        if (behaviour == Behaviour::ownPixel) {
+            runKernel(entry, source, destination, all, workspace, pixelScale);
             return FilterStatus::filtered;
         }
     }
@@ -142,17 +152,57 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
         copyPixels(source, copyView);
         source = copyView;
     }
-    if (entry.behaviour == Behaviour::copy) {
+    if (behaviour == Behaviour::copy) {
         copyPixels(source, destination);
         return FilterStatus::filtered;
     }
-    runKernel(entry, source, destination, workspace, pixelScale);
+    runKernel(entry, source, destination, all, workspace, pixelScale);
     return FilterStatus::filtered;
 }
 
 bool isSizeDependent(FilterId id) {
     const KernelEntry& entry = kernelEntry(id);
     return entry.scaledKernel != nullptr || entry.fixedNeighbourhoodPx > 0;
+}
+
+bool readsOnlyItsOwnPixel(FilterId id) {
+    const Behaviour behaviour = kernelEntry(id).behaviour;
+    return behaviour == Behaviour::copy || behaviour == Behaviour::ownPixel;
+}
+
+FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView destination,
+                               RowRange rows, FilterWorkspace& workspace, double pixelScale) {
+    if (!isWellFormed(source) || !isWellFormed(destination)) {
+        throw std::invalid_argument("imaging::applyFilterToRows: malformed view");
+    }
+    if (source.width != destination.width || source.height != destination.height) {
+        throw std::invalid_argument(
+            "imaging::applyFilterToRows: source and destination sizes differ");
+    }
+    if (rows.first < 0 || rows.first > rows.end || rows.end > source.height) {
+        throw std::invalid_argument("imaging::applyFilterToRows: rows outside the picture");
+    }
+    checkPixelScale(pixelScale);
+    const KernelEntry& entry = kernelEntry(id);
+    const Behaviour behaviour = behaviourAt(entry, pixelScale);
+    if (behaviour == Behaviour::noOutput) {
+        return FilterStatus::noOutput;
+    }
+    if (source.width == 0 || rows.count() == 0) {
+        return FilterStatus::filtered;
+    }
+    const bool inPlace = samePixels(source, destination);
+    if (overlap(source, destination) && !(inPlace && readsOnlyItsOwnPixel(id))) {
+        throw std::invalid_argument("imaging::applyFilterToRows: source and destination overlap");
+    }
+    if (behaviour == Behaviour::copy) {
+        if (!inPlace) {
+            copyPixels(bandOf(source, rows), bandOf(destination, rows));
+        }
+        return FilterStatus::filtered;
+    }
+    runKernel(entry, source, destination, rows, workspace, pixelScale);
+    return FilterStatus::filtered;
 }
 
 FilterResult applyFilter(FilterId id, ConstImageView source) {

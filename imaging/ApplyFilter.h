@@ -34,6 +34,20 @@ FilterStatus applyFilter(FilterId id, ConstImageView source, ImageView destinati
 // spot light), so that its result depends on the picture's size and on the pixel scale.
 bool isSizeDependent(FilterId id);
 
+// Whether the filter reads only the pixel it writes (a colour look), so that a picture may be
+// filtered in place band by band.
+bool readsOnlyItsOwnPixel(FilterId id);
+
+// Filters `rows` of `destination` only, reading whichever source rows they need, so that the
+// bands of one picture can be filtered at once on different threads (each with its own
+// workspace) and together give what applyFilter gives. `source` and `destination` have the same
+// size and must not overlap unless readsOnlyItsOwnPixel(id) and they are the same pixels.
+// Returns filtered, or noOutput with `destination` untouched. Throws std::invalid_argument for a
+// malformed view, differing sizes, rows outside the picture, overlap or a pixel scale outside
+// (0, 1]; `pixelScale` as for applyFilter.
+FilterStatus applyFilterToRows(FilterId id, ConstImageView source, ImageView destination,
+                               RowRange rows, FilterWorkspace& workspace, double pixelScale = 1.0);
+
 struct FilterResult {
     FilterStatus status = FilterStatus::unknownName;
     std::optional<Image> image;  // present exactly when status is filtered

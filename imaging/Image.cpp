@@ -43,4 +43,12 @@ void copyPixels(ConstImageView source, ImageView destination) {
     }
 }
 
+ImageView bandOf(ImageView view, RowRange rows) {
+    return {view.row(rows.first), view.width, rows.count(), view.strideBytes};
+}
+
+ConstImageView bandOf(ConstImageView view, RowRange rows) {
+    return {view.row(rows.first), view.width, rows.count(), view.strideBytes};
+}
+
 }  // namespace imaging

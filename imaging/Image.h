@@ -36,6 +36,14 @@ struct ConstImageView {
     const std::uint8_t* row(int y) const { return pixels + y * strideBytes; }
 };
 
+// Rows [first, end) of a picture: the band of it a filter call writes.
+struct RowRange {
+    int first = 0;
+    int end = 0;
+
+    int count() const { return end - first; }
+};
+
 // True when the view's size and stride describe memory a filter may walk: width and height not
 // negative, stride at least one row of pixels, and pixels present unless the picture is empty.
 bool isWellFormed(ConstImageView view);
@@ -69,5 +77,9 @@ class Image {
 
 // Copies the pixels of `source` into `destination`, which must have the same size.
 void copyPixels(ConstImageView source, ImageView destination);
+
+// The rows `rows` of a view, as a view of their own (rows within the view's).
+ImageView bandOf(ImageView view, RowRange rows);
+ConstImageView bandOf(ConstImageView view, RowRange rows);
 
 }  // namespace imaging

@@ -7,6 +7,8 @@
 
 #include "media/FfmpegHandles.h"
 #include "media/PictureLimits.h"
+#include "media/decode/DataEnd.h"
+#include "media/decode/PictureLag.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -138,17 +140,32 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
                     reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
             }
             track.nominalFrameRate = frameRateOf(stream);
+            const Time lag = pictureLag(format.get(), static_cast<int>(i));
+            track.timeRange.start = track.timeRange.start + lag;
         } else {
             track.channelCount = par->ch_layout.nb_channels;
             track.sampleRate = par->sample_rate;
         }
-        track.estimatedDataRate = dataRateOf(format.get(), stream, duration.seconds());
-        assetEnd = max(assetEnd, track.timeRange.end());
         asset->tracks_.push_back(track);
     }
     if (asset->tracks_.empty()) {
         return fail(MediaErrorCode::unreadableFile,
                     "The file \"" + path + "\" holds no picture or sound we can play.");
+    }
+    // A track declaring far more than its data holds is as long as its data.
+    std::vector<Time> declaredEnds(format->nb_streams);
+    for (const AssetTrack& track : asset->tracks_) {
+        declaredEnds[static_cast<size_t>(track.streamIndex)] = track.timeRange.end();
+    }
+    const std::vector<std::optional<Time>> dataEnds = readDataEnds(format.get(), declaredEnds);
+    for (AssetTrack& track : asset->tracks_) {
+        const std::optional<Time>& dataEnd = dataEnds[static_cast<size_t>(track.streamIndex)];
+        if (dataEnd && declaresFarBeyond(track.timeRange.end(), *dataEnd)) {
+            track.timeRange.duration = max(kCMTimeZero, *dataEnd - track.timeRange.start);
+        }
+        track.estimatedDataRate = dataRateOf(format.get(), format->streams[track.streamIndex],
+                                             track.timeRange.duration.seconds());
+        assetEnd = max(assetEnd, track.timeRange.end());
     }
     asset->duration_ = assetEnd;
     return asset;

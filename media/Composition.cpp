@@ -24,10 +24,21 @@ Time scaleOffset(Time offset, Time to, Time from) {
 }  // namespace
 
 Time CompositionSegment::targetTimeFor(Time sourceTime) const {
+    if (warp) {
+        double from = warp.sourceOrigin + (sourceTime - source.start).seconds();
+        return target.start +
+               Time::fromSeconds(warp.map->targetSecondsFor(from) - warp.targetOrigin,
+                                 kWarpTimeScale);
+    }
     return target.start + scaleOffset(sourceTime - source.start, target.duration, source.duration);
 }
 
 Time CompositionSegment::sourceTimeFor(Time targetTime) const {
+    if (warp) {
+        double to = warp.targetOrigin + (targetTime - target.start).seconds();
+        return source.start + Time::fromSeconds(warp.map->sourceSecondsFor(to) - warp.sourceOrigin,
+                                                kWarpTimeScale);
+    }
     return source.start + scaleOffset(targetTime - target.start, source.duration, target.duration);
 }
 
@@ -54,9 +65,13 @@ void CompositionTrack::splitAt(Time targetTime) {
             continue;
         }
         CompositionSegment tail = segment;
-        Time sourceSplit = segment.isEmptyEdit()
+        Time sourceSplit = segment.isEmptyEdit() && !segment.warp
                                ? segment.source.start + (targetTime - segment.target.start)
                                : segment.sourceTimeFor(targetTime);
+        if (segment.warp) {
+            tail.warp.sourceOrigin += (sourceSplit - segment.source.start).seconds();
+            tail.warp.targetOrigin += (targetTime - segment.target.start).seconds();
+        }
         segment.target = makeRangeFromStartToEnd(segment.target.start, targetTime);
         segment.source = makeRangeFromStartToEnd(segment.source.start, sourceSplit);
         tail.target = makeRangeFromStartToEnd(targetTime, tail.target.end());
@@ -89,11 +104,11 @@ bool CompositionTrack::insertTimeRange(TimeRange range, const std::shared_ptr<co
     // Pieces in composition time: an empty edit before the media, the media, one after it.
     std::vector<CompositionSegment> pieces;
     if (media.start > range.start) {
-        pieces.push_back({nullptr, {}, {range.start, media.start - range.start}, {}});
+        pieces.push_back({nullptr, {}, {range.start, media.start - range.start}, {}, {}});
     }
-    pieces.push_back({asset, track, media, {}});
+    pieces.push_back({asset, track, media, {}, {}});
     if (media.end() < range.end()) {
-        pieces.push_back({nullptr, {}, {media.end(), range.end() - media.end()}, {}});
+        pieces.push_back({nullptr, {}, {media.end(), range.end() - media.end()}, {}, {}});
     }
     Time cursor = atTime;
     for (CompositionSegment& piece : pieces) {
@@ -104,7 +119,7 @@ bool CompositionTrack::insertTimeRange(TimeRange range, const std::shared_ptr<co
     Time trackEnd = segments_.empty() ? kCMTimeZero : segments_.back().target.end();
     if (atTime > trackEnd) {
         segments_.push_back(
-            {nullptr, {}, {trackEnd, atTime - trackEnd}, {trackEnd, atTime - trackEnd}});
+            {nullptr, {}, {trackEnd, atTime - trackEnd}, {trackEnd, atTime - trackEnd}, {}});
     }
     splitAt(atTime);
     auto insertAt =
@@ -117,8 +132,22 @@ bool CompositionTrack::insertTimeRange(TimeRange range, const std::shared_ptr<co
     return true;
 }
 
+bool CompositionTrack::holdsRetimedSegments(TimeRange range, Retiming retiming) const {
+    for (const CompositionSegment& segment : segments_) {
+        bool overlaps = segment.target.start < range.end() && segment.target.end() > range.start;
+        bool scaled = !segment.isEmptyEdit() && segment.source.duration != segment.target.duration;
+        if (overlaps && (segment.warp || (retiming == Retiming::warpedOrScaled && scaled))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CompositionTrack::scaleTimeRange(TimeRange range, Time toDuration) {
     if (range.duration <= kCMTimeZero || !toDuration.isValid() || toDuration < kCMTimeZero) {
+        return;
+    }
+    if (holdsRetimedSegments(range, Retiming::warped)) {
         return;
     }
     splitAt(range.start);
@@ -135,6 +164,32 @@ void CompositionTrack::scaleTimeRange(TimeRange range, Time toDuration) {
             segment.target = makeRangeFromStartToEnd(newStart, newEnd);
         }
     }
+}
+
+bool CompositionTrack::warpTimeRange(TimeRange range, std::shared_ptr<const TimeWarp> warp) {
+    if (!warp || !range.start.isValid() || !range.duration.isValid() ||
+        range.duration <= kCMTimeZero || holdsRetimedSegments(range, Retiming::warpedOrScaled)) {
+        return false;
+    }
+    splitAt(range.start);
+    splitAt(range.end());
+    auto place = [&](Time time) {
+        double offset = warp->targetSecondsFor((time - range.start).seconds());
+        return range.start + Time::fromSeconds(offset, kWarpTimeScale);
+    };
+    Time shift = place(range.end()) - range.end();
+    for (CompositionSegment& segment : segments_) {
+        if (segment.target.start >= range.end()) {
+            segment.target.start = segment.target.start + shift;
+        } else if (segment.target.start >= range.start) {
+            // Unscaled, so its place before the warp is its source offset into the range.
+            const double origin = (segment.target.start - range.start).seconds();
+            segment.warp = {warp, origin, warp->targetSecondsFor(origin)};
+            segment.target =
+                makeRangeFromStartToEnd(place(segment.target.start), place(segment.target.end()));
+        }
+    }
+    return true;
 }
 
 void CompositionTrack::clipTo(TimeRange range) {

@@ -6,8 +6,24 @@
 #include <vector>
 
 #include "media/Asset.h"
+#include "media/TimeWarp.h"
 
 namespace media {
+
+// Times that a warp places are kept in this scale (1/705600000 s divides every common frame and
+// sample rate exactly).
+inline constexpr int32_t kWarpTimeScale = 705600000;
+
+// A segment that plays at a varying rate: `map` maps its source time onto its target time, the
+// segment's source.start being the map's source second `sourceOrigin` and its target.start the
+// map's output second `targetOrigin` (a segment cut from a warped stretch keeps the whole map).
+struct SegmentWarp {
+    std::shared_ptr<const TimeWarp> map;
+    double sourceOrigin = 0;
+    double targetOrigin = 0;
+
+    explicit operator bool() const { return map != nullptr; }
+};
 
 // One stretch of a composition track: `source` of the asset's track shown during `target`.
 // A segment without an asset is an empty edit (silence, no picture).
@@ -16,6 +32,9 @@ struct CompositionSegment {
     AssetTrack sourceTrack;
     TimeRange source;
     TimeRange target;
+
+    // Set when the segment plays at a varying rate (see SegmentWarp).
+    SegmentWarp warp;
 
     bool isEmptyEdit() const { return asset == nullptr; }
     // The composition time at which source time `sourceTime` plays.
@@ -43,8 +62,12 @@ class CompositionTrack {
     bool insertTimeRange(TimeRange range, const std::shared_ptr<const Asset>& asset,
                          const AssetTrack& track, Time atTime, MediaError* error = nullptr);
     // Makes everything within `range` play at the rate that fills `toDuration`, moving what
-    // follows by the difference.
+    // follows by the difference. A range holding warped segments is left as it is.
     void scaleTimeRange(TimeRange range, Time toDuration);
+    // Makes everything within `range` play along `warp` (its source second 0 at range.start),
+    // moving what follows by the difference in length. Fails, changing nothing, when the range
+    // holds segments already scaled or warped, or the warp is shorter than the range.
+    bool warpTimeRange(TimeRange range, std::shared_ptr<const TimeWarp> warp);
 
     // Cuts the segment that spans `targetTime` in two there.
     void splitAt(Time targetTime);
@@ -52,6 +75,10 @@ class CompositionTrack {
     void clipTo(TimeRange range);
 
   private:
+    enum class Retiming { warped, warpedOrScaled };
+    // Whether a segment overlapping `range` is retimed so.
+    bool holdsRetimedSegments(TimeRange range, Retiming retiming) const;
+
     int trackID_;
     MediaType mediaType_;
     std::vector<CompositionSegment> segments_;

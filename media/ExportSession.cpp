@@ -4,6 +4,7 @@
 
 #include "media/export/ExportJob.h"
 #include "media/export/OutputFile.h"
+#include "media/smartcut/SmartCut.h"
 
 namespace media {
 
@@ -91,10 +92,20 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   shouldOptimizeForNetworkUse,
                   audioMix ? &*audioMix : nullptr,
                   &videoFrameHandler,
+                  &videoPlanesHandler,
                   cancelRequested_,
-                  [this](float value) { progress_ = value; }};
-    std::optional<MediaError> failure =
-        preset_ == ExportPreset::passthrough ? runPassthrough(job) : runTranscode(job);
+                  [this](float value) { progress_ = value; },
+                  interpolatedFrameRate};
+    std::optional<MediaError> failure;
+    if (preset_ == ExportPreset::passthrough) {
+        failure = runPassthrough(job);
+    } else if (cutMethod == CutMethod::smartCut) {
+        CutMethod used = CutMethod::reencode;
+        failure = runSmartCutOrTranscode(job, used);
+        cutMethodUsed_ = used;
+    } else {
+        failure = runTranscode(job);
+    }
     if (!failure && cancelRequested_) {
         failure = MediaError{MediaErrorCode::cancelled, "The export was cancelled."};
     }

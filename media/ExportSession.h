@@ -2,6 +2,7 @@
 // Renders an asset or a composition into a movie or sound file on a worker thread of its own.
 // Configure it, then call exportAsynchronously once; status, progress and cancelExport may be
 // used from any thread. The completion runs once, on the worker thread.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -21,6 +22,14 @@ enum class ExportPreset {
 };
 
 enum class FileType { mpeg4, quickTimeMovie, appleM4A };
+
+// How the highest-quality export of a part of one clip treats the pictures it keeps.
+enum class CutMethod {
+    reencode,  // every picture decoded and encoded again
+    // The compressed pictures of whole groups inside the range copied as they are, the partial
+    // groups at its ends re-encoded; where the source does not allow it, `reencode`.
+    smartCut,
+};
 
 enum class ExportStatus {
     unknown = 0,
@@ -42,6 +51,21 @@ struct PixelBufferRGBA {
 };
 using VideoFrameHandler = std::function<void(PixelBufferRGBA& frame)>;
 
+// A picture handed to a per-frame handler that works on its 8-bit 4:2:0 planes (Y, Cb, Cr; the
+// chroma planes at half the size, rounded up): it reads `source` and writes every sample of
+// `destination`, which never overlap.
+struct PlanarPicture420 {
+    std::array<const uint8_t*, 3> source{};
+    std::array<int, 3> sourceStride{};  // bytes per row
+    std::array<uint8_t*, 3> destination{};
+    std::array<int, 3> destinationStride{};
+    int width = 0;  // of the luma plane
+    int height = 0;
+    bool fullRange = false;  // samples span 0..255 rather than 16..235 (luma) / 16..240
+    Time presentationTime;
+};
+using VideoPlanesHandler = std::function<void(const PlanarPicture420& picture)>;
+
 class ExportSession : public std::enable_shared_from_this<ExportSession> {
   public:
     // Gives nothing when the source has no track to export.
@@ -55,8 +79,16 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     FileType outputFileType = FileType::mpeg4;
     std::optional<TimeRange> timeRange;
     std::optional<AudioMix> audioMix;
-    VideoFrameHandler videoFrameHandler;  // runs on the export's thread, frame by frame
+    // Each picture through a handler, on a thread of the export's own beside the encoder. The
+    // planes handler, when set, takes the place of the RGBA one: no round trip through RGBA.
+    VideoFrameHandler videoFrameHandler;
+    VideoPlanesHandler videoPlanesHandler;
     bool shouldOptimizeForNetworkUse = false;
+    CutMethod cutMethod = CutMethod::reencode;
+    // When set, the pictures run at this rate (frames per second, at most 60): a source picture
+    // where one falls on a frame's time, a picture built from the motion between the two around
+    // it everywhere else (smooth slow motion).
+    std::optional<double> interpolatedFrameRate;
 
     void exportAsynchronously(std::function<void()> completion);
     void cancelExport();
@@ -67,6 +99,8 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     std::optional<MediaError> error() const;
     float progress() const { return progress_.load(); }
     ExportPreset preset() const { return preset_; }
+    // Which way a completed export wrote its file.
+    CutMethod cutMethodUsed() const { return cutMethodUsed_.load(); }
 
   private:
     ExportSession(std::shared_ptr<const Composition> composition, ExportPreset preset);
@@ -79,6 +113,7 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     ExportPreset preset_;
     std::atomic<ExportStatus> status_{ExportStatus::unknown};
     std::atomic<float> progress_{0.0f};
+    std::atomic<CutMethod> cutMethodUsed_{CutMethod::reencode};
     std::atomic<bool> cancelRequested_{false};
     std::function<void()> completion_;
     mutable std::mutex mutex_;

@@ -40,12 +40,14 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
     AVRational base = raw->streams[streamIndex]->time_base;
     auto toTime = [base](int64_t ticks) { return timeFromStreamTicks(ticks, base.num, base.den); };
     PacketPtr packet = makePacket();
+    bool untimed = false;  // some pictures' packets carry no presentation time
     // A read error ends the table where the file stops being readable, as it ends playback.
     while (av_read_frame(raw, packet.get()) >= 0) {
         bool shown = packet->stream_index == streamIndex &&
                      !(packet->flags & AV_PKT_FLAG_DISCARD) &&
                      (packet->pts != AV_NOPTS_VALUE || packet->dts != AV_NOPTS_VALUE);
         if (shown) {
+            untimed = untimed || packet->pts == AV_NOPTS_VALUE;
             int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             reader->samples_.push_back(SampleInfo{toTime(pts), toTime(dts),
@@ -53,6 +55,11 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
                                                   (packet->flags & AV_PKT_FLAG_KEY) != 0});
         }
         av_packet_unref(packet.get());
+    }
+    if (untimed && raw->streams[streamIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        // The pictures show at times the decoder gives them (AVI's reordered pictures at those
+        // of the packets that bring them out), not at their packets' own: the table is theirs.
+        reader->samples_ = reader->decodedSamples();
     }
     auto byPresentation = [](const SampleInfo& a, const SampleInfo& b) {
         return a.presentationTime < b.presentationTime;
@@ -68,6 +75,16 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
         }
     }
     return reader;
+}
+
+std::vector<SampleInfo> SampleReader::decodedSamples() {
+    std::vector<SampleInfo> samples;
+    while (std::optional<DecodedFrame> decoded = decoder_->next()) {
+        const Time decodeTime = decoder_->packetDecodeTime(*decoded->frame).value_or(decoded->time);
+        samples.push_back(
+            SampleInfo{decoded->time, decodeTime, kCMTimeZero, decoded->frame->key_frame != 0});
+    }
+    return samples;
 }
 
 std::optional<Time> SampleReader::seekTimeForKeyFrame(Time time, size_t keyFramesEarlier) const {

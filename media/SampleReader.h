@@ -1,6 +1,7 @@
 #pragma once
 // Reads one track of a file sample by sample: its sample table (every frame's presentation
-// time, duration and key-frame flag, read from the packets alone, without decoding) and the
+// time, duration and key-frame flag, read from the packets alone, without decoding, unless the
+// container leaves the pictures' times to the decoder) and the
 // decoded frames of any stretch of presentation time, decoded from the key frame before it.
 // One thread at a time.
 #include <functional>
@@ -43,6 +44,8 @@ class SampleReader {
 
   private:
     SampleReader() = default;
+    // The table as the decoder gives it, decoding the whole stream once.
+    std::vector<SampleInfo> decodedSamples();
     // Where to seek for the key frame `keyFramesEarlier` before the last one that shows at or
     // before `time`; nothing when there is no such key frame.
     std::optional<Time> seekTimeForKeyFrame(Time time, size_t keyFramesEarlier) const;

@@ -47,6 +47,12 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
                     "The media in \"" + path + "\" cannot be decoded.");
     }
     decoder->packet_ = makePacket();
+    if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
+        AVRational rate =
+            stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        decoder->pictures_.emplace(
+            rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream->time_base) : 1);
+    }
     return decoder;
 }
 
@@ -63,6 +69,9 @@ bool StreamDecoder::seek(Time time) {
     inputEnded_ = false;
     decoderDrained_ = false;
     lastTicks_ = AV_NOPTS_VALUE;
+    if (pictures_) {
+        pictures_->clear();
+    }
     return true;
 }
 
@@ -76,7 +85,13 @@ bool StreamDecoder::feedPacket() {
         }
         bool ours = packet_->stream_index == streamIndex_;
         if (ours) {
+            const int64_t shownAt = packet_->pts;
+            // Travels with the packet's frames through the decoder's reordering.
+            codec_->reordered_opaque = packet_->dts;
             result = avcodec_send_packet(codec_.get(), packet_.get());
+            if (result >= 0 && pictures_) {
+                pictures_->packetSent(shownAt);
+            }
         }
         av_packet_unref(packet_.get());
         if (ours) {
@@ -87,38 +102,72 @@ bool StreamDecoder::feedPacket() {
     return false;
 }
 
-std::optional<DecodedFrame> StreamDecoder::next() {
+std::optional<Time> StreamDecoder::packetDecodeTime(const AVFrame& frame) const {
+    if (frame.reordered_opaque == AV_NOPTS_VALUE) {
+        return std::nullopt;
+    }
+    return timeOf(frame.reordered_opaque);
+}
+
+Time StreamDecoder::timeOf(int64_t ticks) const {
+    const AVStream* own = stream();
+    return timeFromStreamTicks(ticks, own->time_base.num, own->time_base.den);
+}
+
+std::optional<DecodedFrame> StreamDecoder::receive() {
     FramePtr frame = makeFrame();
     while (!decoderDrained_) {
         int result = avcodec_receive_frame(codec_.get(), frame.get());
         if (result == 0) {
-            AVStream* stream = format_->streams[streamIndex_];
-            int64_t ticks = frame->best_effort_timestamp;
-            if (ticks == AV_NOPTS_VALUE) {
-                // Without a timestamp the frame follows the previous one.
-                ticks = lastTicks_ == AV_NOPTS_VALUE
-                            ? 0
-                            : lastTicks_ + std::max<int64_t>(1, frame->pkt_duration);
-            }
-            lastTicks_ = ticks;
-            Time time = timeFromStreamTicks(ticks, stream->time_base.num, stream->time_base.den);
-            return DecodedFrame{std::move(frame), time};
+            return DecodedFrame{std::move(frame), {}};
         }
         if (result == AVERROR_EOF) {
             decoderDrained_ = true;
-            break;
-        }
-        if (result != AVERROR(EAGAIN)) {
+        } else if (result != AVERROR(EAGAIN)) {
             error_ = MediaError{
                 MediaErrorCode::decodeFailed,
                 "The file \"" + path_ + "\" is damaged: " + ffmpegErrorText(result) + "."};
-            return std::nullopt;
-        }
-        if (!feedPacket()) {
+            decoderDrained_ = true;  // what was decoded before still leaves
+        } else if (!feedPacket()) {
             decoderDrained_ = true;
         }
     }
     return std::nullopt;
+}
+
+std::optional<DecodedFrame> StreamDecoder::next() {
+    if (pictures_) {
+        while (true) {
+            if (std::optional<ReorderedPicture> picture = pictures_->pop(decoderDrained_)) {
+                return DecodedFrame{std::move(picture->frame), timeOf(picture->ticks)};
+            }
+            if (decoderDrained_) {
+                return std::nullopt;
+            }
+            if (std::optional<DecodedFrame> decoded = receive()) {
+                // The container's time for the picture; the decoder's guess only without one.
+                const AVFrame* frame = decoded->frame.get();
+                const int64_t ticks =
+                    frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+                pictures_->push(std::move(decoded->frame), ticks);
+            }
+        }
+    }
+    std::optional<DecodedFrame> decoded = receive();
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const AVFrame* frame = decoded->frame.get();
+    int64_t ticks = frame->best_effort_timestamp;
+    if (ticks == AV_NOPTS_VALUE) {
+        // Without a timestamp the frame follows the previous one.
+        ticks = lastTicks_ == AV_NOPTS_VALUE
+                    ? 0
+                    : lastTicks_ + std::max<int64_t>(1, frame->pkt_duration);
+    }
+    lastTicks_ = ticks;
+    decoded->time = timeOf(ticks);
+    return decoded;
 }
 
 }  // namespace media

@@ -1,5 +1,6 @@
 #pragma once
-// Decodes one stream of a file in presentation order, with seeking. One thread at a time.
+// Decodes one stream of a file in presentation order, with seeking: pictures leave sorted by
+// their presentation times whatever order the decoder returns them in. One thread at a time.
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "media/FfmpegHandles.h"
 #include "media/MediaError.h"
 #include "media/Time.h"
+#include "media/decode/PictureReorder.h"
 
 namespace media {
 
@@ -26,6 +28,9 @@ class StreamDecoder {
     // The next frame, or nothing at the end of the stream or on an error (see `error()`).
     std::optional<DecodedFrame> next();
     const std::optional<MediaError>& error() const { return error_; }
+    // The decode time of the packet a frame of this decoder came from (not of the one that
+    // brought it out), when the container gives one.
+    std::optional<Time> packetDecodeTime(const AVFrame& frame) const;
 
     AVCodecContext* codecContext() const { return codec_.get(); }
     AVStream* stream() const { return format_->streams[streamIndex_]; }
@@ -33,6 +38,9 @@ class StreamDecoder {
   private:
     StreamDecoder() = default;
     bool feedPacket();
+    // The next frame the decoder returns, or nothing when it has none now (see the flags).
+    std::optional<DecodedFrame> receive();
+    Time timeOf(int64_t ticks) const;
 
     std::string path_;
     InputFormatPtr format_;
@@ -42,6 +50,7 @@ class StreamDecoder {
     bool inputEnded_ = false;
     bool decoderDrained_ = false;
     int64_t lastTicks_ = AV_NOPTS_VALUE;
+    std::optional<PictureReorder> pictures_;  // for a picture stream
     std::optional<MediaError> error_;
 };
 

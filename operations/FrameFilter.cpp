@@ -1,8 +1,11 @@
 #include "operations/FrameFilter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+
+#include "imaging/ApplyFilterToPlanes.h"
 
 namespace velora {
 namespace {
@@ -56,37 +59,113 @@ void turnClockwise(imaging::ConstImageView source, imaging::ImageView destinatio
     }
 }
 
+// Pictures smaller than this (the preview's phone-sized ones among them) are filtered in one
+// piece: waking the helpers would cost more than the band they take.
+constexpr int kSmallestBandedPixels = 640 * 360;
+
+imaging::RowRange band(int index, int count, int height) {
+    return {height * index / count, height * (index + 1) / count};
+}
+
+void ensureSize(imaging::Image& image, int width, int height) {
+    if (image.width() != width || image.height() != height) {
+        image = imaging::Image(width, height);
+    }
+}
+
 }  // namespace
 
 FrameFilter::FrameFilter(imaging::FilterId filter, int displayRotationDegrees)
-    : filter_(filter), displayRotationDegrees_(quarterTurn(displayRotationDegrees)) {}
+    : filter_(filter),
+      displayRotationDegrees_(quarterTurn(displayRotationDegrees)),
+      makesPicture_(imaging::applyFilter(filter, imaging::Image(1, 1)).status ==
+                    imaging::FilterStatus::filtered),
+      workspaces_(static_cast<std::size_t>(workers_.lanes())) {}
+
+int FrameFilter::bandsFor(int width, int height) const {
+    return width * height < kSmallestBandedPixels ? 1 : std::min(workers_.lanes(), height);
+}
+
+void FrameFilter::filterInBands(imaging::ConstImageView source, imaging::ImageView destination,
+                                double pixelScale) {
+    const int bands = bandsFor(source.width, source.height);
+    workers_.run(bands, [&](int lane) {
+        imaging::applyFilterToRows(filter_, source, destination, band(lane, bands, source.height),
+                                   workspaces_[static_cast<std::size_t>(lane)], pixelScale);
+    });
+}
 
 imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame, double pixelScale) {
     if (!imaging::isWellFormed(frame)) {
         throw std::invalid_argument("FrameFilter: malformed frame");
     }
+    if (!makesPicture_) {
+        return imaging::FilterStatus::noOutput;
+    }
     std::lock_guard lock(mutex_);
+    const bool inPlace = imaging::readsOnlyItsOwnPixel(filter_);
     if (!dependsOnTurn(filter_, displayRotationDegrees_)) {
-        return imaging::applyFilter(filter_, frame, frame, workspace_, pixelScale);
+        if (inPlace) {
+            filterInBands(frame, frame, pixelScale);
+        } else {
+            ensureSize(input_, frame.width, frame.height);
+            imaging::copyPixels(frame, input_.view());
+            filterInBands(input_, frame, pixelScale);
+        }
+        return imaging::FilterStatus::filtered;
     }
     const bool sideways = displayRotationDegrees_ != 180;
     const int uprightWidth = sideways ? frame.height : frame.width;
     const int uprightHeight = sideways ? frame.width : frame.height;
-    if (upright_.width() != uprightWidth || upright_.height() != uprightHeight) {
-        upright_ = imaging::Image(uprightWidth, uprightHeight);
-    }
+    ensureSize(upright_, uprightWidth, uprightHeight);
     turnClockwise(frame, upright_.view(), displayRotationDegrees_);
-    imaging::FilterStatus status =
-        imaging::applyFilter(filter_, upright_, upright_.view(), workspace_, pixelScale);
-    if (status == imaging::FilterStatus::filtered) {
-        turnClockwise(upright_, frame, 360 - displayRotationDegrees_);
-    }
-    return status;
+    imaging::Image& result = inPlace ? upright_ : filtered_;
+    ensureSize(result, uprightWidth, uprightHeight);
+    filterInBands(upright_, result.view(), pixelScale);
+    turnClockwise(result, frame, 360 - displayRotationDegrees_);
+    return imaging::FilterStatus::filtered;
+}
+
+bool FrameFilter::filtersPlanes() const {
+    const bool rowsAreTurned = displayRotationDegrees_ == 90 || displayRotationDegrees_ == 270;
+    return imaging::filtersPlanes(filter_, rowsAreTurned);
+}
+
+void FrameFilter::applyToPlanes(const imaging::ConstPlanes420& source,
+                                const imaging::Planes420& destination) {
+    std::lock_guard lock(mutex_);
+    const imaging::ConstPlaneView luma = source.planes[imaging::kLumaPlane];
+    const int bands = bandsFor(luma.width, luma.height);
+    // Each lane takes its band of every plane, so the lanes share the work evenly.
+    workers_.run(bands, [&](int lane) {
+        for (int p = 0; p < imaging::kPlaneCount; ++p) {
+            const int height = source.planes[static_cast<std::size_t>(p)].height;
+            imaging::applyFilterToPlaneRows(filter_, source, destination, p,
+                                            band(lane, bands, height),
+                                            workspaces_[static_cast<std::size_t>(lane)]);
+        }
+    });
 }
 
 media::VideoFrameHandler makeVideoFrameHandler(std::shared_ptr<FrameFilter> filter) {
     return [filter = std::move(filter)](media::PixelBufferRGBA& buffer) {
         filter->apply({buffer.data, buffer.width, buffer.height, buffer.stride});
+    };
+}
+
+media::VideoPlanesHandler makeVideoPlanesHandler(std::shared_ptr<FrameFilter> filter) {
+    return [filter = std::move(filter)](const media::PlanarPicture420& picture) {
+        imaging::ConstPlanes420 source;
+        imaging::Planes420 destination;
+        for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
+            const int width = p == imaging::kLumaPlane ? picture.width : (picture.width + 1) / 2;
+            const int height = p == imaging::kLumaPlane ? picture.height : (picture.height + 1) / 2;
+            source.planes[p] = {picture.source[p], width, height, picture.sourceStride[p]};
+            destination.planes[p] = {picture.destination[p], width, height,
+                                     picture.destinationStride[p]};
+        }
+        source.range = picture.fullRange ? imaging::SampleRange::full : imaging::SampleRange::video;
+        filter->applyToPlanes(source, destination);
     };
 }
 

@@ -2,13 +2,17 @@
 // One filter of the strip applied frame after frame, the same way in the live preview and in the
 // render: each RGBA frame is filtered in place and keeps its extent (imaging::applyFilter treats
 // the picture as going on beyond its edges, edge pixels repeated, and crops the output back to
-// it, so blurs do not darken the borders). Frames may come from any thread; calls are
-// serialised, so one object serves a decoding or an export thread and may move between them.
+// it, so blurs do not darken the borders). Large pictures are cut into bands filtered at once,
+// one per core. Frames may come from any thread; calls are serialised, so one object serves a
+// decoding or an export thread and may move between them.
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "imaging/ApplyFilter.h"
+#include "imaging/Plane.h"
 #include "media/ExportSession.h"
+#include "operations/BandWorkers.h"
 
 namespace velora {
 
@@ -30,15 +34,33 @@ class FrameFilter {
     // outside (0, 1].
     imaging::FilterStatus apply(imaging::ImageView frame, double pixelScale = 1.0);
 
+    // Whether the filter also works on a frame's 4:2:0 planes (applyToPlanes), which gives the
+    // picture apply gives without the round trip through RGBA.
+    bool filtersPlanes() const;
+    // Filters a 4:2:0 frame from `source` into `destination`. Only when filtersPlanes().
+    void applyToPlanes(const imaging::ConstPlanes420& source,
+                       const imaging::Planes420& destination);
+
   private:
+    // Filters `source` into `destination` band by band (they may be the same pixels for filters
+    // that read only the pixel they write).
+    void filterInBands(imaging::ConstImageView source, imaging::ImageView destination,
+                       double pixelScale);
+    int bandsFor(int width, int height) const;
+
     imaging::FilterId filter_;
     int displayRotationDegrees_;
+    bool makesPicture_;
     std::mutex mutex_;
-    imaging::FilterWorkspace workspace_;
-    imaging::Image upright_;  // the frame turned as shown, for the filters that need it
+    BandWorkers workers_;
+    std::vector<imaging::FilterWorkspace> workspaces_;  // one per band
+    imaging::Image input_;     // the frame as it was, read while the frame is overwritten
+    imaging::Image upright_;   // the frame turned as shown, for the filters that need it
+    imaging::Image filtered_;  // the upright frame filtered, before it is turned back
 };
 
-// The export's per-frame handler: every frame through `filter`.
+// The export's per-frame handlers: every frame through `filter`, as RGBA or as planes.
 media::VideoFrameHandler makeVideoFrameHandler(std::shared_ptr<FrameFilter> filter);
+media::VideoPlanesHandler makeVideoPlanesHandler(std::shared_ptr<FrameFilter> filter);
 
 }  // namespace velora

@@ -129,6 +129,9 @@ std::optional<std::string> exportPictureOnly(const std::string& clipURL, MusicCo
     }
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
+    if (options.running) {
+        options.running->follow(session, 0.0f, 0.5f);
+    }
     // The clip itself may sit at this path: it stays until the new movie replaces it whole.
     if (!isSameFile(clipURL, output)) {
         removeExistingDestination(output, options.log);
@@ -209,6 +212,9 @@ void mergeMusicWithVideo(const std::string& pictureURL, const std::string& music
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->shouldOptimizeForNetworkUse = true;
+    if (options.running) {
+        options.running->follow(session, 0.5f, 1.0f);
+    }
     ExportSession* running = session.get();
     session->exportAsynchronously([running, output, completion] {
         if (running->status() == ExportStatus::completed) {
@@ -227,15 +233,38 @@ std::optional<std::string> startMusicOperation(const std::string& clipURL,
         completion(*refusal, std::nullopt);
         return std::nullopt;
     }
+    // A cancelled run leaves nothing: the intermediate goes too (unless it is the clip itself).
+    auto endCancelled = [clipURL, completion, log = options.log](const std::string& pictureURL) {
+        if (!isSameFile(clipURL, pictureURL)) {
+            removeExistingDestination(pictureURL, log);
+        }
+        completion(operationCancelledError(), std::nullopt);
+    };
     return exportPictureOnly(
         clipURL,
-        [musicURL, completion, options](const std::optional<MediaError>& error,
-                                        const std::optional<std::string>& pictureURL) {
+        [musicURL, completion, options, endCancelled](
+            const std::optional<MediaError>& error, const std::optional<std::string>& pictureURL) {
             if (!pictureURL) {
                 completion(error, std::nullopt);
                 return;
             }
-            mergeMusicWithVideo(*pictureURL, musicURL, completion, options);
+            if (wasCancelled(options.running)) {
+                endCancelled(*pictureURL);
+                return;
+            }
+            const std::string picture = *pictureURL;
+            mergeMusicWithVideo(
+                picture, musicURL,
+                [completion, running = options.running, endCancelled, picture](
+                    const std::optional<MediaError>& mergeError,
+                    const std::optional<std::string>& result) {
+                    if (!result && wasCancelled(running)) {
+                        endCancelled(picture);
+                        return;
+                    }
+                    completion(mergeError, result);
+                },
+                options);
         },
         options);
 }

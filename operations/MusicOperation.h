@@ -9,6 +9,7 @@
 
 #include "media/MediaError.h"
 #include "operations/ConsoleLog.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -20,6 +21,9 @@ struct MusicOperationOptions {
     std::string pictureOnlyURL;  // the picture-only intermediate; Documents/FinalVideo.mp4 if empty
     std::string resultURL;       // the result; Documents/newVideo.mp4 if empty
     LogSink log = logToConsole;
+    // Follows and cancels the operation (see RunningOperation); may be empty. The picture-only
+    // export is the first half of its progress, the merge the second.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // Whether `musicURL` can be laid under a clip: it opens, has a sound track, and its duration is
@@ -47,8 +51,9 @@ void mergeMusicWithVideo(const std::string& pictureURL, const std::string& music
 
 // The whole music operation on `clipURL`: the music is checked first (nothing is exported for a
 // file that cannot be used), then exportPictureOnly, then, on its export thread,
-// mergeMusicWithVideo. The completion receives the result's URL or the first failure. Gives the
-// picture-only URL as exportPictureOnly does.
+// mergeMusicWithVideo. The completion receives the result's URL or the first failure. A cancelled
+// operation also removes the picture-only intermediate it wrote. Gives the picture-only URL as
+// exportPictureOnly does.
 std::optional<std::string> startMusicOperation(const std::string& clipURL,
                                                const std::string& musicURL,
                                                MusicCompletion completion,

@@ -92,7 +92,15 @@ std::shared_ptr<media::ExportSession> OptiTracksew::applyFilter(
         std::get<imaging::FilterId>(filter), pictures.front().preferredTransform.rotationDegrees());
     session->outputURL = output;
     session->outputFileType = options.fileType;
-    session->videoFrameHandler = makeVideoFrameHandler(std::move(frameFilter));
+    // The filters that work on a frame's planes skip the round trip through RGBA.
+    if (frameFilter->filtersPlanes()) {
+        session->videoPlanesHandler = makeVideoPlanesHandler(std::move(frameFilter));
+    } else {
+        session->videoFrameHandler = makeVideoFrameHandler(std::move(frameFilter));
+    }
+    if (options.running) {
+        options.running->follow(session);
+    }
     ExportSession* raw = session.get();
     session->exportAsynchronously(
         [raw, output, success = std::move(success), failure = std::move(failure)] {

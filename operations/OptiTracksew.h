@@ -9,6 +9,7 @@
 #include "imaging/Image.h"
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -16,6 +17,8 @@ struct FilterRenderOptions {
     // Where to write; a new Documents/"EffectVideo" + UUID + ".m4v" when empty.
     std::string outputPath;
     media::FileType fileType = media::FileType::quickTimeMovie;
+    // Follows and cancels the render (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 class OptiTracksew {

@@ -28,6 +28,19 @@ std::shared_ptr<ReverseClipTask> ReverseClipTask::start(std::string sourceURL,
                                                         ReverseClipOptions options) {
     std::shared_ptr<ReverseClipTask> task(
         new ReverseClipTask(std::move(sourceURL), std::move(completion), std::move(options)));
+    if (task->options_.running) {
+        std::weak_ptr<ReverseClipTask> weak = task;
+        task->options_.running->follow(
+            [weak] {
+                std::shared_ptr<ReverseClipTask> running = weak.lock();
+                return running ? running->progress() : 1.0f;
+            },
+            [weak] {
+                if (std::shared_ptr<ReverseClipTask> running = weak.lock()) {
+                    running->cancel();
+                }
+            });
+    }
     // The thread keeps the task alive until its completion has run.
     std::thread([task] { task->run(); }).detach();
     return task;
@@ -69,6 +82,10 @@ void ReverseClipTask::run() {
         progress_ = 1.0f;
         completion_(std::nullopt, url);
     } else {
+        if (cancelled_) {
+            removeIntermediates();
+            error = cancelledError();
+        }
         completion_(error, std::nullopt);
     }
     std::lock_guard lock(mutex_);
@@ -90,6 +107,15 @@ void ReverseClipTask::clearWorkingFile(const std::string& path) {
     std::string deleteError;
     if (!deleteFile(path, &deleteError)) {
         options_.settings.log(deleteError);
+    }
+}
+
+void ReverseClipTask::removeIntermediates() {
+    for (const std::string& path : {workingfiles::extractedSound(), workingfiles::reversedSound(),
+                                    workingfiles::reversedPicture()}) {
+        if (path != options_.outputPath) {
+            clearWorkingFile(path);
+        }
     }
 }
 

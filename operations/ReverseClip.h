@@ -14,6 +14,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/ReverseSettings.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -26,6 +27,9 @@ struct ReverseClipOptions {
     ReverseSettings settings;
     // Where the result goes; empty: the working file the run's kind writes (see above).
     std::string outputPath;
+    // Follows and cancels the run (see RunningOperation); may be empty. A cancelled run also
+    // removes the intermediates it wrote.
+    std::shared_ptr<RunningOperation> running;
 };
 
 class ReverseClipTask : public std::enable_shared_from_this<ReverseClipTask> {
@@ -59,6 +63,8 @@ class ReverseClipTask : public std::enable_shared_from_this<ReverseClipTask> {
                                                double from, double span);
     // Removes an old working file, unless it is the clip being reversed.
     void clearWorkingFile(const std::string& path);
+    // After a cancel: the intermediates of a clip with sound, which a finished run would keep.
+    void removeIntermediates();
     ReverseControl controlFor(double from, double span);
 
     std::string sourceURL_;

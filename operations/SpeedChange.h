@@ -7,17 +7,30 @@
 
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
 struct SpeedRenderOptions {
     // Where to write; the speed working file when empty.
     std::string outputPath;
+    // Smooth slow motion: below 1× the result runs at the source's frame rate (60 at most),
+    // every source picture at its scaled time and the pictures between them built from the
+    // motion. No effect at 1× and above; the sound is the same either way.
+    bool smooth = false;
+    // Follows and cancels the render (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // The slowest and fastest factors a render accepts.
 inline constexpr double kMinimumSpeedFactor = 0.25;
 inline constexpr double kMaximumSpeedFactor = 2.0;
+
+// A smooth render's pictures run at the source's rate, but no faster than this.
+inline constexpr double kMaximumSmoothFrameRate = 60.0;
+
+// The frame rate of a smooth render of `picture`.
+double smoothFrameRate(const media::AssetTrack& picture);
 
 // A speed table entry ("0.25" … "2.0") as a factor, read with "." whatever the locale; 1.0 when
 // the text is not a number.

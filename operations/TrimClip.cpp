@@ -95,6 +95,10 @@ std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asse
     session->outputURL = output;
     session->outputFileType = FileType::mpeg4;
     session->timeRange = range;
+    session->cutMethod = options.cutMethod;
+    if (options.running) {
+        options.running->follow(session);
+    }
     ExportSession* raw = session.get();
     session->exportAsynchronously([raw, output, log = options.log,
                                    completion = std::move(completion)] {

@@ -11,6 +11,7 @@
 
 #include "media/ExportSession.h"
 #include "operations/ReverseSettings.h"
+#include "operations/RunningOperation.h"
 
 namespace velora {
 
@@ -24,6 +25,11 @@ struct TrimOptions {
     std::string outputPath;
     // Gets "failed …" or "cancelled …" when the export ends so.
     LogSink log = logToConsole;
+    // Copies the untouched groups of pictures where the clip allows it; `reencode` re-encodes
+    // every picture. The result is the same picture for picture either way.
+    media::CutMethod cutMethod = media::CutMethod::smartCut;
+    // Follows and cancels the export (see RunningOperation); may be empty.
+    std::shared_ptr<RunningOperation> running;
 };
 
 // Exports trimTimeRange(startSeconds, endSeconds) of `asset`, from the picture shown at the start

@@ -3,13 +3,16 @@
 #include "platform/mail/FeedbackMail.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
+#include "platform/services/FileNaming.h"
 #include "platform/services/MovieFacts.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
+#include "result/ElidedPathLabel.h"
 #include "result/ToastLabel.h"
 #include "result/rating/RatingFlag.h"
 #include "result/rating/ReviewRequester.h"
 #include "ui/Animation.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/MainQueue.h"
 #include "ui/Tags.h"
@@ -17,6 +20,7 @@
 #include "ui/ToolButton.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -38,9 +42,9 @@ constexpr int toastHorizontalPadding = 18;
 constexpr int toastVerticalPadding = 9;
 
 // What the toast says once the save has ended.
-QString toastTextFor(const std::optional<PhotoLibraryError>& error) {
+QString toastTextFor(const std::optional<PhotoLibraryError>& error, const QString& folder) {
     if (!error) {
-        return QString::fromLatin1(RateShareController::savedToastText);
+        return RateShareController::savedToastText(folder);
     }
     if (error->kind == PhotoLibraryError::Kind::AccessDenied) {
         return QStringLiteral(
@@ -50,6 +54,10 @@ QString toastTextFor(const std::optional<PhotoLibraryError>& error) {
 }
 
 }  // namespace
+
+QString RateShareController::savedToastText(const QString& folder) {
+    return QStringLiteral("Video saved successfully in %1.").arg(platform::displayPath(folder));
+}
 
 RateShareController::RateShareController(ResultServices services, QWidget* parent)
     : ViewController(parent), services_(std::move(services)) {
@@ -71,7 +79,7 @@ void RateShareController::viewDidLoad() {
                                 }
                             });
     startPlayback(sharevideoURL.value_or(QUrl()), playerView);
-    toastLbl->setText(QString::fromLatin1(savedToastText));
+    toastLbl->setText(savedToastText(services_.photoLibrary.folder()));
     layoutToast();
     ui::runAfter(toastDelayMs, this, [this] {
         toastDue_ = true;
@@ -150,6 +158,12 @@ void RateShareController::buildScene() {
         movieFacts_->setText(platform::describeMovie(sharevideoURL->toLocalFile()));
     }
     stageLayout->addWidget(movieFacts_);
+    savedLocationLbl = new ElidedPathLabel(stage);
+    savedLocationLbl->setObjectName(QStringLiteral("savedLocationLbl"));
+    savedLocationLbl->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding-top: 4px;")
+                                        .arg(ui::theme::secondaryText.name()));
+    savedLocationLbl->hide();
+    stageLayout->addWidget(savedLocationLbl);
     column->addWidget(stage, 1);
     column->addWidget(buildActions());
 
@@ -183,6 +197,18 @@ QWidget* RateShareController::buildActions() {
     auto* column = new QVBoxLayout(actions);
     column->setContentsMargins(24, 14, 24, 18);
     column->setSpacing(10);
+    // Show in folder beside Share; it shows once the movie is saved.
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    showInFolderBtn = new QPushButton(QStringLiteral("Show in folder"), actions);
+    showInFolderBtn->setObjectName(QStringLiteral("showInFolderBtn"));
+    showInFolderBtn->setProperty("role", "secondary");
+    showInFolderBtn->setIcon(ui::imageNamed(QStringLiteral("icon_folder")));
+    showInFolderBtn->setIconSize({20, 20});
+    showInFolderBtn->setCursor(Qt::PointingHandCursor);
+    showInFolderBtn->hide();
+    connect(showInFolderBtn, &QPushButton::clicked, this,
+            [this] { showInFolderClick(showInFolderBtn); });
     shareBtn = new QPushButton(QStringLiteral("Share"), actions);
     shareBtn->setObjectName(QStringLiteral("shareBtn"));
     shareBtn->setProperty("role", "primary");
@@ -190,7 +216,9 @@ QWidget* RateShareController::buildActions() {
     shareBtn->setIconSize({20, 20});
     shareBtn->setCursor(Qt::PointingHandCursor);
     connect(shareBtn, &QPushButton::clicked, this, [this] { shareClick(shareBtn); });
-    column->addWidget(shareBtn);
+    row->addWidget(showInFolderBtn, 1);
+    row->addWidget(shareBtn, 1);
+    column->addLayout(row);
 
     // The more-apps button sits centred plus moreBtnHorizontalConstraint, so it is placed by
     // hand inside its own strip.
@@ -209,6 +237,7 @@ QWidget* RateShareController::buildActions() {
     connect(moreBtn, &ToolButton::clicked, this, [this] { moreclick(moreBtn); });
     moreArea_->installEventFilter(this);
     column->addWidget(moreArea_);
+    ui::keepContentCentred(actions);
     return actions;
 }
 
@@ -271,6 +300,16 @@ void RateShareController::shareClick(QObject*) {
     shareSheet_->present(true);
 }
 
+void RateShareController::showInFolderClick(QObject* /*sender*/) {
+    if (savedPath_.isEmpty()) {
+        return;
+    }
+    if (!services_.urlOpener.showInFolder(savedPath_)) {
+        showToastMessage(QStringLiteral("No file manager could show the folder %1.")
+                             .arg(platform::displayPath(QFileInfo(savedPath_).absolutePath())));
+    }
+}
+
 void RateShareController::moreclick(QWidget* sender) {
     moreBtn->setSelected(true);
     if (ui::tagOf(sender) == moreAppsTag) {
@@ -313,10 +352,12 @@ void RateShareController::saveVideoToPhotoLibrary(const QUrl& url, SaveCompletio
 void RateShareController::addVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion) {
     services_.photoLibrary.addVideo(
         url.isLocalFile() ? url.toLocalFile() : QString(),
-        [completion = std::move(completion)](bool, const QString&,
-                                             const std::optional<PhotoLibraryError>& error) {
+        [self = QPointer<RateShareController>(this), completion = std::move(completion)](
+            bool, const QString& savedPath, const std::optional<PhotoLibraryError>& error) {
             if (error) {
                 qCWarning(logResult).noquote() << error->localizedDescription;
+            } else if (self) {
+                self->savedPath_ = savedPath;
             }
             if (completion) {
                 completion(error);
@@ -332,8 +373,14 @@ void RateShareController::saveFinished(const std::optional<PhotoLibraryError>& e
     } else {
         saveState_ = SaveState::Failed;
     }
-    toastLbl->setText(toastTextFor(error));
+    toastLbl->setText(toastTextFor(error, services_.photoLibrary.folder()));
     layoutToast();
+    const bool saved = !error && !savedPath_.isEmpty();
+    if (saved) {
+        savedLocationLbl->setPath(QStringLiteral("Saved to "), savedPath_);
+    }
+    savedLocationLbl->setVisible(saved);
+    showInFolderBtn->setVisible(saved);
     if (toastDue_) {
         showSavedToast();
     }

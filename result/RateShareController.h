@@ -1,7 +1,8 @@
 #pragma once
 // The result screen: the last screen of an edit. It copies the movie it is given into the photo
-// library, plays it, confirms with a toast, and offers sharing, the publisher's other apps, the
-// rating popup with its feedback mail, and the way back to the editor. GUI thread only.
+// library, plays it, confirms with a toast, shows where the copy was saved with a way to it in the
+// file manager, and offers sharing, the publisher's other apps, the rating popup with its feedback
+// mail, and the way back to the editor. GUI thread only.
 
 #include "platform/mail/BundleInfo.h"
 #include "platform/mail/MailComposeViewController.h"
@@ -38,6 +39,7 @@ class ToolButton;
 
 namespace velora::result {
 
+class ElidedPathLabel;
 class ToastLabel;
 
 // The services the screen works with; all must outlive it.
@@ -60,8 +62,9 @@ class RateShareController : public ui::ViewController,
   public:
     // The tag of the more-apps button.
     static constexpr int moreAppsTag = 800;
-    // The toast after saving, and the delay from load to showing it.
-    static constexpr char savedToastText[] = "Video saved successfully in Photos.";
+    // The toast after saving ("Video saved successfully in ~/Videos/Velora."), naming the photo
+    // library's folder so that the user knows where to look; and the delay from load to showing it.
+    static QString savedToastText(const QString& folder);
     static constexpr int toastDelayMs = 500;
     static constexpr int toastHoldMs = 1000;
     static constexpr int toastFadeMs = 3000;
@@ -93,17 +96,24 @@ class RateShareController : public ui::ViewController,
     QPointer<ui::ToolButton> backBtn;
     QPointer<QPushButton> shareBtn;
     QPointer<ui::ToolButton> moreBtn;
+    // Where the saved copy is, shortened, once the save has ended well; and the button beside
+    // Share that shows it in the file manager.
+    QPointer<ElidedPathLabel> savedLocationLbl;
+    QPointer<QPushButton> showInFolderBtn;
 
     // Actions.
     void backClick(QObject* sender);
     void shareClick(QObject* sender);
     void moreclick(QWidget* sender);
+    // Shows the saved copy selected in the desktop's file manager, or opens its folder.
+    void showInFolderClick(QObject* sender);
 
     // Asks for the photo library's authorisation when it was never given, then adds the movie.
     // `completion` gets the error, or nothing once the movie is in the library; when access is
     // denied nothing is saved and it gets an AccessDenied error.
     void saveVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion);
-    // Adds the movie to the library; errors also go to the log as one line.
+    // Adds the movie to the library; errors also go to the log as one line. The copy's path is
+    // kept for savedPath().
     void addVideoToPhotoLibrary(const QUrl& url, SaveCompletion completion);
     void startPlayback(const QUrl& url, QWidget* container);
     // Shows the toast at full alpha, holds it, then fades it out.
@@ -119,6 +129,8 @@ class RateShareController : public ui::ViewController,
                                                   platform::MailComposeResult result) override;
 
     SaveState saveState() const { return saveState_; }
+    // The photo library's copy of the movie; empty until it is saved.
+    QString savedPath() const { return savedPath_; }
     // The share sheet while it is open.
     platform::ShareSheet* shareSheet() const { return shareSheet_; }
 
@@ -146,6 +158,7 @@ class RateShareController : public ui::ViewController,
     QPointer<QLabel> movieFacts_;
     QPointer<platform::ShareSheet> shareSheet_;
     SaveState saveState_ = SaveState::Saving;
+    QString savedPath_;
     bool toastDue_ = false;  // the load's toast delay has passed
     // In this order, so that the prompt goes before what it refers to.
     std::unique_ptr<rating::RatingFlag> ratingFlag_;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velora::ui {
@@ -65,7 +66,10 @@ void BottomConstraint::layoutPanel() {
         direction_ == Direction::PositiveMovesDown ? presentedConstant_ : -presentedConstant_;
     const int y = host->height() - panel->height() + static_cast<int>(std::lround(downward));
     if (width_ == Width::FillHost) {
-        panel->setGeometry(0, y, host->width(), panel->height());
+        // As wide as the host up to the panel's own maximum, centred (a phone-sized panel in a
+        // wide window).
+        const int width = std::min(host->width(), panel->maximumWidth());
+        panel->setGeometry((host->width() - width) / 2, y, width, panel->height());
     } else {
         panel->move(panel->x(), y);
     }

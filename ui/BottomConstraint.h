@@ -24,8 +24,8 @@ class BottomConstraint : public QObject {
     // constraint written the other way round (host bottom = panel bottom + constant) use
     // PositiveMovesUp: then -550 sends the panel below the host.
     enum class Direction { PositiveMovesDown, PositiveMovesUp };
-    // FillHost also keeps the panel at x = 0 and as wide as its host; Keep leaves x and width
-    // to the screen.
+    // FillHost also keeps the panel as wide as its host (up to the panel's maximum width) and
+    // centred in it; Keep leaves x and width to the screen.
     enum class Width { FillHost, Keep };
 
     // `panel` must already be a child of its host widget and not be managed by a layout. The

@@ -3,10 +3,14 @@
 #include "ui/ProgressOverlayView.h"
 #include "ui/Theme.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace velora::ui {
 namespace {
@@ -30,6 +34,9 @@ bool isUserInput(QEvent::Type type) {
         case QEvent::TabletRelease:
         case QEvent::ContextMenu:
         case QEvent::NativeGesture:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
             return true;
         default:
             return false;
@@ -39,8 +46,15 @@ bool isUserInput(QEvent::Type type) {
 }  // namespace
 
 ProgressOverlay::ProgressOverlay(QWidget* window)
-    : QObject(window), window_(window), view_(new ProgressOverlayView(window)) {
+    : QObject(window),
+      window_(window),
+      view_(new ProgressOverlayView(window)),
+      poll_(new QTimer(this)) {
     window->installEventFilter(this);
+    poll_->setInterval(progressPollMs);
+    connect(poll_, &QTimer::timeout, this, &ProgressOverlay::pollProgress);
+    connect(view_->cancelButton(), &QAbstractButton::clicked, this, &ProgressOverlay::cancel);
+    connect(view_, &ProgressOverlayView::escapePressed, this, &ProgressOverlay::cancel);
     updateView();
 }
 
@@ -76,9 +90,20 @@ void ProgressOverlay::setCustomMaskColor(const QColor& maskColor) {
     updateView();
 }
 
-void ProgressOverlay::show(const QString& status) {
+void ProgressOverlay::show(const QString& status, Work work) {
     status_ = status;
+    work_ = std::move(work);
+    cancelling_ = false;
     view_->setStatus(status);
+    view_->setCancellable(static_cast<bool>(work_.cancel));
+    if (work_.progress) {
+        poll_->start();
+        pollProgress();
+    } else {
+        poll_->stop();
+        shownProgress_.reset();
+        view_->setProgress(std::nullopt);
+    }
     if (!shown_) {
         shown_ = true;
         // Input for the window goes through the application before any widget sees it; the
@@ -86,6 +111,31 @@ void ProgressOverlay::show(const QString& status) {
         qApp->installEventFilter(this);
         view_->setShown(true);
     }
+}
+
+void ProgressOverlay::cancel() {
+    if (!shown_ || cancelling_ || !work_.cancel) {
+        return;
+    }
+    cancelling_ = true;
+    status_ = QString::fromLatin1(cancellingStatus);
+    view_->setStatus(status_);
+    view_->cancelButton()->setEnabled(false);
+    // The work may end (and dismiss) from inside its cancel; keep nothing of it to call later.
+    const std::function<void()> stop = work_.cancel;
+    stop();
+}
+
+QAbstractButton* ProgressOverlay::cancelButton() const {
+    return view_->cancelButton();
+}
+
+void ProgressOverlay::pollProgress() {
+    if (!work_.progress) {
+        return;
+    }
+    shownProgress_ = std::clamp(work_.progress(), 0.0f, 1.0f);
+    view_->setProgress(shownProgress_);
 }
 
 void ProgressOverlay::dismiss() {
@@ -102,6 +152,11 @@ void ProgressOverlay::dismissNow() {
     }
     shown_ = false;
     qApp->removeEventFilter(this);
+    poll_->stop();
+    work_ = {};
+    shownProgress_.reset();
+    cancelling_ = false;
+    view_->setProgress(std::nullopt);
     view_->setShown(false);
 }
 
@@ -124,10 +179,11 @@ bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ProgressOverlay::isInputFor(QObject* receiver) const {
-    // Widgets of the window, and shortcuts owned by them.
+    // Widgets of the window, and shortcuts owned by them; not the overlay's own Cancel button.
     for (QObject* object = receiver; object != nullptr; object = object->parent()) {
         if (auto* widget = qobject_cast<QWidget*>(object)) {
-            return widget->window() == window_;
+            const bool overlayOwn = widget == view_ || view_->isAncestorOf(widget);
+            return widget->window() == window_ && !overlayOwn;
         }
     }
     return false;

@@ -1,14 +1,21 @@
 #pragma once
 // The blocking progress overlay: covers its whole window at once, takes every mouse, key, wheel
 // and touch event meant for that window while shown, and shows a spinner with a status line
-// ("Please wait...", "Reversing Video...", "Trimming..."). One per window; it lives as long as
-// the window. GUI thread, except dismiss(), which any thread may call.
+// ("Please wait...", "Reversing Video...", "Trimming..."). A long operation may add how far it
+// has got (a bar and a percentage) and a Cancel button, the only thing under the overlay that
+// takes input. One per window; it lives as long as the window. GUI thread, except dismiss(),
+// which any thread may call.
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QTimer;
 class QWidget;
 
 namespace velora::ui {
@@ -45,14 +52,33 @@ class ProgressOverlay : public QObject {
     AnimationType defaultAnimationType() const { return animationType_; }
     MaskType defaultMaskType() const { return maskType_; }
 
-    // Shows the overlay with `status` at once (or changes the status when already shown).
-    void show(const QString& status);
+    // What a long operation offers the overlay while it runs. Either may be empty.
+    struct Work {
+        // How far it has got, 0..1; polled on the GUI thread ten times a second.
+        std::function<float()> progress;
+        // Asks it to stop; it ends through its own path, which dismisses the overlay.
+        std::function<void()> cancel;
+    };
+    static constexpr int progressPollMs = 100;
+    static constexpr char cancellingStatus[] = "Cancelling...";
+
+    // Shows the overlay with `status` at once (or changes the status when already shown), with
+    // a progress bar when `work` tells the progress and a Cancel button when it can be cancelled.
+    void show(const QString& status, Work work = {});
+    // What the Cancel button and Escape do: asks the work to stop (once), disables the button
+    // and says "Cancelling..." until the work's end dismisses the overlay.
+    void cancel();
     // Any thread. On the GUI thread it hides at once; from another thread it hides as soon as the
     // GUI thread gets to it.
     void dismiss();
 
     bool isShown() const { return shown_; }
     QString status() const { return status_; }
+    // The fraction the bar shows; nothing when it shows none.
+    std::optional<float> shownProgress() const { return shownProgress_; }
+    bool isCancelling() const { return cancelling_; }
+    // The Cancel button (hidden when the work cannot be cancelled).
+    QAbstractButton* cancelButton() const;
     // The covering widget (for tests and screenshots).
     QWidget* view() const;
 
@@ -63,6 +89,7 @@ class ProgressOverlay : public QObject {
     void dismissNow();
     bool isInputFor(QObject* receiver) const;
     void updateView();
+    void pollProgress();
 
     QPointer<QWidget> window_;
     ProgressOverlayView* view_;
@@ -74,6 +101,10 @@ class ProgressOverlay : public QObject {
     QColor customMaskColor_{0, 0, 0, 100};
     bool shown_ = false;
     QString status_;
+    Work work_;
+    QTimer* poll_;
+    std::optional<float> shownProgress_;
+    bool cancelling_ = false;
 };
 
 }  // namespace velora::ui

@@ -1,11 +1,15 @@
-// Time of each filter on one frame, the workspace reused as the preview and the render reuse it.
+// Time of each filter on one frame, the workspace reused as the preview and the render reuse it:
+// on RGBA ("CIGaussianBlur/1920x1080") and, for the filters that have that form, on a 4:2:0
+// frame's planes ("CIGaussianBlur/planes/1920x1080").
 // Run: imaging_bench [--benchmark_filter=640x360]
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "imaging/ApplyFilter.h"
+#include "imaging/ApplyFilterToPlanes.h"
 #include "imaging/FilterTable.h"
 
 namespace {
@@ -39,6 +43,44 @@ void runFilter(benchmark::State& state, imaging::FilterId id, int width, int hei
     state.SetBytesProcessed(state.iterations() * std::int64_t{width} * height * 4);
 }
 
+// A 4:2:0 frame with detail in every plane.
+struct PlanarFrame {
+    std::vector<std::uint8_t> samples[imaging::kPlaneCount];
+    imaging::Planes420 planes;
+
+    PlanarFrame(int width, int height) {
+        for (int p = 0; p < imaging::kPlaneCount; ++p) {
+            const int w = p == 0 ? width : (width + 1) / 2;
+            const int h = p == 0 ? height : (height + 1) / 2;
+            auto& plane = samples[p];
+            plane.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    plane[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(
+                        128 + 100 * std::sin(x * 0.031 * (p + 1) + y * 0.017));
+                }
+            }
+            planes.planes[static_cast<std::size_t>(p)] = {plane.data(), w, h, w};
+        }
+    }
+};
+
+void runPlanarFilter(benchmark::State& state, imaging::FilterId id, int width, int height) {
+    PlanarFrame source(width, height);
+    PlanarFrame destination(width, height);
+    imaging::ConstPlanes420 input;
+    for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
+        input.planes[p] = source.planes.planes[p];
+    }
+    imaging::FilterWorkspace workspace;
+    for (auto _ : state) {
+        imaging::applyFilterToPlanes(id, input, destination.planes, workspace);
+        benchmark::DoNotOptimize(destination.samples[0].data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 const bool kRegistered = [] {
     for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1920, 1080}}) {
         for (const imaging::FilterEntry& entry : imaging::filterTable()) {
@@ -46,6 +88,13 @@ const bool kRegistered = [] {
                                      "x" + std::to_string(height);
             benchmark::RegisterBenchmark(name.c_str(), runFilter, entry.id, width, height)
                 ->Unit(benchmark::kMillisecond);
+            if (imaging::filtersPlanes(entry.id)) {
+                const std::string planar = std::string(entry.platformName) + "/planes/" +
+                                           std::to_string(width) + "x" + std::to_string(height);
+                benchmark::RegisterBenchmark(planar.c_str(), runPlanarFilter, entry.id, width,
+                                             height)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     return true;

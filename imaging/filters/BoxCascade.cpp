@@ -8,6 +8,7 @@
 #include "imaging/filters/FloatPixels.h"
 #include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Luma.h"
+#include "imaging/filters/RowInterleave.h"
 
 // How the work is laid out, so that nothing bigger than a few hundred kilobytes is touched twice:
 //  - The picture is cut into bands of columns (1024 floats wide) and each band is blurred on its
@@ -23,8 +24,11 @@ namespace {
 
 using Slot = FilterWorkspace::Slot;
 
-constexpr int kLineLanes = 16;
+constexpr int kLineLanes = kInterleavedRows;
 constexpr int kBandFloats = 1024;
+// From one stored row of a band to the next: a little more than the band, so that rows read
+// together (sixteen of a group, the rows of a ring) do not all fall on the same cache sets.
+constexpr int kRowPitch = kBandFloats + 16;
 
 // Each pass reads one element beyond its box on either side.
 int reachOf(std::span<const BoxPass> passes) {
@@ -80,13 +84,28 @@ VELORA_HOT_LOOP void addRow(float* __restrict sum, const float* __restrict row, 
     }
 }
 
+// The samples a blur reads: RGBA pixels (all four channels, or their luma) or one plane.
+struct BlurSource {
+    enum class Layout { rgba, lumaOfRgba, plane };
+
+    const std::uint8_t* samples;
+    std::ptrdiff_t strideBytes;
+    int width;
+    int height;
+    Layout layout;
+
+    const std::uint8_t* row(int y) const { return samples + y * strideBytes; }
+    int bytesPerPixel() const { return layout == Layout::plane ? 1 : kBytesPerPixel; }
+};
+
 class CascadeBlur {
   public:
-    CascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
+    CascadeBlur(BlurSource source, RowRange rows, std::span<const BoxPass> alongX,
                 std::span<const BoxPass> alongY, const BlurredRowSink& sink,
                 FilterWorkspace& workspace)
         : source_(source),
-          channels_(samples == BlurredSamples::rgba ? kBytesPerPixel : 1),
+          rows_(rows),
+          channels_(source.layout == BlurSource::Layout::rgba ? kBytesPerPixel : 1),
           groupRows_(kLineLanes / channels_),
           alongX_(alongX),
           sink_(sink),
@@ -96,22 +115,22 @@ class CascadeBlur {
         // Two lines for the passes along x; rows of one band: the current group's, the last
         // output row, and per pass along y a ring of 2·radius + 3 rows and a running sum.
         const auto lineFloats = static_cast<std::size_t>(bandPixels_ + 2 * reachX_) * kLineLanes;
-        std::size_t rows = static_cast<std::size_t>(groupRows_) + 1;
+        std::size_t rowCount = static_cast<std::size_t>(groupRows_) + 1;
         for (const BoxPass& pass : alongY) {
-            rows += static_cast<std::size_t>(2 * pass.radius + 3) + 1;
+            rowCount += static_cast<std::size_t>(2 * pass.radius + 3) + 1;
         }
-        float* next = workspace.floats(Slot::first, 2 * lineFloats + rows * kBandFloats).data();
+        float* next = workspace.floats(Slot::first, 2 * lineFloats + rowCount * kRowPitch).data();
         lineA_ = next;
         lineB_ = next + lineFloats;
         next += 2 * lineFloats;
         const auto take = [&](int count) {
             float* rowsStart = next;
-            next += static_cast<std::ptrdiff_t>(count) * kBandFloats;
+            next += static_cast<std::ptrdiff_t>(count) * kRowPitch;
             return rowsStart;
         };
         group_ = take(groupRows_);
         output_ = take(1);
-        int firstInput = -reachY_;
+        int firstInput = rows.first - reachY_;
         for (const BoxPass& pass : alongY) {
             const int ringRows = 2 * pass.radius + 3;
             stages_.push_back({pass, firstInput, ringRows, take(ringRows), take(1)});
@@ -125,12 +144,12 @@ class CascadeBlur {
             bandFloats_ = band_.pixels * channels_;
             groupFirstRow_ = -1;
             if (stages_.empty()) {
-                for (int y = 0; y < source_.height; ++y) {
+                for (int y = rows_.first; y < rows_.end; ++y) {
                     sink_(y, band_.firstPixel, band_.pixels, rowAlongX(y));
                 }
                 continue;
             }
-            for (int t = -reachY_; t < source_.height + reachY_; ++t) {
+            for (int t = rows_.first - reachY_; t < rows_.end + reachY_; ++t) {
                 const float* row = rowAlongX(std::clamp(t, 0, source_.height - 1));
                 std::memcpy(stages_.front().slot(t), row, sizeof(float) * bandFloats_);
                 received(0, t);
@@ -152,7 +171,7 @@ class CascadeBlur {
         float* sum;
 
         float* slot(int t) const {
-            return ring + static_cast<std::ptrdiff_t>((t - firstInput) % ringRows) * kBandFloats;
+            return ring + static_cast<std::ptrdiff_t>((t - firstInput) % ringRows) * kRowPitch;
         }
     };
 
@@ -166,7 +185,7 @@ class CascadeBlur {
                 blurGroup<1>();
             }
         }
-        return group_ + static_cast<std::ptrdiff_t>(y - groupFirstRow_) * kBandFloats;
+        return group_ + static_cast<std::ptrdiff_t>(y - groupFirstRow_) * kRowPitch;
     }
 
     // The group's rows side by side along one line, with the columns the passes reach beyond
@@ -181,14 +200,26 @@ class CascadeBlur {
         const int readFirst = std::max(lineStart, 0);
         const int readEnd = std::min(lineStart + count, width);
         float* converted = lineB_;  // free until the passes start
-        for (int r = 0; r < kRows; ++r) {
+        if constexpr (Channels == 1) {
+            if (source_.layout == BlurSource::Layout::plane) {
+                // Samples straight into the line, sixteen rows at a time, then all to floats.
+                const std::uint8_t* rows[kInterleavedRows];
+                for (int r = 0; r < kRows; ++r) {
+                    rows[r] = source_.row(std::min(groupFirstRow_ + r, source_.height - 1));
+                }
+                auto* interleaved = reinterpret_cast<std::uint8_t*>(lineB_);
+                interleaveRows(rows, lineStart, count, readFirst, readEnd, interleaved);
+                samplesToFloats(interleaved, lineA_, count * kLineLanes);
+            }
+        }
+        for (int r = 0; r < kRows && source_.layout != BlurSource::Layout::plane; ++r) {
             const std::uint8_t* row =
                 source_.row(std::min(groupFirstRow_ + r, source_.height - 1)) +
-                readFirst * kBytesPerPixel;
-            if constexpr (Channels == kBytesPerPixel) {
-                samplesToFloats(row, converted, (readEnd - readFirst) * kBytesPerPixel);
-            } else {
+                readFirst * source_.bytesPerPixel();
+            if (source_.layout == BlurSource::Layout::lumaOfRgba) {
                 lumaOfPixels(row, converted, readEnd - readFirst);
+            } else {
+                samplesToFloats(row, converted, (readEnd - readFirst) * Channels);
             }
             for (int i = 0; i < count; ++i) {
                 const int x = std::clamp(lineStart + i, readFirst, readEnd - 1) - readFirst;
@@ -206,8 +237,16 @@ class CascadeBlur {
             hi -= pass.radius + 1;
             std::swap(in, out);
         }
+        if constexpr (Channels == 1) {
+            float* rows[kInterleavedRows];
+            for (int r = 0; r < kRows; ++r) {
+                rows[r] = group_ + static_cast<std::ptrdiff_t>(r) * kRowPitch;
+            }
+            deinterleaveRows(in + reachX_ * kLineLanes, band_.pixels, rows);
+            return;
+        }
         for (int r = 0; r < kRows; ++r) {
-            float* row = group_ + static_cast<std::ptrdiff_t>(r) * kBandFloats;
+            float* row = group_ + static_cast<std::ptrdiff_t>(r) * kRowPitch;
             for (int x = 0; x < band_.pixels; ++x) {
                 std::memcpy(row + x * Channels, in + (reachX_ + x) * kLineLanes + r * Channels,
                             kPixelBytes);
@@ -242,7 +281,8 @@ class CascadeBlur {
         }
     }
 
-    ConstImageView source_;
+    BlurSource source_;
+    RowRange rows_;
     int channels_;
     int groupRows_;
     std::span<const BoxPass> alongX_;
@@ -261,11 +301,6 @@ class CascadeBlur {
 };
 
 }  // namespace
-
-BoxPass boxOfRadius(double radius) {
-    const double whole = std::floor(radius);
-    return {static_cast<int>(whole), static_cast<float>(radius - whole)};
-}
 
 std::array<BoxPass, 3> gaussianPasses(double sigma) {
     // A plain box of radius r has variance r(r + 1)/3. Two equal boxes take about two thirds of
@@ -286,22 +321,61 @@ std::array<BoxPass, 3> gaussianPasses(double sigma) {
     return {{{r, 0.0f}, {r, 0.0f}, {last, static_cast<float>(endWeight)}}};
 }
 
-void boxCascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
-                    FilterWorkspace& workspace) {
-    if (source.width == 0 || source.height == 0) {
-        return;
-    }
-    CascadeBlur(source, samples, alongX, alongY, sink, workspace).run();
+BoxPass scaledPass(BoxPass pass, double scale) {
+    // Full weight over 2r + 1 pixels and w on either side spans 2r + 1 + 2w; scaled, as whole
+    // pixels and an end weight below 1.
+    const double span = std::max(
+        1.0, (2.0 * pass.radius + 1.0 + 2.0 * static_cast<double>(pass.endWeight)) * scale);
+    const int radius = static_cast<int>((span - 1.0) / 2.0);
+    return {radius, static_cast<float>((span - (2.0 * radius + 1.0)) / 2.0)};
 }
 
-void boxCascadeBlur(ConstImageView source, ImageView destination, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, FilterWorkspace& workspace) {
+BoxPass halfSizePass(BoxPass pass) {
+    return scaledPass(pass, 0.5);
+}
+
+void boxCascadeBlur(ConstImageView source, BlurredSamples samples, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    const BlurredRowSink& sink, FilterWorkspace& workspace) {
+    if (source.width == 0 || rows.count() <= 0) {
+        return;
+    }
+    const BlurSource input{source.pixels, source.strideBytes, source.width, source.height,
+                           samples == BlurredSamples::rgba ? BlurSource::Layout::rgba
+                                                           : BlurSource::Layout::lumaOfRgba};
+    CascadeBlur(input, rows, alongX, alongY, sink, workspace).run();
+}
+
+void boxCascadeBlur(ConstImageView source, ImageView destination, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    FilterWorkspace& workspace) {
     boxCascadeBlur(
-        source, BlurredSamples::rgba, alongX, alongY,
+        source, BlurredSamples::rgba, rows, alongX, alongY,
         [&](int y, int firstPixel, int pixels, const float* blurred) {
             floatsToSamples(blurred, destination.row(y) + firstPixel * kBytesPerPixel,
                             pixels * kBytesPerPixel);
+        },
+        workspace);
+}
+
+void boxCascadeBlur(ConstPlaneView source, RowRange rows, std::span<const BoxPass> alongX,
+                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+                    FilterWorkspace& workspace) {
+    if (source.width == 0 || rows.count() <= 0) {
+        return;
+    }
+    const BlurSource input{source.samples, source.strideBytes, source.width, source.height,
+                           BlurSource::Layout::plane};
+    CascadeBlur(input, rows, alongX, alongY, sink, workspace).run();
+}
+
+void boxCascadeBlur(ConstPlaneView source, PlaneView destination, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    FilterWorkspace& workspace) {
+    boxCascadeBlur(
+        source, rows, alongX, alongY,
+        [&](int y, int firstPixel, int pixels, const float* blurred) {
+            floatsToSamples(blurred, destination.row(y) + firstPixel, pixels);
         },
         workspace);
 }

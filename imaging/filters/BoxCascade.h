@@ -9,6 +9,7 @@
 
 #include "imaging/FilterWorkspace.h"
 #include "imaging/Image.h"
+#include "imaging/Plane.h"
 
 namespace imaging::kernels {
 
@@ -18,10 +19,6 @@ struct BoxPass {
                              // reach any variance between those of two whole boxes
 };
 
-// A plain box of `radius` pixels, any real radius >= 0: the whole pixels within it at full weight,
-// the next one on either side at the fraction left over.
-BoxPass boxOfRadius(double radius);
-
 // Three passes whose combined kernel has variance sigma² (two equal plain boxes and a third with
 // end weights making up the rest).
 std::array<BoxPass, 3> gaussianPasses(double sigma);
@@ -29,17 +26,35 @@ std::array<BoxPass, 3> gaussianPasses(double sigma);
 // What is blurred: the four channels of each pixel, or its luma (in 1/256 steps) alone.
 enum class BlurredSamples { rgba, luma };
 
+// A box pass whose box is `scale` times as wide (2·radius + 1 + 2·endWeight pixels, 0 < scale):
+// the same blur on a picture scaled by `scale`, such as a preview's. A box under one pixel wide
+// leaves the picture as it is.
+BoxPass scaledPass(BoxPass pass, double scale);
+// scaledPass(pass, 0.5): the same blur on a plane of half the size, such as a 4:2:0 picture's
+// chroma.
+BoxPass halfSizePass(BoxPass pass);
+
 // Receives the blurred picture piece by piece: row y, pixels [firstPixel, firstPixel + pixels),
 // 4 or 1 float samples per pixel. Every pixel arrives exactly once.
 using BlurredRowSink = std::function<void(int y, int firstPixel, int pixels, const float* samples)>;
 
-// Either span of passes may be empty. Uses the workspace's float slot `first`.
-void boxCascadeBlur(ConstImageView source, BlurredSamples samples, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+// Blurs output rows `rows` (reading the source rows the passes reach). Either span of passes may
+// be empty. Uses the workspace's float slot `first`.
+void boxCascadeBlur(ConstImageView source, BlurredSamples samples, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    const BlurredRowSink& sink, FilterWorkspace& workspace);
+
+// All four channels into destination's `rows` (same size, no overlap), rounded to 8 bits.
+void boxCascadeBlur(ConstImageView source, ImageView destination, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
                     FilterWorkspace& workspace);
 
-// All four channels into destination (same size, no overlap), rounded to 8 bits.
-void boxCascadeBlur(ConstImageView source, ImageView destination, std::span<const BoxPass> alongX,
-                    std::span<const BoxPass> alongY, FilterWorkspace& workspace);
+// One plane into destination's `rows` (same size, no overlap), rounded to 8 bits.
+void boxCascadeBlur(ConstPlaneView source, PlaneView destination, RowRange rows,
+                    std::span<const BoxPass> alongX, std::span<const BoxPass> alongY,
+                    FilterWorkspace& workspace);
+void boxCascadeBlur(ConstPlaneView source, RowRange rows, std::span<const BoxPass> alongX,
+                    std::span<const BoxPass> alongY, const BlurredRowSink& sink,
+                    FilterWorkspace& workspace);
 
 }  // namespace imaging::kernels

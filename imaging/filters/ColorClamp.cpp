@@ -5,9 +5,9 @@
 
 namespace imaging::kernels {
 
-void colorClamp(ConstImageView source, ImageView destination, FilterWorkspace&) {
+void colorClamp(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
     if (source.pixels != destination.pixels) {
-        copyPixels(source, destination);
+        copyPixels(bandOf(source, rows), bandOf(destination, rows));
     }
 }
 

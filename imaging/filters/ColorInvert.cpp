@@ -3,9 +3,9 @@
 
 namespace imaging::kernels {
 
-void colorInvert(ConstImageView source, ImageView destination, FilterWorkspace&) {
+void colorInvert(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
     const int rowBytes = source.width * kBytesPerPixel;
-    for (int y = 0; y < source.height; ++y) {
+    for (int y = rows.first; y < rows.end; ++y) {
         const std::uint8_t* in = source.row(y);
         std::uint8_t* out = destination.row(y);
         for (int i = 0; i < rowBytes; ++i) {

@@ -30,15 +30,17 @@ const MonochromeTables& tables() {
 
 }  // namespace
 
-void colorMonochrome(ConstImageView source, ImageView destination, FilterWorkspace&) {
+void colorMonochrome(ConstImageView source, ImageView destination, RowRange rows,
+                     FilterWorkspace&) {
     const MonochromeTables& t = tables();
-    forEachPixel(source, destination, [&t](const std::uint8_t* in, std::uint8_t* out, int, int) {
-        const auto level = static_cast<std::size_t>(luma(in));
-        out[0] = t.red[level];
-        out[1] = t.green[level];
-        out[2] = t.blue[level];
-        out[3] = in[3];
-    });
+    forEachPixel(source, destination, rows,
+                 [&t](const std::uint8_t* in, std::uint8_t* out, int, int) {
+                     const auto level = static_cast<std::size_t>(luma(in));
+                     out[0] = t.red[level];
+                     out[1] = t.green[level];
+                     out[2] = t.blue[level];
+                     out[3] = in[3];
+                 });
 }
 
 }  // namespace imaging::kernels

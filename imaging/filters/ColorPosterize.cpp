@@ -22,9 +22,9 @@ const ToneTable& posterizeTable() {
 
 }  // namespace
 
-void colorPosterize(ConstImageView source, ImageView destination, FilterWorkspace&) {
+void colorPosterize(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
     const ToneTable& table = posterizeTable();
-    mapChannels(source, destination, table, table, table);
+    mapChannels(source, destination, rows, table, table, table);
 }
 
 }  // namespace imaging::kernels

@@ -73,32 +73,35 @@ VELORA_HOT_LOOP void means(const std::uint16_t* __restrict sums, std::uint8_t* _
 
 }  // namespace
 
-void discBlur(ConstImageView source, ImageView destination, FilterWorkspace& workspace,
-              double pixelScale) {
+void discBlur(ConstImageView source, ImageView destination, RowRange rows,
+              FilterWorkspace& workspace, double pixelScale) {
     const Disc shape = disc(kRadius * std::min(pixelScale, 1.0));
     const int radius = shape.radius;
-    const int rows = shape.rows();
-    const ConstImageView padded = padWithEdgePixels(source, radius, workspace, Slot::first);
+    const int discRows = shape.rows();
+    const ConstImageView padded = padWithEdgePixels(source, rows, radius, workspace, Slot::first);
     const int paddedSamples = padded.width * kBytesPerPixel;
     const int totalsPerRow = paddedSamples + kBytesPerPixel;
     const int rowSamples = source.width * kBytesPerPixel;
     std::uint16_t* ring =
-        workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * rows).data();
+        workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * discRows).data();
     std::uint16_t* sums =
         workspace.halfwords(Slot::second, static_cast<std::size_t>(rowSamples)).data();
-    const auto totalsOf = [&](int paddedRow) { return ring + (paddedRow % rows) * totalsPerRow; };
+    const auto totalsOf = [&](int paddedRow) {
+        return ring + (paddedRow % discRows) * totalsPerRow;
+    };
 
-    for (int paddedRow = 0; paddedRow < rows - 1; ++paddedRow) {
+    for (int paddedRow = 0; paddedRow < discRows - 1; ++paddedRow) {
         runningTotals(padded.row(paddedRow), paddedSamples, totalsOf(paddedRow));
     }
     const float perPixel = 1.0f / static_cast<float>(shape.area);
-    for (int y = 0; y < source.height; ++y) {
-        // Output row y covers padded rows y .. y + 2·radius; the last one is new.
-        runningTotals(padded.row(y + rows - 1), paddedSamples, totalsOf(y + rows - 1));
+    for (int y = rows.first; y < rows.end; ++y) {
+        // Output row y covers padded rows p .. p + 2·radius; the last one is new.
+        const int p = y - rows.first;
+        runningTotals(padded.row(p + discRows - 1), paddedSamples, totalsOf(p + discRows - 1));
         std::fill_n(sums, rowSamples, std::uint16_t{0});
-        for (int k = 0; k < rows; ++k) {
+        for (int k = 0; k < discRows; ++k) {
             const int half = shape.halfWidth[static_cast<std::size_t>(k)];
-            const std::uint16_t* totals = totalsOf(y + k);
+            const std::uint16_t* totals = totalsOf(p + k);
             // Pixel x's segment spans padded pixels x + radius − half .. x + radius + half.
             addSegments(totals + (radius + half + 1) * kBytesPerPixel,
                         totals + (radius - half) * kBytesPerPixel, sums, rowSamples);

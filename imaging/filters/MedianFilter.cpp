@@ -57,8 +57,9 @@ VELORA_HOT_LOOP void mergeColumns(const std::uint8_t* __restrict low,
 
 }  // namespace
 
-void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace& workspace) {
-    const ConstImageView padded = padWithEdgePixels(source, 1, workspace, Slot::first);
+void medianFilter(ConstImageView source, ImageView destination, RowRange rows,
+                  FilterWorkspace& workspace) {
+    const ConstImageView padded = padWithEdgePixels(source, rows, 1, workspace, Slot::first);
     const int paddedRowBytes = padded.width * kBytesPerPixel;
     const int rowBytes = source.width * kBytesPerPixel;
     std::uint8_t* sorted =
@@ -66,8 +67,9 @@ void medianFilter(ConstImageView source, ImageView destination, FilterWorkspace&
     std::uint8_t* low = sorted;
     std::uint8_t* middle = sorted + paddedRowBytes;
     std::uint8_t* high = sorted + 2 * paddedRowBytes;
-    for (int y = 0; y < source.height; ++y) {
-        sortColumns(padded.row(y), padded.row(y + 1), padded.row(y + 2), low, middle, high,
+    for (int y = rows.first; y < rows.end; ++y) {
+        const int p = y - rows.first;  // the padded row above y
+        sortColumns(padded.row(p), padded.row(p + 1), padded.row(p + 2), low, middle, high,
                     paddedRowBytes);
         mergeColumns(low, middle, high, destination.row(y), rowBytes);
     }

@@ -18,8 +18,9 @@ const PhotoLook& chromeLook() {
 
 }  // namespace
 
-void photoEffectChrome(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(chromeLook(), source, destination);
+void photoEffectChrome(ConstImageView source, ImageView destination, RowRange rows,
+                       FilterWorkspace&) {
+    applyPhotoLook(chromeLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

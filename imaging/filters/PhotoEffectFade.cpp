@@ -17,8 +17,9 @@ const PhotoLook& fadeLook() {
 
 }  // namespace
 
-void photoEffectFade(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(fadeLook(), source, destination);
+void photoEffectFade(ConstImageView source, ImageView destination, RowRange rows,
+                     FilterWorkspace&) {
+    applyPhotoLook(fadeLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

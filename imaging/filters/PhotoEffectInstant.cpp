@@ -24,8 +24,9 @@ const PhotoLook& instantLook() {
 
 }  // namespace
 
-void photoEffectInstant(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(instantLook(), source, destination);
+void photoEffectInstant(ConstImageView source, ImageView destination, RowRange rows,
+                        FilterWorkspace&) {
+    applyPhotoLook(instantLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

@@ -17,8 +17,9 @@ const PhotoLook& noirLook() {
 
 }  // namespace
 
-void photoEffectNoir(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(noirLook(), source, destination);
+void photoEffectNoir(ConstImageView source, ImageView destination, RowRange rows,
+                     FilterWorkspace&) {
+    applyPhotoLook(noirLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

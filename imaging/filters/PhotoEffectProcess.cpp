@@ -24,8 +24,9 @@ const PhotoLook& processLook() {
 
 }  // namespace
 
-void photoEffectProcess(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(processLook(), source, destination);
+void photoEffectProcess(ConstImageView source, ImageView destination, RowRange rows,
+                        FilterWorkspace&) {
+    applyPhotoLook(processLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

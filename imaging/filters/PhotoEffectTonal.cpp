@@ -16,8 +16,9 @@ const PhotoLook& tonalLook() {
 
 }  // namespace
 
-void photoEffectTonal(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(tonalLook(), source, destination);
+void photoEffectTonal(ConstImageView source, ImageView destination, RowRange rows,
+                      FilterWorkspace&) {
+    applyPhotoLook(tonalLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

@@ -24,8 +24,9 @@ const PhotoLook& transferLook() {
 
 }  // namespace
 
-void photoEffectTransfer(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    applyPhotoLook(transferLook(), source, destination);
+void photoEffectTransfer(ConstImageView source, ImageView destination, RowRange rows,
+                         FilterWorkspace&) {
+    applyPhotoLook(transferLook(), source, destination, rows);
 }
 
 }  // namespace imaging::kernels

@@ -17,6 +17,7 @@ struct PhotoLook {
 PhotoLook neutralLook(double saturation, const ToneTable& curve);
 
 // Reads only the pixel it writes: destination may be source.
-void applyPhotoLook(const PhotoLook& look, ConstImageView source, ImageView destination);
+void applyPhotoLook(const PhotoLook& look, ConstImageView source, ImageView destination,
+                    RowRange rows);
 
 }  // namespace imaging::kernels

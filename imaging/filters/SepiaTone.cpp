@@ -14,18 +14,20 @@ constexpr int kMatrix1024[3][3] = {{402, 787, 194}, {357, 702, 172}, {279, 547, 
 
 }  // namespace
 
-void sepiaTone(ConstImageView source, ImageView destination, FilterWorkspace&) {
-    forEachPixel(source, destination, [](const std::uint8_t* in, std::uint8_t* out, int, int) {
-        const int r = in[0];
-        const int g = in[1];
-        const int b = in[2];
-        for (int c = 0; c < 3; ++c) {
-            const int value =
-                (kMatrix1024[c][0] * r + kMatrix1024[c][1] * g + kMatrix1024[c][2] * b + 512) >> 10;
-            out[c] = static_cast<std::uint8_t>(std::min(value, 255));
-        }
-        out[3] = in[3];
-    });
+void sepiaTone(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
+    forEachPixel(
+        source, destination, rows, [](const std::uint8_t* in, std::uint8_t* out, int, int) {
+            const int r = in[0];
+            const int g = in[1];
+            const int b = in[2];
+            for (int c = 0; c < 3; ++c) {
+                const int value =
+                    (kMatrix1024[c][0] * r + kMatrix1024[c][1] * g + kMatrix1024[c][2] * b + 512) >>
+                    10;
+                out[c] = static_cast<std::uint8_t>(std::min(value, 255));
+            }
+            out[3] = in[3];
+        });
 }
 
 }  // namespace imaging::kernels

@@ -44,7 +44,7 @@ const std::array<float, kGainSteps + 1>& gainByCosineSquared() {
 }
 
 struct Beam {
-    float axis[3];  // unit vector from the light towards the point it aims at, whatever the scale
+    float axis[3];  // unit vector from the light towards the point it aims at
 };
 
 Beam beam() {
@@ -61,13 +61,14 @@ Beam beam() {
 
 }  // namespace
 
-void spotLight(ConstImageView source, ImageView destination, FilterWorkspace&, double pixelScale) {
+void spotLight(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&,
+               double pixelScale) {
     const auto& gains = gainByCosineSquared();
     const Beam b = beam();
     const auto lightX = static_cast<float>(kLightPosition[0] * pixelScale);
     const auto lightY = static_cast<float>(kLightPosition[1] * pixelScale);
     const auto lightZ = static_cast<float>(kLightPosition[2] * pixelScale);
-    for (int row = 0; row < source.height; ++row) {
+    for (int row = rows.first; row < rows.end; ++row) {
         // From the light to the pixel's centre: (dx, dy, dz), split into what varies along the row.
         const float dy = static_cast<float>(source.height - row) - 0.5f - lightY;
         const float dz = -lightZ;

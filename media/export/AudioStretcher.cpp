@@ -3,24 +3,109 @@
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace media {
 
+namespace {
+
+using RB = RubberBand::RubberBandStretcher;
+
+// The finer (R3) engine keeps speech and music natural at every ratio from 0.25 to 4. Its short
+// window halves its cost with no measurable pitch error. The pitch never changes, so the engine's
+// resampler is left out (high-consistency pitch mode would run it on every block, more than half
+// the engine's cost): about 0.05 s of CPU per second of stereo sound at 0.5x. Sound stretching
+// must not slow a render that the picture encoder already fills both cores with.
+constexpr RB::Options kEngineOptions =
+    RB::OptionEngineFiner | RB::OptionChannelsTogether | RB::OptionWindowShort;
+// Key frames of a curve's map, one per this many input samples (about 23 ms at 44.1 kHz).
+constexpr int64_t kKeyFrameStep = 1024;
+// Along a curve the real-time engine gets its ratio this often (every 5.8 ms at 44.1 kHz; at
+// 512 samples and more a tone swept from 0.25x to 4x strays by over 1 % in pitch).
+constexpr size_t kCurveBlock = 256;
+
+}  // namespace
+
 AudioStretcher::AudioStretcher(const AudioFormat& format, double timeRatio, int64_t outputFrames)
     : format_(format), remaining_(outputFrames) {
-    using RB = RubberBand::RubberBandStretcher;
-    // The finer (R3) engine keeps speech and music natural at every ratio from 0.5 to 4. Its
-    // short window halves its cost (about 0.07 s of CPU per second of stereo sound at 0.5x,
-    // what the older engine costs) with no measurable pitch error: sound stretching must not
-    // slow a render that the picture encoder already fills both cores with.
-    RB::Options options = RB::OptionProcessRealTime | RB::OptionEngineFiner |
-                          RB::OptionChannelsTogether | RB::OptionPitchHighConsistency |
-                          RB::OptionWindowShort;
-    stretcher_ =
-        std::make_unique<RB>(static_cast<size_t>(format.sampleRate),
-                             static_cast<size_t>(format.channels), options, timeRatio, 1.0);
+    stretcher_ = std::make_unique<RB>(static_cast<size_t>(format.sampleRate),
+                                      static_cast<size_t>(format.channels),
+                                      kEngineOptions | RB::OptionProcessRealTime, timeRatio, 1.0);
     stretcher_->setMaxProcessSize(maxBlock_);
     toDiscard_ = static_cast<int64_t>(stretcher_->getStartDelay());
+}
+
+AudioStretcher::AudioStretcher(const AudioFormat& format, StretchCurve curve, int64_t outputFrames)
+    : format_(format), curve_(std::move(curve)), remaining_(outputFrames) {
+    const double overall = curve_.inputFrames > 0 ? static_cast<double>(outputFrames) /
+                                                        static_cast<double>(curve_.inputFrames)
+                                                  : 1.0;
+    const auto rate = static_cast<size_t>(format.sampleRate);
+    const auto channels = static_cast<size_t>(format.channels);
+    if (curve_.following == CurveFollowing::keyFrameMap) {
+        stretcher_ = std::make_unique<RB>(rate, channels, kEngineOptions | RB::OptionProcessOffline,
+                                          overall, 1.0);
+        stretcher_->setExpectedInputDuration(static_cast<size_t>(curve_.inputFrames));
+        stretcher_->setMaxProcessSize(maxBlock_);
+        std::map<size_t, size_t> keyFrames;
+        for (int64_t in = kKeyFrameStep; in < curve_.inputFrames; in += kKeyFrameStep) {
+            double out = std::round(curve_.outputSampleFor(static_cast<double>(in)));
+            keyFrames[static_cast<size_t>(in)] = static_cast<size_t>(std::max(0.0, out));
+        }
+        stretcher_->setKeyFrameMap(keyFrames);
+        study();
+        return;
+    }
+    maxBlock_ = kCurveBlock;
+    double startRatio = curve_.outputSampleFor(1.0) - curve_.outputSampleFor(0.0);
+    stretcher_ = std::make_unique<RB>(rate, channels, kEngineOptions | RB::OptionProcessRealTime,
+                                      startRatio, 1.0);
+    stretcher_->setMaxProcessSize(maxBlock_);
+    // Silence ahead of the sound lets the engine start clean; its output is dropped again.
+    const size_t pad = stretcher_->getPreferredStartPad();
+    toDiscard_ = static_cast<int64_t>(stretcher_->getStartDelay());
+    // The engine analyses the input about one start pad behind the newest sample, so the ratio
+    // for a block is taken there (measured best by bench/curve: half or twice the pad follow the
+    // map two to six times less exactly).
+    curveLag_ = static_cast<int64_t>(pad);
+    std::vector<float> silence(maxBlock_, 0.0f);
+    std::vector<const float*> pointers(channels, silence.data());
+    for (size_t given = 0; given < pad;) {
+        size_t block = std::min(maxBlock_, pad - given);
+        stretcher_->process(pointers.data(), block, false);
+        given += block;
+    }
+}
+
+void AudioStretcher::study() {
+    PlanarBuffer block = makePlanarBuffer(format_, 0);
+    std::vector<const float*> pointers(static_cast<size_t>(format_.channels));
+    while (curve_.readForStudy) {
+        for (auto& channel : block) {
+            channel.clear();
+        }
+        size_t got = curve_.readForStudy(block, 16384);
+        if (got == 0) {
+            break;
+        }
+        for (size_t c = 0; c < pointers.size(); ++c) {
+            pointers[c] = block[c].data();
+        }
+        stretcher_->study(pointers.data(), got, false);
+    }
+    stretcher_->study(nullptr, 0, true);
+}
+
+void AudioStretcher::followCurve(int64_t from, int64_t to) {
+    if (!curve_.outputSampleFor || curve_.following != CurveFollowing::perBlockRatio ||
+        to <= from) {
+        return;
+    }
+    const auto start = static_cast<double>(from - curveLag_);
+    const auto end = static_cast<double>(to - curveLag_);
+    double ratio = (curve_.outputSampleFor(end) - curve_.outputSampleFor(start)) / (end - start);
+    stretcher_->setTimeRatio(ratio);
 }
 
 AudioStretcher::~AudioStretcher() = default;
@@ -34,6 +119,8 @@ void AudioStretcher::process(const PlanarBuffer& input, size_t frames, bool fina
         for (size_t c = 0; c < pointers.size(); ++c) {
             pointers[c] = input[c].data() + offset;
         }
+        followCurve(fed_, fed_ + static_cast<int64_t>(block));
+        fed_ += static_cast<int64_t>(block);
         offset += block;
         bool last = final && offset >= frames;
         stretcher_->process(pointers.data(), block, last);

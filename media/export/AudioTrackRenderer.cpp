@@ -10,6 +10,21 @@ int64_t toSamples(Time time, int sampleRate) {
     return std::llround(time.seconds() * sampleRate);
 }
 
+// The stretch that plays a warped segment's samples at their warped times.
+StretchCurve curveOf(const CompositionSegment& segment, const AudioFormat& format,
+                     int64_t inputFrames) {
+    const double rate = format.sampleRate;
+    StretchCurve curve;
+    curve.inputFrames = inputFrames;
+    curve.following = CurveFollowing::perBlockRatio;
+    curve.outputSampleFor = [warp = segment.warp, rate](double inputSample) {
+        return (warp.map->targetSecondsFor(warp.sourceOrigin + inputSample / rate) -
+                warp.targetOrigin) *
+               rate;
+    };
+    return curve;
+}
+
 }  // namespace
 
 AudioTrackRenderer::AudioTrackRenderer(const CompositionTrack& track, const AudioFormat& format)
@@ -36,7 +51,10 @@ void AudioTrackRenderer::openSegment(size_t index) {
     }
     int64_t targetFrames = placement.targetEnd - placement.targetStart;
     stretcher_.reset();
-    if (targetFrames != reader_->totalFrames() && reader_->totalFrames() > 0) {
+    if (placement.segment->warp && reader_->totalFrames() > 0) {
+        stretcher_ = std::make_unique<AudioStretcher>(
+            format_, curveOf(*placement.segment, format_, reader_->totalFrames()), targetFrames);
+    } else if (targetFrames != reader_->totalFrames() && reader_->totalFrames() > 0) {
         double ratio =
             static_cast<double>(targetFrames) / static_cast<double>(reader_->totalFrames());
         stretcher_ = std::make_unique<AudioStretcher>(format_, ratio, targetFrames);

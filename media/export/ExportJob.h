@@ -17,8 +17,10 @@ struct ExportJob {
     bool optimizeForNetwork;
     const AudioMix* audioMix;
     const VideoFrameHandler* frameHandler;
+    const VideoPlanesHandler* planesHandler;
     const std::atomic<bool>& cancelled;
     std::function<void(float)> reportProgress;
+    std::optional<double> interpolatedFrameRate;  // see ExportSession
 };
 
 // H.264 + AAC; gives the error that stopped it, if any.

@@ -3,6 +3,7 @@
 #include "media/export/AudioEncoder.h"
 #include "media/export/EncoderSettings.h"
 #include "media/export/ExportJob.h"
+#include "media/export/InterpolatedFrameSource.h"
 #include "media/export/Muxer.h"
 #include "media/export/SoundPipeline.h"
 #include "media/export/VideoEncoder.h"
@@ -31,6 +32,31 @@ double outputFrameRate(const CompositionSegment& segment) {
     double speed = segment.source.duration.seconds() / segment.target.duration.seconds();
     return std::min(rate * speed, static_cast<double>(kMaxOutputFrameRate));
 }
+
+// The pictures the encoder gets, in output order: the track's own, or (at an interpolated frame
+// rate) one per frame time with the pictures in between built from the motion.
+class PictureStream {
+  public:
+    PictureStream(const ExportJob& job, const CompositionTrack& track, Time end) {
+        if (job.interpolatedFrameRate) {
+            const double rate = std::clamp(*job.interpolatedFrameRate, 1.0,
+                                           static_cast<double>(kMaxOutputFrameRate));
+            const Time step = Time::fromSeconds(1.0 / rate, kVideoTimeScale);
+            built_ = std::make_unique<InterpolatedFrameSource>(track, uniformOutputTimes(step, end),
+                                                               job.cancelled);
+            built_->start();
+        } else {
+            own_ = std::make_unique<VideoFrameSource>(track, job.cancelled);
+            own_->start();
+        }
+    }
+    std::optional<TimedFrame> next() { return built_ ? built_->next() : own_->next(); }
+    std::optional<MediaError> error() const { return built_ ? built_->error() : own_->error(); }
+
+  private:
+    std::unique_ptr<VideoFrameSource> own_;
+    std::unique_ptr<InterpolatedFrameSource> built_;
+};
 
 }  // namespace
 
@@ -65,12 +91,17 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         VideoEncoderSettings settings;
         settings.width = static_cast<int>(first->sourceTrack.naturalSize.width);
         settings.height = static_cast<int>(first->sourceTrack.naturalSize.height);
-        settings.frameRate = outputFrameRate(*first);
+        settings.frameRate =
+            job.interpolatedFrameRate
+                ? std::min(*job.interpolatedFrameRate, static_cast<double>(kMaxOutputFrameRate))
+                : outputFrameRate(*first);
         videoEncoder = VideoEncoder::create(settings, muxer->needsGlobalHeader(), &error);
         if (!videoEncoder) {
             return error;
         }
-        if (job.frameHandler && *job.frameHandler) {
+        if (job.planesHandler && *job.planesHandler) {
+            videoEncoder->setPlanesHandler(*job.planesHandler);
+        } else if (job.frameHandler && *job.frameHandler) {
             videoEncoder->setFrameHandler(*job.frameHandler);
         }
         videoStream = muxer->addStream(videoEncoder->context());
@@ -126,8 +157,7 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
     };
 
     if (videoTrack) {
-        VideoFrameSource frames(*videoTrack, job.cancelled);
-        frames.start();
+        PictureStream frames(job, *videoTrack, videoEnd);
         std::optional<TimedFrame> pending;
         int64_t lastSlot = -1;
         while (std::optional<TimedFrame> next = frames.next()) {

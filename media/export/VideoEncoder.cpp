@@ -1,6 +1,5 @@
 #include "media/export/VideoEncoder.h"
 
-#include "media/ColourMatrix.h"
 #include "media/export/EncoderSettings.h"
 
 extern "C" {
@@ -15,33 +14,22 @@ MediaError encodeError(const std::string& what, int result) {
     return {MediaErrorCode::encodeFailed, what + ": " + ffmpegErrorText(result) + "."};
 }
 
-FramePtr allocatePicture(AVPixelFormat format, int width, int height) {
-    FramePtr frame = makeFrame();
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) {
-        return nullptr;
+bool outOfMemory(MediaError* error) {
+    if (error) {
+        *error = {MediaErrorCode::encodeFailed, "Out of memory."};
     }
-    return frame;
-}
-
-// A scaler, remade only when the source's format or size changes mid-stream.
-SwsContext* scalerFor(SwsPtr& scaler, int srcW, int srcH, AVPixelFormat srcFormat, int dstW,
-                      int dstH, AVPixelFormat dstFormat) {
-    scaler.reset(sws_getCachedContext(scaler.release(), srcW, srcH, srcFormat, dstW, dstH,
-                                      dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    return scaler.get();
+    return false;
 }
 
 }  // namespace
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& settings,
                                                    bool globalHeader, MediaError* error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec =
+        avcodec_find_encoder_by_name(settings.encodesHevc ? "libx265" : "libx264");
     if (!codec) {
         if (error) {
-            *error = {MediaErrorCode::unsupported, "The H.264 encoder is not available."};
+            *error = {MediaErrorCode::unsupported, "The video encoder is not available."};
         }
         return nullptr;
     }
@@ -54,7 +42,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->time_base = {1, kVideoTimeScale};
     context->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 1000);
     context->sample_aspect_ratio = {1, 1};
-    context->thread_count = 0;
+    context->thread_count = settings.threadCount;
     if (const AVCodecParameters* colour = settings.colourSource) {
         context->color_primaries = colour->color_primaries;
         context->color_trc = colour->color_trc;
@@ -66,6 +54,13 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     av_opt_set(context->priv_data, "preset", kX264Preset, 0);
+    if (!settings.profile.empty()) {
+        av_opt_set(context->priv_data, "profile", settings.profile.c_str(), 0);
+    }
+    if (!settings.encoderParams.empty()) {
+        av_opt_set(context->priv_data, settings.encodesHevc ? "x265-params" : "x264-params",
+                   settings.encoderParams.c_str(), 0);
+    }
     if (settings.averageBitRate > 0) {
         context->bit_rate = settings.averageBitRate;
     } else {
@@ -79,97 +74,76 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         return nullptr;
     }
     encoder->packet_ = makePacket();
+    encoder->stageDepth_ = settings.pictureStageDepth;
     return encoder;
 }
 
-bool VideoEncoder::convert(const AVFrame* source, Time time) {
-    AVCodecContext* context = encoder_.get();
-    auto sourceFormat = static_cast<AVPixelFormat>(source->format);
-    if (!converted_) {
-        converted_ = allocatePicture(AV_PIX_FMT_YUV420P, context->width, context->height);
-        if (!converted_) {
-            return false;
-        }
+VideoEncoder::~VideoEncoder() = default;
+
+PictureConverter& VideoEncoder::converter() {
+    if (!converter_) {
+        AVCodecContext* context = encoder_.get();
+        EncoderPictureFormat format{context->width, context->height, context->colorspace,
+                                    context->color_range};
+        converter_ = std::make_unique<PictureConverter>(format, rgbaHandler_, planesHandler_);
     }
-    if (av_frame_make_writable(converted_.get()) < 0) {
-        return false;
-    }
-    if (handler_) {
-        // Through RGBA so that the handler sees plain pixels, then on to the encoder's format.
-        if (!rgba_) {
-            rgba_ = allocatePicture(AV_PIX_FMT_RGBA, context->width, context->height);
-            if (!rgba_) {
-                return false;
-            }
-        }
-        if (av_frame_make_writable(rgba_.get()) < 0) {
-            return false;
-        }
-        SwsContext* in = scalerFor(toRgba_, source->width, source->height, sourceFormat,
-                                   context->width, context->height, AV_PIX_FMT_RGBA);
-        SwsContext* out = scalerFor(fromRgba_, context->width, context->height, AV_PIX_FMT_RGBA,
-                                    context->width, context->height, AV_PIX_FMT_YUV420P);
-        if (!in || !out) {
-            return false;
-        }
-        // The handler sees the colours a player shows, and they go back the same way: the
-        // output keeps the source's colour tags (or lack of them), so players read it alike.
-        setYuvSide(in, YuvEnd::source, swsColourMatrix(source->colorspace, source->height),
-                   isFullRange(source->color_range, sourceFormat));
-        setYuvSide(out, YuvEnd::destination, swsColourMatrix(context->colorspace, context->height),
-                   isFullRange(context->color_range, context->pix_fmt));
-        sws_scale(in, source->data, source->linesize, 0, source->height, rgba_->data,
-                  rgba_->linesize);
-        PixelBufferRGBA buffer{rgba_->data[0], context->width, context->height, rgba_->linesize[0],
-                               time};
-        handler_(buffer);
-        sws_scale(out, rgba_->data, rgba_->linesize, 0, context->height, converted_->data,
-                  converted_->linesize);
-        return true;
-    }
-    SwsContext* scaler = scalerFor(toEncoder_, source->width, source->height, sourceFormat,
-                                   context->width, context->height, AV_PIX_FMT_YUV420P);
-    if (!scaler) {
-        return false;
-    }
-    sws_scale(scaler, source->data, source->linesize, 0, source->height, converted_->data,
-              converted_->linesize);
-    return true;
+    return *converter_;
 }
 
 bool VideoEncoder::encode(const AVFrame* source, Time time, Time duration, const PacketSink& sink,
                           MediaError* error) {
-    AVCodecContext* context = encoder_.get();
-    AVFrame* input = nullptr;
-    bool passesAsIs = !handler_ && source->format == AV_PIX_FMT_YUV420P &&
-                      source->width == context->width && source->height == context->height;
-    if (passesAsIs) {
+    PictureStage::Picture picture;
+    picture.time = time;
+    picture.duration = duration;
+    if (!stage_ && converter().passesAsIs(source)) {
         // The decoder's picture goes straight in: a new reference, no copy.
-        converted_.reset(av_frame_clone(source));
-        if (!converted_) {
-            if (error) {
-                *error = {MediaErrorCode::encodeFailed, "Out of memory."};
-            }
-            return false;
+        picture.converted.reset(av_frame_clone(source));
+        if (!picture.converted) {
+            return outOfMemory(error);
         }
-        input = converted_.get();
-        input->pict_type = AV_PICTURE_TYPE_NONE;
-    } else {
-        if (!convert(source, time)) {
-            if (error) {
-                *error = {MediaErrorCode::encodeFailed, "A picture could not be converted."};
-            }
-            return false;
-        }
-        input = converted_.get();
+        picture.converted->pict_type = AV_PICTURE_TYPE_NONE;
+        return send(std::move(picture), AfterSending::release, sink, error);
     }
-    int64_t pts = time.convertScale(kVideoTimeScale).value;
-    int64_t ticks = std::max<int64_t>(1, duration.convertScale(kVideoTimeScale).value);
+    if (!spare_.empty()) {
+        picture.converted = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    if (stageDepth_ == 0) {
+        picture.converterFailed = !converter().convert(source, time, picture.converted);
+        return send(std::move(picture), AfterSending::reuse, sink, error);
+    }
+    if (!stage_) {
+        // From here on every picture goes through the stage, so that they stay in order.
+        converter();
+        stage_ = std::make_unique<PictureStage>(std::move(converter_), stageDepth_);
+    }
+    picture.source.reset(av_frame_clone(source));
+    if (!picture.source) {
+        return outOfMemory(error);
+    }
+    if (stage_->isFull() && !send(stage_->takeOldest(), AfterSending::reuse, sink, error)) {
+        return false;
+    }
+    stage_->submit(std::move(picture));
+    return true;
+}
+
+bool VideoEncoder::send(PictureStage::Picture picture, AfterSending after, const PacketSink& sink,
+                        MediaError* error) {
+    if (picture.converterFailed) {
+        if (error) {
+            *error = {MediaErrorCode::encodeFailed, "A picture could not be converted."};
+        }
+        return false;
+    }
+    AVFrame* input = picture.converted.get();
+    int64_t pts = picture.time.convertScale(kVideoTimeScale).value;
+    int64_t ticks = std::max<int64_t>(1, picture.duration.convertScale(kVideoTimeScale).value);
     input->pts = pts;
     durationByPts_[pts] = ticks;
-    int result = avcodec_send_frame(context, input);
-    if (passesAsIs) {
-        converted_.reset();  // hand the decoder's buffer back as soon as the encoder has it
+    int result = avcodec_send_frame(encoder_.get(), input);
+    if (after == AfterSending::release) {
+        picture.converted.reset();  // hand the decoder's buffer back as soon as the encoder has it
     }
     if (result < 0) {
         if (error) {
@@ -177,10 +151,19 @@ bool VideoEncoder::encode(const AVFrame* source, Time time, Time duration, const
         }
         return false;
     }
-    return drain(sink, error);
+    bool drained = drain(sink, error);
+    if (picture.converted) {
+        spare_.push_back(std::move(picture.converted));
+    }
+    return drained;
 }
 
 bool VideoEncoder::flush(const PacketSink& sink, MediaError* error) {
+    while (stage_ && !stage_->isEmpty()) {
+        if (!send(stage_->takeOldest(), AfterSending::reuse, sink, error)) {
+            return false;
+        }
+    }
     int result = avcodec_send_frame(encoder_.get(), nullptr);
     if (result < 0 && result != AVERROR_EOF) {
         if (error) {

@@ -1,13 +1,18 @@
 #pragma once
-// Encodes pictures of any decoded format and size to 8-bit 4:2:0 H.264, optionally passing each
-// picture through a per-frame RGBA handler first. One thread.
+// Encodes pictures of any decoded format and size to 8-bit 4:2:0 H.264 (or HEVC), optionally
+// passing each picture through a per-frame handler first. Pictures that need work (a handler, a
+// conversion) are made on a stage thread of their own while the encoder works on the ones before
+// them. Called from one thread.
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "media/ExportSession.h"
 #include "media/FfmpegHandles.h"
 #include "media/export/PacketDrain.h"
+#include "media/export/PictureStage.h"
 
 namespace media {
 
@@ -17,32 +22,51 @@ struct VideoEncoderSettings {
     double frameRate = 30;  // average output rate, a hint for rate control
     const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
     int64_t averageBitRate = 0;  // bits per second; 0 encodes at the preset's constant quality
+    // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
+    // and the encoder's own options ("level=40:...").
+    bool encodesHevc = false;
+    int threadCount = 0;  // 0: as many as the machine has
+    std::string profile;
+    std::string encoderParams;
+    // Pictures being made beside the encoder at once; 0 makes each in turn on the caller's
+    // thread (the same pictures, later).
+    size_t pictureStageDepth = 3;
 };
 
 class VideoEncoder {
   public:
     static std::unique_ptr<VideoEncoder> create(const VideoEncoderSettings& settings,
                                                 bool globalHeader, MediaError* error);
+    ~VideoEncoder();
 
     AVCodecContext* context() const { return encoder_.get(); }
-    void setFrameHandler(VideoFrameHandler handler) { handler_ = std::move(handler); }
-    // Encodes `source` shown from `time` for `duration` (output times).
+    // Set before the first picture; a planes handler takes the place of an RGBA one.
+    void setFrameHandler(VideoFrameHandler handler) { rgbaHandler_ = std::move(handler); }
+    void setPlanesHandler(VideoPlanesHandler handler) { planesHandler_ = std::move(handler); }
+    // Encodes `source` shown from `time` for `duration` (output times). Packets may come out
+    // later than their picture goes in, through a later call's sink.
     bool encode(const AVFrame* source, Time time, Time duration, const PacketSink& sink,
                 MediaError* error);
     bool flush(const PacketSink& sink, MediaError* error);
 
   private:
     VideoEncoder() = default;
-    bool convert(const AVFrame* source, Time time);
+    PictureConverter& converter();
+    // What becomes of a picture once the encoder has it: a decoder's goes back to the decoder,
+    // a made one is kept for the next picture.
+    enum class AfterSending { release, reuse };
+    // Hands one made picture to the encoder, then takes the packets it has ready.
+    bool send(PictureStage::Picture picture, AfterSending after, const PacketSink& sink,
+              MediaError* error);
     bool drain(const PacketSink& sink, MediaError* error);
 
     CodecContextPtr encoder_;
-    FramePtr converted_;
-    FramePtr rgba_;
-    SwsPtr toEncoder_;
-    SwsPtr toRgba_;
-    SwsPtr fromRgba_;
-    VideoFrameHandler handler_;
+    size_t stageDepth_ = 0;
+    VideoFrameHandler rgbaHandler_;
+    VideoPlanesHandler planesHandler_;
+    std::unique_ptr<PictureConverter> converter_;
+    std::unique_ptr<PictureStage> stage_;       // made with the first picture that needs work
+    std::vector<FramePtr> spare_;               // made pictures the encoder is done with, for reuse
     std::map<int64_t, int64_t> durationByPts_;  // encoder ticks
     PacketPtr packet_;
 };

@@ -14,6 +14,7 @@ constexpr char reviewPageKey[] = "reviewPageURL";
 constexpr char feedbackAddressKey[] = "feedbackAddress";
 constexpr char photoLibraryFolderKey[] = "photoLibrary/folder";
 constexpr char photoLibraryAuthorizationKey[] = "photoLibrary/authorization";
+constexpr char smoothSlowMotionKey[] = "speed/smooth";
 
 // Written as words so that the file stays readable and editable by hand.
 constexpr struct {
@@ -96,6 +97,15 @@ void Settings::setPhotoLibraryAuthorization(PhotoAuthorization authorization) {
             settings_.setValue(photoLibraryAuthorizationKey, QString::fromLatin1(entry.word));
         }
     }
+    settings_.sync();
+}
+
+bool Settings::smoothSlowMotion() const {
+    return settings_.value(smoothSlowMotionKey, false).toBool();
+}
+
+void Settings::setSmoothSlowMotion(bool smooth) {
+    settings_.setValue(smoothSlowMotionKey, smooth);
     settings_.sync();
 }
 

@@ -35,6 +35,10 @@ class Settings {
     PhotoAuthorization photoLibraryAuthorization() const;
     void setPhotoLibraryAuthorization(PhotoAuthorization authorization);
 
+    // Whether the speed panel's slow speeds render smooth slow motion (off until chosen).
+    bool smoothSlowMotion() const;
+    void setSmoothSlowMotion(bool smooth);
+
     // Writes pending changes to the file now (QSettings also does it later on its own).
     void sync() { settings_.sync(); }
 

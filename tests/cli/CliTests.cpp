@@ -55,6 +55,15 @@ TEST_F(CliTest, SpeedWritesTheResultAndReportsItAsJson) {
     EXPECT_EQ(json["output"], output);
     EXPECT_NEAR(json["result"]["duration"].get<double>(), 4.0, 0.05);
     EXPECT_TRUE(fs::exists(output));
+    EXPECT_NEAR(json["result"]["tracks"][0]["frameRate"].get<double>(), 15.0, 0.5);
+    // Smooth slow motion keeps the source's 30 pictures a second.
+    result =
+        run("speed 0.5 '" + scratch.file("clip.mp4") + "' --smooth -o '" + output + "' --json");
+    ASSERT_EQ(result.status, 0) << result.err;
+    json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["smooth"], true);
+    EXPECT_NEAR(json["result"]["duration"].get<double>(), 4.0, 0.05);
+    EXPECT_NEAR(json["result"]["tracks"][0]["frameRate"].get<double>(), 30.0, 0.5);
 
     // Without -o the result goes to the speed working file, whose path is printed.
     result = run("speed 2 '" + scratch.file("clip.mp4") + "'");

@@ -38,6 +38,8 @@ TEST(CommandLineTest, ChoosesTheCommandAndFillsItsArguments) {
     EXPECT_EQ(speed->speed.input, "in.mp4");
     EXPECT_EQ(speed->speed.output, "out.mp4");
     EXPECT_TRUE(speed->speed.json);
+    EXPECT_FALSE(speed->speed.smooth);
+    EXPECT_TRUE(parse({"speed", "0.25", "in.mp4", "--smooth"})->speed.smooth);
 
     auto trim = parse({"trim", "in.mov", "--start", "0.25", "--end", "1.5"});
     ASSERT_TRUE(trim);

@@ -17,8 +17,9 @@ namespace velora::editor::testing {
 
 EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
     : preview(std::move(previewFactory)) {
-    // Working files go to this test's own data folder.
+    // Working files and settings go to this test's own folders.
     ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(

@@ -4,10 +4,12 @@
 #include "EditorHarness.h"
 #include "editor/Toast.h"
 #include "operations/WorkingFiles.h"
+#include "platform/services/Settings.h"
 #include "support/ClipReader.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,6 +88,31 @@ TEST_F(SpeedPanelTest, ARenderPlaysInThePreviewWithoutChangingTheCurrentClip) {
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(clip));
+}
+
+TEST_F(SpeedPanelTest, TheSmoothSwitchIsRememberedAndItsRenderSaysHowFarItIs) {
+    auto* smooth = editor->speedView->findChild<QCheckBox*>("speedSmooth");
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_EQ(smooth->text(), "Smooth");
+    EXPECT_FALSE(smooth->isChecked());
+    openPanel();
+    QTest::mouseClick(smooth, Qt::LeftButton);
+    ASSERT_TRUE(smooth->isChecked());
+
+    harness.speedButton(kQuarter)->click();
+    ui::ProgressOverlay& overlay = harness.window.progressOverlay();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return overlay.status().endsWith('%') || !overlay.isShown(); }, 120000));
+    EXPECT_TRUE(overlay.status().startsWith("Please wait... ")) << overlay.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isShown(); }, 120000));
+    // Four times as long, at the source's 30 pictures a second.
+    EXPECT_NEAR(pictureSeconds(editor->speedURL), 8.0, 0.05);
+    EXPECT_EQ(fixtures::readVideoFrames(editor->speedURL.toLocalFile().toStdString()).size(), 240u);
+
+    // The next run of the app starts with the switch as it was left.
+    EXPECT_TRUE(platform::Settings().smoothSlowMotion());
+    QTest::mouseClick(smooth, Qt::LeftButton);
+    EXPECT_FALSE(platform::Settings().smoothSlowMotion());
 }
 
 TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndALaterApplyAdoptsTheRender) {

@@ -9,6 +9,7 @@
 
 #include "RgbaFrames.h"
 #include "imaging/ApplyFilter.h"
+#include "imaging/ApplyFilterToPlanes.h"
 #include "media/Asset.h"
 #include "operations/FrameFilter.h"
 #include "operations/OptiTracksew.h"
@@ -85,6 +86,8 @@ imaging::Image expectedFrame(imaging::FilterId filter, const imaging::Image& sou
 // Mean colour difference the encoder's loss (4:2:0 chroma, CRF 18) stays under on the test clips;
 // a posterized level or a sharp block edge may land a step off.
 constexpr double kEncoderTolerance = 4.0;
+// The same on the planes, where no conversion adds to it.
+constexpr double kEncoderSampleTolerance = 1.5;
 
 // Filters that leave the test clip's flat colour fields and sharp blocks almost as they are, so
 // that their change hides in the encoder's loss; their effects are tested on stills (imaging).
@@ -102,6 +105,7 @@ TEST_F(FilterRenderTest, EveryFilterRendersItsLookIntoANewQuickTimeMovieInDocume
     const std::string source = clip(spec);
     const auto sourceFrames = fixtures::readVideoFrames(source);
     const auto sourcePixels = test::readRgbaFrames(source);
+    const auto sourcePlanes = test::readYuv420Frames(source);
     ASSERT_EQ(sourceFrames.size(), 30u);
 
     for (const imaging::FilterEntry& entry : imaging::filterTable()) {
@@ -122,6 +126,25 @@ TEST_F(FilterRenderTest, EveryFilterRendersItsLookIntoANewQuickTimeMovieInDocume
         ASSERT_EQ(frames.size(), sourceFrames.size());
         for (size_t i = 0; i < frames.size(); ++i) {
             EXPECT_NEAR(frames[i].seconds, sourceFrames[i].seconds, 1e-3);
+        }
+        if (FrameFilter(entry.id).filtersPlanes()) {
+            // Filtered on the frame's planes (no round trip through RGBA): each picture is the
+            // source's planes through the filter, up to the encoder's loss.
+            const auto planes = test::readYuv420Frames(*result.output);
+            ASSERT_EQ(planes.size(), sourcePlanes.size());
+            for (size_t i : {size_t{0}, planes.size() / 2, planes.size() - 1}) {
+                test::Yuv420Frame expected(planes[i].width, planes[i].height);
+                imaging::FilterWorkspace workspace;
+                imaging::applyFilterToPlanes(entry.id, sourcePlanes[i].constView(), expected.view(),
+                                             workspace);
+                const double error = test::meanSampleDifference(planes[i], expected);
+                EXPECT_LT(error, kEncoderSampleTolerance) << "frame " << i;
+                if (!subtleOnTestClips(entry.id)) {
+                    EXPECT_GT(test::meanSampleDifference(sourcePlanes[i], expected), 2.0 * error)
+                        << "frame " << i;
+                }
+            }
+            continue;
         }
         // Each picture is the source's through the filter, up to the encoder's loss; the source
         // itself is far from it for every filter that changes this picture.
@@ -213,9 +236,9 @@ TEST_F(FilterRenderTest, TwoApplicationsGiveTwoFilesAndTheSecondFiltersTheFirst)
     EXPECT_EQ(fixtures::readVideoFrames(*first.output).size(), 60u);
 }
 
-TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
-    // Detail everywhere and no symmetry, so that any misplaced pixel shows.
-    imaging::Image upright(48, 32);
+// Detail everywhere and no symmetry, so that any misplaced pixel shows.
+imaging::Image detailedPicture(int width, int height) {
+    imaging::Image upright(width, height);
     for (int y = 0; y < upright.height(); ++y) {
         for (int x = 0; x < upright.width(); ++x) {
             uint8_t* p = upright.row(y) + x * 4;
@@ -225,6 +248,10 @@ TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
             p[3] = 255;
         }
     }
+    return upright;
+}
+
+void checkEveryFilterAndTurn(const imaging::Image& upright) {
     // A clockwise quarter turn takes the top left corner to the top right.
     const imaging::Image quarter = test::turnedClockwise(upright, 90);
     EXPECT_EQ(std::memcmp(quarter.row(0) + (quarter.width() - 1) * 4, upright.row(0), 4), 0);
@@ -248,6 +275,37 @@ TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
             // Square and round neighbourhoods give the same sums in another order.
             EXPECT_LE(test::largestDifference(shown, *expected.image), 1);
         }
+    }
+}
+
+TEST(FrameFilter, FiltersEveryFrameAsItIsShownWhateverTheTurnItIsStoredWith) {
+    // Small frames are filtered whole; large ones in bands over the cores, which give the same.
+    for (const auto& [width, height] : {std::pair{48, 32}, std::pair{720, 480}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        checkEveryFilterAndTurn(detailedPicture(width, height));
+    }
+}
+
+TEST(FrameFilter, FiltersLargeFramePlanesInBandsAsTheWholePlanes) {
+    test::Yuv420Frame source(720, 480);
+    for (int p = 0; p < imaging::kPlaneCount; ++p) {
+        for (size_t i = 0; i < source.planes[p].size(); ++i) {
+            source.planes[p][i] = static_cast<uint8_t>((i * 7 + (i / 13) * (p + 3)) % 251);
+        }
+    }
+    for (const imaging::FilterEntry& entry : imaging::filterTable()) {
+        FrameFilter filter(entry.id);
+        if (!filter.filtersPlanes()) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(entry.title));
+        test::Yuv420Frame banded(source.width, source.height);
+        test::Yuv420Frame whole(source.width, source.height);
+        filter.applyToPlanes(source.constView(), banded.view());
+        imaging::FilterWorkspace workspace;
+        imaging::applyFilterToPlanes(entry.id, source.constView(), whole.view(), workspace);
+        // Running sums down the columns may round a sample the other way where a band starts.
+        EXPECT_LT(test::meanSampleDifference(banded, whole), 0.01);
     }
 }
 

@@ -52,6 +52,85 @@ std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
     return frames;
 }
 
+Yuv420Frame::Yuv420Frame(int w, int h) : width(w), height(h) {
+    for (int p = 0; p < imaging::kPlaneCount; ++p) {
+        planes[p].assign(static_cast<size_t>(planeWidth(p)) * static_cast<size_t>(planeHeight(p)),
+                         0);
+    }
+}
+
+imaging::Planes420 Yuv420Frame::view() {
+    imaging::Planes420 result;
+    for (int p = 0; p < imaging::kPlaneCount; ++p) {
+        result.planes[static_cast<size_t>(p)] = {planes[p].data(), planeWidth(p), planeHeight(p),
+                                                 planeWidth(p)};
+    }
+    return result;
+}
+
+imaging::ConstPlanes420 Yuv420Frame::constView() const {
+    imaging::ConstPlanes420 result;
+    for (int p = 0; p < imaging::kPlaneCount; ++p) {
+        result.planes[static_cast<size_t>(p)] = {planes[p].data(), planeWidth(p), planeHeight(p),
+                                                 planeWidth(p)};
+    }
+    result.range = range;
+    return result;
+}
+
+std::vector<Yuv420Frame> readYuv420Frames(const std::string& path) {
+    media::MediaError error;
+    auto asset = media::Asset::open(path, &error);
+    if (!asset) {
+        throw std::runtime_error(error.localizedDescription);
+    }
+    auto pictures = asset->tracksWithMediaType(media::MediaType::video);
+    if (pictures.empty()) {
+        throw std::runtime_error(path + " has no picture");
+    }
+    auto decoder = media::StreamDecoder::open(path, pictures.front().streamIndex, &error);
+    if (!decoder) {
+        throw std::runtime_error(error.localizedDescription);
+    }
+    std::vector<Yuv420Frame> frames;
+    while (std::optional<media::DecodedFrame> decoded = decoder->next()) {
+        const AVFrame* frame = decoded->frame.get();
+        if (frame->format != AV_PIX_FMT_YUV420P) {
+            throw std::runtime_error(path + " is not 4:2:0");
+        }
+        Yuv420Frame yuv(frame->width, frame->height);
+        yuv.range = frame->color_range == AVCOL_RANGE_JPEG ? imaging::SampleRange::full
+                                                           : imaging::SampleRange::video;
+        for (int p = 0; p < imaging::kPlaneCount; ++p) {
+            for (int y = 0; y < yuv.planeHeight(p); ++y) {
+                std::memcpy(yuv.planes[p].data() + y * yuv.planeWidth(p),
+                            frame->data[p] + y * frame->linesize[p],
+                            static_cast<size_t>(yuv.planeWidth(p)));
+            }
+        }
+        frames.push_back(std::move(yuv));
+    }
+    if (decoder->error()) {
+        throw std::runtime_error(decoder->error()->localizedDescription);
+    }
+    return frames;
+}
+
+double meanSampleDifference(const Yuv420Frame& a, const Yuv420Frame& b) {
+    if (a.width != b.width || a.height != b.height) {
+        throw std::invalid_argument("meanSampleDifference: sizes differ");
+    }
+    double sum = 0;
+    size_t count = 0;
+    for (int p = 0; p < imaging::kPlaneCount; ++p) {
+        for (size_t i = 0; i < a.planes[p].size(); ++i) {
+            sum += std::abs(a.planes[p][i] - b.planes[p][i]);
+        }
+        count += a.planes[p].size();
+    }
+    return sum / static_cast<double>(count);
+}
+
 double meanColourDifference(imaging::ConstImageView a, imaging::ConstImageView b) {
     if (a.width != b.width || a.height != b.height) {
         throw std::invalid_argument("meanColourDifference: sizes differ");

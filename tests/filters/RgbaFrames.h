@@ -8,12 +8,34 @@
 #include <vector>
 
 #include "imaging/Image.h"
+#include "imaging/Plane.h"
 
 namespace velora::test {
 
 // Every picture of the first picture track, in presentation order. Throws std::runtime_error
 // when the file cannot be decoded.
 std::vector<imaging::Image> readRgbaFrames(const std::string& path);
+
+// A 4:2:0 picture that owns its planes (Y, then Cb and Cr at half the size, rounded up).
+struct Yuv420Frame {
+    int width = 0;
+    int height = 0;
+    imaging::SampleRange range = imaging::SampleRange::video;
+    std::vector<uint8_t> planes[imaging::kPlaneCount];
+
+    Yuv420Frame(int w, int h);
+    int planeWidth(int plane) const { return plane == 0 ? width : (width + 1) / 2; }
+    int planeHeight(int plane) const { return plane == 0 ? height : (height + 1) / 2; }
+    imaging::Planes420 view();
+    imaging::ConstPlanes420 constView() const;
+};
+
+// Every picture of the first picture track as its 4:2:0 planes, as the export's planes handler
+// sees them. Throws std::runtime_error when the file cannot be decoded or is not 4:2:0.
+std::vector<Yuv420Frame> readYuv420Frames(const std::string& path);
+
+// Mean over all samples of all planes of |a − b|; the pictures must have one size.
+double meanSampleDifference(const Yuv420Frame& a, const Yuv420Frame& b);
 
 // Mean over all pixels and the three colour channels of |a − b|; the pictures must have one size.
 double meanColourDifference(imaging::ConstImageView a, imaging::ConstImageView b);

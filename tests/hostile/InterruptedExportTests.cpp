@@ -1,6 +1,7 @@
 // velora-cli killed in the middle of an export to a working path: the previous working file
 // stays as it was, nothing half-written takes its place, and the temporary file the killed run
-// left is swept by a later run once it is old.
+// left is swept by a later run once it is old. Interrupted (Ctrl+C, SIGTERM) instead, it cancels
+// and leaves nothing at all.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -143,21 +144,81 @@ TEST_P(InterruptedExport, KillingTheRunLeavesThePreviousWorkingFileAndNothingHal
     EXPECT_FALSE(readVideoFrames(working.string()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, InterruptedExport,
-    testing::Values(
-        Interruption{"Speed",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"speed", "0.25", clip};
-                     }},
-        Interruption{"Trim", [](const std::string& clip,
-                                const std::string&) { return trimWords(clip, "0", "3"); }},
-        Interruption{"Music",
-                     [](const std::string& clip, const std::string& sound) {
-                         return std::vector<std::string>{"music", clip, "--track", sound};
-                     }},
-        Interruption{"Filter",
-                     [](const std::string& clip, const std::string&) {
-                         return std::vector<std::string>{"filter", "Noir", clip};
-                     }}),
-    [](const testing::TestParamInfo<Interruption>& test) { return std::string(test.param.tool); });
+namespace {
+
+const Interruption speedTool{"Speed", [](const std::string& clip, const std::string&) {
+                                 return std::vector<std::string>{"speed", "0.25", clip};
+                             }};
+// Re-encoded: a smart cut of the whole clip copies it too fast to be caught writing.
+const Interruption trimTool{"Trim", [](const std::string& clip, const std::string&) {
+                                std::vector<std::string> words = trimWords(clip, "0", "3");
+                                words.push_back("--reencode");
+                                return words;
+                            }};
+const Interruption musicTool{"Music", [](const std::string& clip, const std::string& sound) {
+                                 return std::vector<std::string>{"music", clip, "--track", sound};
+                             }};
+const Interruption filterTool{"Filter", [](const std::string& clip, const std::string&) {
+                                  return std::vector<std::string>{"filter", "Noir", clip};
+                              }};
+const Interruption reverseTool{"Reverse", [](const std::string& clip, const std::string&) {
+                                   return std::vector<std::string>{"reverse", clip};
+                               }};
+
+std::string toolName(const testing::TestParamInfo<Interruption>& test) {
+    return test.param.tool;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Tools, InterruptedExport,
+                         testing::Values(speedTool, trimTool, musicTool, filterTool), toolName);
+
+namespace {
+
+// Every file under `folder` but what the test itself keeps there.
+std::vector<std::string> filesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code code;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, code)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "stdout.txt" && name != "stderr.txt") {
+            files.push_back(entry.path().string());
+        }
+    }
+    return files;
+}
+
+class CancelledRun : public InterruptedExport {};
+
+}  // namespace
+
+// Ctrl+C or SIGTERM while a tool writes: velora-cli cancels, removes what the run wrote (result,
+// intermediates and temporary files alike) and ends with 128 + the signal.
+TEST_P(CancelledRun, ASignalCancelsTheRunAndLeavesNothingBehind) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        ASSERT_EQ(filesUnder(scratch.path()), std::vector<std::string>{});
+        const int pid = startDetached(VELORA_CLI, call());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool writing = false;
+        while (!writing && std::chrono::steady_clock::now() < deadline) {
+            std::error_code code;
+            for (const auto& entry : fs::recursive_directory_iterator(scratch.path(), code)) {
+                writing = writing || (isTemporary(entry.path()) && fs::file_size(entry, code) > 0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(writing) << "the run never started writing";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of cancelling";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(filesUnder(scratch.path()), std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CancelledRun,
+                         testing::Values(speedTool, trimTool, reverseTool, musicTool, filterTool),
+                         toolName);

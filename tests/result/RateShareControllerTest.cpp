@@ -7,6 +7,7 @@
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
 #include "platform/services/ShareSheetRow.h"
+#include "result/ElidedPathLabel.h"
 #include "result/ToastLabel.h"
 #include "ui/Tags.h"
 #include "ui/ToolButton.h"
@@ -27,7 +28,8 @@ using velora::testing::readAll;
 using velora::testing::ResultScreenFixture;
 using SaveState = RateShareController::SaveState;
 
-constexpr char savedText[] = "Video saved successfully in Photos.";
+// Table entries without a toast of their own expect the saved toast, which names the folder.
+constexpr const char* savedText = nullptr;
 constexpr char notAllowedText[] =
     "Not saved: Velora isn't allowed to add videos to Photos. Use Share to save a copy.";
 
@@ -89,8 +91,10 @@ TEST_P(SaveOnLoadTest, SavesAsAllowedPlaysAtOnceAndTheToastTellsTheOutcome) {
     EXPECT_EQ(view->parentWidget(), screen->playerView.data());
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->geometry(), screen->playerView->rect());
-    EXPECT_EQ(screen->toastLbl->text(), QString::fromLatin1(savedText));
+    const QString savedToast = QStringLiteral("Video saved successfully in %1.").arg(photos());
+    EXPECT_EQ(screen->toastLbl->text(), savedToast);
     EXPECT_EQ(screen->toastLbl->alpha(), 0.0) << "not before half a second";
+    EXPECT_FALSE(screen->showInFolderBtn->isVisible()) << "nothing to show before the save";
 
     if (c.answer) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return questions_ == 1; }, 5000));
@@ -103,7 +107,22 @@ TEST_P(SaveOnLoadTest, SavesAsAllowedPlaysAtOnceAndTheToastTellsTheOutcome) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->toastLbl->alpha() == 1.0; }, 5000))
         << "the toast shows whatever became of the save";
     EXPECT_TRUE(screen->toastLbl->isVisible());
-    EXPECT_EQ(screen->toastLbl->text(), QString::fromLatin1(c.toast));
+    EXPECT_EQ(screen->toastLbl->text(), c.toast ? QString::fromLatin1(c.toast) : savedToast);
+
+    // Where the copy went, and the way to it beside Share.
+    const bool saved = c.savedCopies > 0;
+    EXPECT_EQ(screen->savedLocationLbl->isVisible(), saved);
+    EXPECT_EQ(screen->showInFolderBtn->isVisible(), saved);
+    if (saved) {
+        ASSERT_EQ(photosFiles().size(), 1);
+        const QString copy = QDir(photos()).filePath(photosFiles().front());
+        EXPECT_EQ(screen->savedPath(), copy);
+        EXPECT_EQ(screen->savedLocationLbl->toolTip(), copy);
+        EXPECT_TRUE(screen->savedLocationLbl->text().startsWith(QStringLiteral("Saved to ")));
+        EXPECT_EQ(screen->showInFolderBtn->y(), screen->shareBtn->y()) << "beside Share";
+        QTest::mouseClick(screen->showInFolderBtn.data(), Qt::LeftButton);
+        EXPECT_EQ(desktop_->revealed, QList<QString>{copy}) << "the file manager shows the copy";
+    }
 
     EXPECT_EQ(questions_, c.questions);
     EXPECT_EQ(settings_.photoLibraryAuthorization(), c.after);
@@ -133,6 +152,14 @@ class RateShareControllerTest : public ResultScreenFixture, public ::testing::Te
         settings_.setPhotoLibraryAuthorization(PhotoAuthorization::Authorized);
     }
 };
+
+TEST_F(RateShareControllerTest, ShowInFolderOpensTheFolderWithoutAFileManagerThatSelects) {
+    desktop_->canReveal = false;
+    RateShareController* screen = presentResult();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->saveState() == SaveState::Saved; }, 20000));
+    QTest::mouseClick(screen->showInFolderBtn.data(), Qt::LeftButton);
+    EXPECT_EQ(desktop_->opened, QList<QUrl>{QUrl::fromLocalFile(photos())});
+}
 
 TEST_F(RateShareControllerTest, ShareOffersTheMovieFileAndConfirmsWhatWasDone) {
     RateShareController* screen = presentResult();

@@ -103,6 +103,7 @@ class AudioTrack final : public TrackEncoder {
         : TrackEncoder(output, findAudioEncoder(spec),
                        configureAudioEncoder(findAudioEncoder(spec), spec), {}),
           frequencyHz_(spec.audioFrequencyHz),
+          clickSeconds_(spec.clickSeconds),
           firstPts_(std::llround(trackStartSeconds * encoder_->sample_rate)),
           sampleCount_(std::llround((spec.durationSeconds - spec.audioStartSeconds) *
                                     encoder_->sample_rate)) {
@@ -145,8 +146,10 @@ class AudioTrack final : public TrackEncoder {
                 if (i < sineSamples) {
                     const double seconds =
                         static_cast<double>(written_ + i) / encoder_->sample_rate;
-                    value = kAmplitude *
-                            std::sin(2.0 * std::numbers::pi * frequencyHz_ * (c + 1) * seconds);
+                    value = clickSeconds_.empty()
+                                ? kAmplitude * std::sin(2.0 * std::numbers::pi * frequencyHz_ *
+                                                        (c + 1) * seconds)
+                                : clickAt(seconds);
                 }
                 store(*frame, i, c, value);
             }
@@ -160,6 +163,18 @@ class AudioTrack final : public TrackEncoder {
     void completePacket(AVPacket& packet) override {
         packet.pts += packetDelay_;
         packet.dts += packetDelay_;
+    }
+
+    double clickAt(double seconds) const {
+        constexpr double kHalfWidth = 0.002;
+        for (double centre : clickSeconds_) {
+            const double offset = seconds - centre;
+            if (std::abs(offset) < kHalfWidth) {
+                const double shape = 0.5 * (1.0 + std::cos(std::numbers::pi * offset / kHalfWidth));
+                return 0.8 * shape * std::cos(2.0 * std::numbers::pi * 2000.0 * offset);
+            }
+        }
+        return 0.0;
     }
 
     static void store(AVFrame& frame, int64_t sample, int channel, double value) {
@@ -186,6 +201,7 @@ class AudioTrack final : public TrackEncoder {
     }
 
     double frequencyHz_;
+    std::vector<double> clickSeconds_;
     int64_t firstPts_;     // in samples
     int64_t sampleCount_;  // of sine, without padding
     int64_t written_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velora::fixtures {
 
@@ -32,6 +33,9 @@ struct ClipSpec {
     // FFmpeg's default layout for their count; from 6 channels on it has a low-frequency channel,
     // which encoders cut above ~120 Hz.
     double audioFrequencyHz = 440.0;
+    // When not empty the sound is silence but for a click at each of these times (seconds from
+    // the sound's start): a 4 ms burst of 2 kHz, Hann-shaped, centred on the time, amplitude 0.8.
+    std::vector<double> clickSeconds;
     // Opus is always written at 48000 Hz (the only full-band rate of its encoder); the other codecs
     // use sampleRate as given.
     int sampleRate = 44100;
@@ -49,6 +53,9 @@ struct ClipSpec {
     double startOffsetSeconds = 0.0;
     // Frames from one keyframe to the next, exactly: the encoders' scene-cut detection is off.
     int keyframeInterval = 15;
+    // H.264 and HEVC: key frames after the first are I pictures whose leading B pictures refer to
+    // the group before them (open GOP: H.264 I pictures, HEVC CRA pictures), not IDR pictures.
+    bool openGop = false;
     Container container = Container::Mp4;
     VideoCodec videoCodec = VideoCodec::H264;
     AudioCodec audioCodec = AudioCodec::Aac;

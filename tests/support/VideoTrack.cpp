@@ -39,6 +39,21 @@ VideoEncoderChoice videoEncoderFor(VideoCodec codec) {
     throw std::invalid_argument("unknown video codec");
 }
 
+EncoderOptions encoderOptionsFor(const ClipSpec& spec) {
+    EncoderOptions options = videoEncoderFor(spec.videoCodec).options;
+    if (spec.openGop && spec.videoCodec == VideoCodec::H264) {
+        options.emplace_back("x264-params", "open-gop=1");
+    }
+    if (spec.openGop && spec.videoCodec == VideoCodec::Hevc) {
+        for (auto& [name, value] : options) {
+            if (name == "x265-params") {
+                value = "scenecut=0:open-gop=1:log-level=error";
+            }
+        }
+    }
+    return options;
+}
+
 const AVCodec& findVideoEncoder(const ClipSpec& spec) {
     const char* name = videoEncoderFor(spec.videoCodec).encoderName;
     const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -102,7 +117,7 @@ class VideoTrack final : public TrackEncoder {
                const VideoTiming& timing)
         : TrackEncoder(output, findVideoEncoder(spec),
                        configureVideoEncoder(findVideoEncoder(spec), spec, timing),
-                       videoEncoderFor(spec.videoCodec).options),
+                       encoderOptionsFor(spec)),
           timing_(timing),
           trackOrdinal_(trackOrdinal),
           canvas_(makePicture(AV_PIX_FMT_YUV444P, spec.width, spec.height)) {

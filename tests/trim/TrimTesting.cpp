@@ -1,11 +1,15 @@
 #include "TrimTesting.h"
 
+#include "media/Asset.h"
+#include "operations/TrimClip.h"
 #include "support/ClipReader.h"
 
 #include <QTest>
 #include <QTransform>
 
 #include <cmath>
+#include <future>
+#include <stdexcept>
 
 namespace velora::trimtesting {
 
@@ -43,6 +47,27 @@ void dragThumb(RangeSlider& slider, Thumb thumb, const std::vector<int>& stepsPx
 std::string writeClip(const std::string& path, const fixtures::ClipSpec& spec) {
     fixtures::makeClip(path, spec);
     return path;
+}
+
+media::CutMethod trimFile(const std::string& source, float startSeconds, float endSeconds,
+                          const std::string& output, media::CutMethod method) {
+    TrimOptions options;
+    options.outputPath = output;
+    options.log = [](const std::string&) {};
+    options.cutMethod = method;
+    std::promise<std::optional<media::MediaError>> done;
+    auto session = trimClip(
+        media::Asset::open(source), startSeconds, endSeconds,
+        [&](const std::optional<media::MediaError>& error, const std::optional<std::string>&) {
+            done.set_value(error);
+        },
+        options);
+    const std::optional<media::MediaError> error = done.get_future().get();
+    if (error || !session) {
+        throw std::runtime_error(error ? error->localizedDescription : "no export");
+    }
+    session->waitUntilFinished();
+    return session->cutMethodUsed();
 }
 
 }  // namespace velora::trimtesting

@@ -4,6 +4,7 @@
 // thread only.
 
 #include "controls/RangeSlider.h"
+#include "media/ExportSession.h"
 #include "support/ClipMaker.h"
 
 #include <QImage>
@@ -33,5 +34,11 @@ void dragThumb(RangeSlider& slider, Thumb thumb, const std::vector<int>& stepsPx
 
 // Writes a clip at `path` (see makeClip).
 std::string writeClip(const std::string& path, const fixtures::ClipSpec& spec);
+
+// Trims `source` from `startSeconds` to `endSeconds` into `output` with `method` and waits for
+// it; gives the method that wrote the file. Throws std::runtime_error when the trim fails.
+media::CutMethod trimFile(const std::string& source, float startSeconds, float endSeconds,
+                          const std::string& output,
+                          media::CutMethod method = media::CutMethod::smartCut);
 
 }  // namespace velora::trimtesting

@@ -5,6 +5,8 @@
 #include "ui/ProgressOverlay.h"
 #include "ui/ViewController.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -96,6 +98,52 @@ TEST_F(ProgressOverlayTest, DismissOnTheGuiThreadIsImmediateAndHarmlessWhenHidde
     overlay.dismiss();
     EXPECT_FALSE(overlay.isShown());
     EXPECT_FALSE(overlay.view()->isVisible());
+    clickThroughWindow();
+    EXPECT_EQ(clicks_, 1);
+}
+
+TEST_F(ProgressOverlayTest, ShowsTheWorksProgressAndItsCancelButtonIsTheOnlyWayThrough) {
+    ProgressOverlay& overlay = window_.progressOverlay();
+    float done = 0.25f;
+    int cancels = 0;
+    overlay.show(QStringLiteral("Please wait..."), {[&] { return done; }, [&] { ++cancels; }});
+    EXPECT_EQ(overlay.shownProgress(), 0.25f) << "shown at once";
+    done = 0.5f;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.shownProgress() == 0.5f; }, 2000))
+        << "and followed while the work runs";
+
+    QAbstractButton* cancel = overlay.cancelButton();
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->accessibleName(), "Cancel");
+    EXPECT_TRUE(cancel->hasFocus()) << "Return or Space cancels too";
+    clickThroughWindow();
+    EXPECT_EQ(clicks_, 0) << "what the overlay covers still takes nothing";
+    const QPoint cancelInWindow = cancel->mapTo(&window_, cancel->rect().center());
+    QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, cancelInWindow);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(overlay.isCancelling());
+    EXPECT_EQ(overlay.status(), "Cancelling...");
+    EXPECT_FALSE(cancel->isEnabled());
+    QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, cancelInWindow);
+    QTest::keyClick(overlay.view(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1) << "asked once";
+    EXPECT_TRUE(overlay.isShown()) << "the work's own end dismisses the overlay";
+
+    overlay.dismiss();
+    EXPECT_FALSE(overlay.shownProgress());
+    EXPECT_FALSE(overlay.isCancelling());
+
+    // Escape cancels as the button does; a show without work has neither bar nor button.
+    overlay.show(QStringLiteral("Trimming..."), {{}, [&] { ++cancels; }});
+    EXPECT_FALSE(overlay.shownProgress());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 2);
+    overlay.show(QStringLiteral("Reversing Video..."));
+    EXPECT_FALSE(overlay.cancelButton()->isVisible());
+    EXPECT_FALSE(overlay.isCancelling());
+    QTest::keyClick(overlay.view(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 2) << "nothing to cancel";
+    overlay.dismiss();
     clickThroughWindow();
     EXPECT_EQ(clicks_, 1);
 }

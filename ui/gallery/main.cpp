@@ -1,6 +1,6 @@
 // velora-ui-gallery [--screenshots DIR]: the screen layer with Velora's artwork. With
-// --screenshots it walks through home, editor, speed panel and overlay, saves one PNG of the
-// window for each and quits.
+// --screenshots it walks through home, editor, speed panel and overlay (with and without a
+// render's progress and Cancel), saves one PNG of the window for each and quits.
 
 #include "GalleryScreens.h"
 
@@ -33,6 +33,8 @@ void takeScreenshots(ui::MainWindow& window, const QDir& folder) {
     saveShot(window, folder, QStringLiteral("speed-panel"));
     editor.selectSpeed(1);
     saveShot(window, folder, QStringLiteral("overlay"));
+    window.progressOverlay().show(QStringLiteral("Please wait..."), {[] { return 0.42f; }, [] {}});
+    saveShot(window, folder, QStringLiteral("overlay-progress"));
     window.progressOverlay().dismiss();
     saveShot(window, folder, QStringLiteral("speed-selected"));
 }

@@ -1,0 +1,108 @@
+#include "media/decode/PictureReorder.h"
+
+#include <algorithm>
+
+namespace media {
+
+void PictureReorder::packetSent(int64_t ticks) {
+    ++sentPackets_;
+    if (ticks != AV_NOPTS_VALUE) {
+        pending_.push_back({sentPackets_, ticks});
+        if (!latestShowing_ || ticks > latestShowing_->ticks) {
+            latestShowing_ = Pending{sentPackets_, ticks};
+        }
+    }
+    while (!pending_.empty() && pending_.front().sequence < sentPackets_ - kMaxPacketsInDecoder) {
+        pending_.pop_front();
+    }
+}
+
+void PictureReorder::push(FramePtr frame, int64_t ticks) {
+    Held held{std::move(frame), std::nullopt, std::nullopt};
+    if (ticks != AV_NOPTS_VALUE) {
+        held.ticks = ticks;
+        auto own = std::find_if(pending_.begin(), pending_.end(),
+                                [ticks](const Pending& p) { return p.ticks == ticks; });
+        if (own != pending_.end()) {
+            // Packets sent before this picture's own that show earlier but are still inside the
+            // decoder never became pictures (a lost field, a dropped frame): a decoder gives out
+            // what it decoded earlier no later than what it decoded after.
+            const int64_t sequence = own->sequence;
+            held.sequence = sequence;
+            pending_.erase(own);
+            std::erase_if(pending_, [&](const Pending& p) {
+                return p.sequence < sequence && p.ticks < ticks;
+            });
+        }
+    } else if (lastArrival_) {
+        held.ticks = *lastArrival_ + frameTicks_;  // follows the picture returned before it
+    }
+    if (held.ticks) {
+        lastArrival_ = held.ticks;
+    }
+    held_.push_back(std::move(held));
+}
+
+void PictureReorder::resolveMissingTimes(bool draining) {
+    // Only pictures before the first with a time can lack one (later ones follow a neighbour).
+    auto firstKnown = std::find_if(held_.begin(), held_.end(),
+                                   [](const Held& held) { return held.ticks.has_value(); });
+    if (firstKnown == held_.begin()) {
+        return;
+    }
+    int64_t next = 0;
+    if (firstKnown != held_.end()) {
+        next = *firstKnown->ticks;  // they lead up to it
+    } else if (draining || held_.size() > kMaxHeldPictures) {
+        // No time anywhere: they follow what was given out, or start the stream.
+        next = (lastLeft_ ? *lastLeft_ + frameTicks_ : 0) +
+               frameTicks_ * static_cast<int64_t>(held_.size());
+        lastArrival_ = next - frameTicks_;
+    } else {
+        return;
+    }
+    int64_t steps = firstKnown - held_.begin();
+    for (auto it = held_.begin(); it != firstKnown; ++it, --steps) {
+        it->ticks = next - frameTicks_ * steps;
+    }
+}
+
+bool PictureReorder::mayStillComeBefore(const Held& picture) const {
+    if (picture.sequence && latestShowing_->sequence <= *picture.sequence) {
+        return true;  // its pictures to come may still show before it
+    }
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const Pending& p) { return p.ticks < *picture.ticks; });
+}
+
+std::optional<ReorderedPicture> PictureReorder::pop(bool draining) {
+    const bool full = held_.size() > kMaxHeldPictures;
+    resolveMissingTimes(draining);
+    if (held_.empty() || !held_.front().ticks) {
+        return std::nullopt;
+    }
+    auto earliest = std::min_element(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
+        return *a.ticks < *b.ticks;
+    });
+    if (!draining && !full && mayStillComeBefore(*earliest)) {
+        return std::nullopt;
+    }
+    ReorderedPicture picture{std::move(earliest->frame), *earliest->ticks};
+    held_.erase(earliest);
+    if (lastLeft_ && picture.ticks < *lastLeft_) {
+        picture.ticks = *lastLeft_;  // too late for its place: it shows with the one before
+    }
+    lastLeft_ = picture.ticks;
+    return picture;
+}
+
+void PictureReorder::clear() {
+    held_.clear();
+    pending_.clear();
+    sentPackets_ = 0;
+    latestShowing_.reset();
+    lastArrival_.reset();
+    lastLeft_.reset();
+}
+
+}  // namespace media

@@ -1,0 +1,48 @@
+#pragma once
+// The pictures of one composition track at the output times asked for, in order: where a source
+// picture falls on an output time it is handed on as it is; between two source pictures a picture
+// is built from the motion between them (smooth slow motion, speed curves). After the last source
+// picture it is repeated. Runs on a thread of its own; the motion of the next pair is estimated on
+// another while the current pair's pictures are built, and building shares both cores. Memory is
+// a few pictures whatever the track's length: every queue is bounded.
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "media/export/VideoFrameSource.h"
+
+namespace media {
+
+// The output times wanted, one per call, increasing; nothing once there are no more.
+using OutputTimes = std::function<std::optional<Time>()>;
+
+// 0, step, 2 × step, … up to (not including) `end`.
+OutputTimes uniformOutputTimes(Time step, Time end);
+
+class InterpolatedFrameSource {
+  public:
+    static constexpr size_t kQueueCapacity = 3;
+
+    InterpolatedFrameSource(const CompositionTrack& track, OutputTimes times,
+                            const std::atomic<bool>& cancelled);
+    ~InterpolatedFrameSource();
+
+    void start();
+    // The next picture, or nothing at the end (then see `error()`).
+    std::optional<TimedFrame> next() { return queue_.pop(); }
+    std::optional<MediaError> error() const;
+
+  private:
+    void run();
+    void fail(MediaError error);
+
+    VideoFrameSource source_;
+    OutputTimes times_;
+    const std::atomic<bool>& cancelled_;
+    BoundedQueue<TimedFrame> queue_{kQueueCapacity};
+    std::thread thread_;
+    mutable std::mutex errorMutex_;
+    std::optional<MediaError> error_;
+};
+
+}  // namespace media

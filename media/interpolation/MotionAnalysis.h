@@ -1,0 +1,49 @@
+#pragma once
+// The motion of one pair of pictures at the working size: dense flow both ways, how far each
+// point's flow is confirmed by the flow coming back (points that fail are hidden in the other
+// picture), and the verdict on the pair as a whole. One thread per MotionAnalyser.
+#include <opencv2/core.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "media/interpolation/FrameInterpolator.h"
+
+namespace media::interpolation {
+
+struct PairMotion {
+    PairKind kind = PairKind::motion;
+    cv::Mat forward;              // CV_32FC2: first → second, in working pixels
+    cv::Mat backward;             // CV_32FC2: second → first
+    cv::Mat forwardConsistency;   // CV_32F in [0, 1]: 1 where the point is seen in both pictures
+    cv::Mat backwardConsistency;  // the same for the second picture's points
+};
+
+// Figures the verdict rests on (kept for tests and tuning).
+struct PairStatistics {
+    double consistentShare = 0;     // mean consistency of the first picture's points
+    double alignedCorrelation = 0;  // of the first picture and the second moved back, -1 .. 1
+    double stillCorrelation = 0;    // of the two pictures as they are
+    double meanDifference = 0;      // of their mean luma, levels of 255
+    double flatness = 0;            // the smaller of their luma deviations, levels of 255
+};
+
+class MotionAnalyser {
+  public:
+    explicit MotionAnalyser(int workingLongSide);
+
+    std::shared_ptr<PairMotion> analyse(const PlanarPicture& first, const PlanarPicture& second,
+                                        PairStatistics* statistics = nullptr);
+
+  private:
+    // The luma plane at the working size, 8 bits.
+    cv::Mat workingLuma(const PlanarPicture& picture) const;
+
+    int workingLongSide_;
+    cv::Ptr<cv::DISOpticalFlow> flow_;
+};
+
+// Bilinear read of a two-channel float field at (x, y), clamped to its edges.
+cv::Vec2f sampleField(const cv::Mat& field, float x, float y);
+// The same for a one-channel float map.
+float sampleMap(const cv::Mat& map, float x, float y);
+
+}  // namespace media::interpolation

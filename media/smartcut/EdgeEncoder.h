@@ -1,0 +1,37 @@
+#pragma once
+// Re-encodes the pictures of one stretch of a source track so that they splice into the copied
+// packets around them: same size, profile and level, parameter sets of their own, samples in the
+// source's NAL length form. The packets are held in memory (a stretch is at most about a group
+// of pictures). One thread.
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/export/VideoEncoder.h"
+#include "media/smartcut/SourceScan.h"
+
+namespace media::smartcut {
+
+struct EncodedStretch {
+    std::vector<PacketPtr> packets;      // decode order; pts and duration in source stream ticks
+    std::vector<uint8_t> parameterSets;  // the encoder's SPS and PPS, start-code separated
+};
+
+struct StretchSource {
+    std::string path;
+    int streamIndex = 0;
+    const SourceScan* scan = nullptr;
+    int lengthSize = 4;
+};
+
+// Source stream ticks for a time of that stream.
+int64_t streamTicks(Time time, AVRational timeBase);
+
+// Decodes the pictures shown in [from, to) (stream ticks) and encodes them with `settings`, the
+// last one shown until `to`. Gives nothing and fills `error` on failure or when `cancelled`.
+std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t from, int64_t to,
+                                            const VideoEncoderSettings& settings,
+                                            const std::atomic<bool>& cancelled, MediaError* error);
+
+}  // namespace media::smartcut
