@@ -190,9 +190,13 @@ std::unique_ptr<TrackEncoder> makeVideoTrack(AVFormatContext& output, const Clip
 
 }  // namespace velora::fixtures
 
-// libx265 (Debian's 3.5) leaks a few kilobytes per encoder it opens, inside FrameFilter::init;
-// LeakSanitizer reads this list, so sanitizer runs of tests that make HEVC clips stay clean. It
-// lives here because every test that makes a clip links this file.
+// Leaks inside Debian's libraries that our code cannot free: libx265 (3.5) keeps a few kilobytes
+// per encoder it opens, inside FrameFilter::init; Qt's media player leaves its PulseAudio context
+// and a GLib buffer behind when it is destroyed. LeakSanitizer reads this list, so sanitizer runs
+// of tests that make HEVC clips or play through QMediaPlayer stay clean. It lives here because
+// every test that makes a clip links this file.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libx265.so\n";
+    return "leak:libx265.so\n"
+           "leak:libpulse.so\n"
+           "leak:libglib-2.0.so\n";
 }
