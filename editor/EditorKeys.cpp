@@ -47,6 +47,9 @@ EditorKeys::EditorKeys(VideoEditController& editor) : QObject(&editor), editor_(
     bind(QKeySequence(Qt::Key_End), [this] { jumpToEnd(); });
     bind(QKeySequence(Qt::Key_Escape), [this] { escape(); });
     bind(QKeySequence::Save, [this] { save(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { editor_.undoEdit(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { editor_.redoEdit(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { editor_.redoEdit(); });
 }
 
 std::shared_ptr<PreviewPlayer> EditorKeys::shownPlayer() const {
