@@ -1,6 +1,7 @@
 #include "editor/EditorKeys.h"
 
 #include "editor/VideoEditController.h"
+#include "editor/curve/CurveTool.h"
 #include "media/Asset.h"
 
 #include <QKeySequence>
@@ -97,6 +98,12 @@ void EditorKeys::jumpToEnd() {
 }
 
 void EditorKeys::escape() {
+    // The curve view lies over the speed panel: it closes first, as its discard does.
+    if (auto* curveTool = editor_.findChild<curve::CurveTool*>();
+        curveTool && curveTool->isOpen()) {
+        curveTool->discard();
+        return;
+    }
     switch (editor_.openPanel()) {
         case Panel::speed:
             editor_.spdCancel(nullptr);
