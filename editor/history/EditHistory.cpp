@@ -43,24 +43,22 @@ std::string EditHistory::redoName() const {
 }
 
 std::optional<std::string> EditHistory::undo() {
-    if (undo_.empty() || !current_) {
-        return std::nullopt;
-    }
-    Step before = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back({std::move(*current_), before.edit});
-    current_ = std::move(before.clip);
-    return current_->path;
+    return moveAcross(undo_, redo_);
 }
 
 std::optional<std::string> EditHistory::redo() {
-    if (redo_.empty() || !current_) {
+    return moveAcross(redo_, undo_);
+}
+
+std::optional<std::string> EditHistory::moveAcross(std::deque<Step>& from, std::deque<Step>& to) {
+    if (from.empty() || !current_) {
         return std::nullopt;
     }
-    Step after = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back({std::move(*current_), after.edit});
-    current_ = std::move(after.clip);
+    Step next = std::move(from.back());
+    from.pop_back();
+    // The edit between the two clips names the step either way.
+    to.push_back({std::move(*current_), next.edit});
+    current_ = std::move(next.clip);
     return current_->path;
 }
 

@@ -68,6 +68,9 @@ class EditHistory {
         KeptClip clip;
         std::string edit;
     };
+    // Undo (from the undo list to the redo list) or redo (the other way): the last step of
+    // `from` becomes current, the current clip the last step of `to`.
+    std::optional<std::string> moveAcross(std::deque<Step>& from, std::deque<Step>& to);
     void dropAll(std::deque<Step>& steps);
     void keepWithinLimits();
 
