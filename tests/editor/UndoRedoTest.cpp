@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 namespace velora::editor::testing {
 namespace {
@@ -225,6 +226,10 @@ struct EditKind {
     const char* name;
     void (*apply)(UndoRedoTest& test);
 };
+
+void PrintTo(const EditKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
 
 const EditKind kinds[] = {
     {"Speed", [](UndoRedoTest& test) { test.applySpeed(kHalf); }},
