@@ -12,14 +12,21 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace velora::editor::testing {
 
 EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
     : preview(std::move(previewFactory)) {
-    // Working files and settings go to this test's own folders.
+    // Working files and settings go to this test's own folders; so do the temporary working
+    // files, whose fixed names two tests reversing clips at once would otherwise share.
     ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
+    if (const char* tmp = std::getenv("TMPDIR")) {
+        savedTmpDir_ = tmp;
+    }
+    std::filesystem::create_directories(scratch.file("tmp"));
+    ::setenv("TMPDIR", scratch.file("tmp").c_str(), 1);
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(
@@ -48,6 +55,11 @@ EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
 }
 
 EditorHarness::~EditorHarness() {
+    if (savedTmpDir_) {
+        ::setenv("TMPDIR", savedTmpDir_->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
     ui::setAnimationsInstant(false);
 }
 

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -70,6 +71,9 @@ class EditorHarness {
     ui::MainWindow window;
     VideoEditController* editor = nullptr;
     ResultScreenDouble* result = nullptr;  // the latest result screen made
+
+  private:
+    std::optional<std::string> savedTmpDir_;  // TMPDIR before the harness set its own
 };
 
 // Duration in seconds of the first track of `type` in the movie at `url`; -1 when there is none.
