@@ -38,6 +38,26 @@ bool VideoFrameSource::emit(FramePtr frame, Time time) {
     return queue_.push(TimedFrame{std::move(frame), time});
 }
 
+namespace {
+
+// Whether the pictures read reach the last one the container's index lists: then the track is
+// whole, however long it says its last picture shows (a picture-only export of a clip whose
+// sound runs on holds its last picture so), rather than cut short.
+bool readWholeIndex(const StreamDecoder& decoder, std::optional<Time> lastDecodeTime) {
+    AVStream* stream = decoder.stream();
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries <= 0 || !lastDecodeTime) {
+        return false;
+    }
+    const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
+    const Time lastListed =
+        timeFromStreamTicks(last->timestamp, stream->time_base.num, stream->time_base.den) -
+        decoder.timelineOrigin();
+    return *lastDecodeTime >= lastListed;
+}
+
+}  // namespace
+
 bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
     MediaError openError;
     auto decoder =
@@ -54,6 +74,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
     FramePtr held;
     bool emittedAny = false;
     std::optional<Time> lastDecoded;
+    std::optional<Time> lastDecodeTime;
     while (!cancelled_) {
         std::optional<DecodedFrame> decoded = decoder->next();
         if (!decoded) {
@@ -62,7 +83,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
             // a result would show its last picture frozen for the rest.
             const Time readTo = lastDecoded.value_or(segment.sourceTrack.timeRange.start);
             if (!failure && !cancelled_ && !readsToDeclaredEnd(segment.sourceTrack, readTo) &&
-                readTo < segment.source.end()) {
+                readTo < segment.source.end() && !readWholeIndex(*decoder, lastDecodeTime)) {
                 failure = damagedFileError(segment.asset->path(), readTo.seconds());
             }
             if (failure) {
@@ -73,6 +94,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
             break;
         }
         lastDecoded = decoded->time;
+        lastDecodeTime = decoder->packetDecodeTime(*decoded->frame);
         if (decoded->time < segment.source.start) {
             held = std::move(decoded->frame);
             continue;
