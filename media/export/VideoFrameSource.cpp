@@ -40,20 +40,12 @@ bool VideoFrameSource::emit(FramePtr frame, Time time) {
 
 namespace {
 
-// Whether the pictures read reach the last one the container's index lists: then the track is
-// whole, however long it says its last picture shows (a picture-only export of a clip whose
-// sound runs on holds its last picture so), rather than cut short.
-bool readWholeIndex(const StreamDecoder& decoder, std::optional<Time> lastDecodeTime) {
-    AVStream* stream = decoder.stream();
-    const int entries = avformat_index_get_entries_count(stream);
-    if (entries <= 0 || !lastDecodeTime) {
-        return false;
-    }
-    const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
-    const Time lastListed =
-        timeFromStreamTicks(last->timestamp, stream->time_base.num, stream->time_base.den) -
-        decoder.timelineOrigin();
-    return *lastDecodeTime >= lastListed;
+// Whether as many pictures were decoded as the container lists: then the track is whole, however
+// long it says its last picture shows (a picture-only export of a clip whose sound runs on holds
+// its last picture so), rather than cut short or damaged.
+bool readEveryPicture(const StreamDecoder& decoder, int64_t decodedCount) {
+    const int64_t listed = decoder.stream()->nb_frames;
+    return listed > 0 && decodedCount >= listed;
 }
 
 }  // namespace
@@ -74,7 +66,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
     FramePtr held;
     bool emittedAny = false;
     std::optional<Time> lastDecoded;
-    std::optional<Time> lastDecodeTime;
+    int64_t decodedCount = 0;
     while (!cancelled_) {
         std::optional<DecodedFrame> decoded = decoder->next();
         if (!decoded) {
@@ -83,7 +75,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
             // a result would show its last picture frozen for the rest.
             const Time readTo = lastDecoded.value_or(segment.sourceTrack.timeRange.start);
             if (!failure && !cancelled_ && !readsToDeclaredEnd(segment.sourceTrack, readTo) &&
-                readTo < segment.source.end() && !readWholeIndex(*decoder, lastDecodeTime)) {
+                readTo < segment.source.end() && !readEveryPicture(*decoder, decodedCount)) {
                 failure = damagedFileError(segment.asset->path(), readTo.seconds());
             }
             if (failure) {
@@ -94,7 +86,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
             break;
         }
         lastDecoded = decoded->time;
-        lastDecodeTime = decoder->packetDecodeTime(*decoded->frame);
+        ++decodedCount;
         if (decoded->time < segment.source.start) {
             held = std::move(decoded->frame);
             continue;
