@@ -45,7 +45,31 @@ double dataRateOf(const AVFormatContext* format, const AVStream* stream, double 
     return format->bit_rate > 0 ? static_cast<double>(format->bit_rate) : 0.0;
 }
 
+// Whether a track ends where its data does rather than where the file declares.
+bool dataEndStands(const AVFormatContext& format, Time declaredEnd, Time dataEnd) {
+    if (declaresFarBeyond(declaredEnd, dataEnd)) {
+        return true;
+    }
+    const AVDurationEstimationMethod method = format.duration_estimation_method;
+    if (!holdsPictures(&format)) {
+        // A sound ends with its last sample, before its encoder's padding; a length guessed from
+        // the bit rate gives way to the data either way.
+        return dataEnd < declaredEnd || method == AVFMT_DURATION_FROM_BITRATE;
+    }
+    return method == AVFMT_DURATION_FROM_PTS && dataEnd > declaredEnd;
+}
+
 }  // namespace
+
+PixelAspect plausiblePixelAspect(int num, int den) {
+    // Anything but a plausible stretch is square (a damaged header says 0:1 or 65535:1).
+    if (num <= 0 || den <= 0 || num > 10 * den || den > 10 * num) {
+        return {};
+    }
+    AVRational shape{};
+    av_reduce(&shape.num, &shape.den, num, den, 65535);
+    return {shape.num, shape.den};
+}
 
 Time timeFromStreamTicks(int64_t ticks, int timeBaseNum, int timeBaseDen) {
     if (timeBaseNum == 1) {
@@ -145,6 +169,10 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
             }
             track.nominalFrameRate = frameRateOf(stream);
             track.colour = colourOf(*par);
+            const AVRational shape = stream->sample_aspect_ratio.num > 0
+                                         ? stream->sample_aspect_ratio
+                                         : par->sample_aspect_ratio;
+            track.pixelAspect = plausiblePixelAspect(shape.num, shape.den);
             const Time lag = pictureLag(format.get(), static_cast<int>(i));
             track.timeRange.start = track.timeRange.start + lag;
         } else {
@@ -158,7 +186,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
                     "The file \"" + path + "\" holds no picture or sound we can play.");
     }
     // A track declaring far more than its data holds is as long as its data; so is one whose
-    // estimated length falls short of it.
+    // estimated length falls short of it, and a sound file's track (see dataEndStands).
     std::vector<Time> declaredEnds(format->nb_streams);
     for (const AssetTrack& track : asset->tracks_) {
         declaredEnds[static_cast<size_t>(track.streamIndex)] = track.timeRange.end() + origin;
@@ -167,9 +195,7 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
     for (AssetTrack& track : asset->tracks_) {
         const std::optional<Time>& dataEnd = dataEnds[static_cast<size_t>(track.streamIndex)];
         const Time declaredEnd = track.timeRange.end() + origin;
-        const bool estimated = format->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
-        if (dataEnd &&
-            (declaresFarBeyond(declaredEnd, *dataEnd) || (estimated && *dataEnd > declaredEnd))) {
+        if (dataEnd && dataEndStands(*format, declaredEnd, *dataEnd)) {
             track.timeRange.duration = max(kCMTimeZero, *dataEnd - origin - track.timeRange.start);
         }
         track.estimatedDataRate = dataRateOf(format.get(), format->streams[track.streamIndex],

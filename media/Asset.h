@@ -27,6 +27,14 @@ struct PictureColour {
     int range = 0;      // AVCOL_RANGE_UNSPECIFIED
 };
 
+// The shape of a picture's samples (width over height): not 1 where the picture is stretched
+// sideways to show (anamorphic DV, HDV, some phone modes).
+struct PixelAspect {
+    int num = 1;
+    int den = 1;
+    friend bool operator==(const PixelAspect&, const PixelAspect&) = default;
+};
+
 struct AssetTrack {
     int trackID = 0;      // 1-based, in file order
     int streamIndex = 0;  // the stream's index in the container
@@ -37,6 +45,7 @@ struct AssetTrack {
     double estimatedDataRate = 0;  // bits per second
     double nominalFrameRate = 0;   // frames per second; 0 for sound
     PictureColour colour;          // pictures only
+    PixelAspect pixelAspect;       // pictures only
     std::string codecName;
     int channelCount = 0;
     int sampleRate = 0;
@@ -66,6 +75,9 @@ class Asset {
     Time duration_ = kCMTimeZero;
     std::vector<AssetTrack> tracks_;
 };
+
+// A pixel shape as a file gives it (num:den, 0:1 where it does not say): square unless plausible.
+PixelAspect plausiblePixelAspect(int num, int den);
 
 // A time in a stream's time base as a media time.
 Time timeFromStreamTicks(int64_t ticks, int timeBaseNum, int timeBaseDen);

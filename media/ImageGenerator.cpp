@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/HdrToSdr.h"
+#include "media/MirrorPixels.h"
 #include "media/PictureLimits.h"
 #include "media/StreamDecoder.h"
 
@@ -11,6 +13,7 @@ namespace media {
 struct ImageGenerator::Decoder {
     std::unique_ptr<StreamDecoder> stream;
     SwsPtr scaler;
+    HdrToSdr toSdr;
 };
 
 ImageGenerator::ImageGenerator(std::shared_ptr<const Asset> asset)
@@ -106,15 +109,29 @@ std::optional<StillImage> ImageGenerator::copyImageAtTime(Time time, MediaError*
     }
     bool turned =
         appliesPreferredTrackTransform && track.preferredTransform.rotationDegrees() % 180 != 0;
-    int uprightWidth = turned ? height : width;
-    int uprightHeight = turned ? width : height;
+    // Stretched pixels are shown as wide as they are meant to be.
+    const double shownWidth =
+        static_cast<double>(width) * track.pixelAspect.num / track.pixelAspect.den;
+    double uprightWidth = turned ? height : shownWidth;
+    double uprightHeight = turned ? shownWidth : height;
     double scale = 1.0;
     if (maximumWidth > 0 && maximumHeight > 0) {
         scale = std::min({1.0, static_cast<double>(maximumWidth) / uprightWidth,
                           static_cast<double>(maximumHeight) / uprightHeight});
     }
-    int outWidth = std::max(1, static_cast<int>(width * scale + 0.5));
+    int outWidth = std::max(1, static_cast<int>(shownWidth * scale + 0.5));
     int outHeight = std::max(1, static_cast<int>(height * scale + 0.5));
+    if (!isSanePictureSize(outWidth, outHeight)) {
+        return fail(MediaErrorCode::decodeFailed, "The picture is too large to show.");
+    }
+    // An HDR picture comes to SDR at the size shown, as the preview shows it.
+    if (isHdr(*shown)) {
+        if (FramePtr sdr = decoder_->toSdr.convert(*shown, outWidth, outHeight)) {
+            shown = std::move(sdr);
+            width = outWidth;
+            height = outHeight;
+        }
+    }
     decoder_->scaler.reset(sws_getCachedContext(
         decoder_->scaler.release(), width, height, static_cast<AVPixelFormat>(shown->format),
         outWidth, outHeight, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr));
@@ -129,6 +146,9 @@ std::optional<StillImage> ImageGenerator::copyImageAtTime(Time time, MediaError*
     int strides[4] = {image.stride(), 0, 0, 0};
     sws_scale(decoder_->scaler.get(), shown->data, shown->linesize, 0, height, planes, strides);
     if (appliesPreferredTrackTransform) {
+        if (track.preferredTransform.isMirrored()) {
+            mirrorLeftToRight(image.pixels.data(), image.width, image.height, image.stride());
+        }
         image = rotateImage(image, track.preferredTransform.rotationDegrees());
     }
     return image;

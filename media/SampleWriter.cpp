@@ -35,6 +35,9 @@ std::unique_ptr<SampleWriter> SampleWriter::create(const std::string& path,
     encoderSettings.frameRate = settings.frameRate;
     if (settings.colourSource) {
         encoderSettings.colour = colourOf(*settings.colourSource);
+        encoderSettings.pixelAspect =
+            plausiblePixelAspect(settings.colourSource->sample_aspect_ratio.num,
+                                 settings.colourSource->sample_aspect_ratio.den);
     }
     encoderSettings.averageBitRate = settings.averageBitRate;
     writer->encoder_ =

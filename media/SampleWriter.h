@@ -18,7 +18,8 @@ struct SampleWriterSettings {
     Transform preferredTransform;
     int64_t averageBitRate = 0;  // bits per second; 0 encodes at the export's constant quality
     double frameRate = 30;       // the average rate, a hint for rate control
-    const AVCodecParameters* colourSource = nullptr;  // colour description to keep, if any
+    // The colour description and pixel shape to keep, if any.
+    const AVCodecParameters* colourSource = nullptr;
 };
 
 class Muxer;

@@ -18,14 +18,17 @@ struct Transform {
     // The transform that shows a picture of `size` turned clockwise by a multiple of 90°.
     static Transform rotation(int clockwiseDegrees, Size size);
     bool isIdentity() const;
-    // Clockwise degrees (0, 90, 180, 270) a player turns the picture by, nearest quarter turn.
+    // Whether a player shows the picture mirrored: flipped left to right, then turned.
+    bool isMirrored() const;
+    // Clockwise degrees (0, 90, 180, 270) a player turns the picture by, nearest quarter turn
+    // (after the flip, for a mirrored picture).
     int rotationDegrees() const;
     // The size of a picture of `size` after the transform.
     Size apply(Size size) const;
     friend bool operator==(const Transform&, const Transform&) = default;
 
-    // libavutil's display matrix (9 × 16.16/2.30 fixed point) and back; only the rotation
-    // travels, the translation follows from the picture's natural size.
+    // libavutil's display matrix (9 × 16.16/2.30 fixed point) and back; the quarter turn and the
+    // mirror travel, the translation follows from the picture's natural size.
     static Transform fromDisplayMatrix(const int32_t matrix[9], Size naturalSize);
     void toDisplayMatrix(int32_t matrix[9]) const;
 };

@@ -36,7 +36,21 @@ AudioStretcher::AudioStretcher(const AudioFormat& format, double timeRatio, int6
                                       static_cast<size_t>(format.channels),
                                       kEngineOptions | RB::OptionProcessRealTime, timeRatio, 1.0);
     stretcher_->setMaxProcessSize(maxBlock_);
+    padStart();
+}
+
+void AudioStretcher::padStart() {
+    // Silence ahead of the sound lets the engine start clean, and its output (the start delay)
+    // is dropped again; without it the engine's delay would come off the sound's end instead.
+    const size_t pad = stretcher_->getPreferredStartPad();
     toDiscard_ = static_cast<int64_t>(stretcher_->getStartDelay());
+    std::vector<float> silence(maxBlock_, 0.0f);
+    std::vector<const float*> pointers(static_cast<size_t>(format_.channels), silence.data());
+    for (size_t given = 0; given < pad;) {
+        const size_t block = std::min(maxBlock_, pad - given);
+        stretcher_->process(pointers.data(), block, false);
+        given += block;
+    }
 }
 
 AudioStretcher::AudioStretcher(const AudioFormat& format, StretchCurve curve, int64_t outputFrames)
@@ -65,20 +79,11 @@ AudioStretcher::AudioStretcher(const AudioFormat& format, StretchCurve curve, in
     stretcher_ = std::make_unique<RB>(rate, channels, kEngineOptions | RB::OptionProcessRealTime,
                                       startRatio, 1.0);
     stretcher_->setMaxProcessSize(maxBlock_);
-    // Silence ahead of the sound lets the engine start clean; its output is dropped again.
-    const size_t pad = stretcher_->getPreferredStartPad();
-    toDiscard_ = static_cast<int64_t>(stretcher_->getStartDelay());
     // The engine analyses the input about one start pad behind the newest sample, so the ratio
     // for a block is taken there (measured best by bench/curve: half or twice the pad follow the
     // map two to six times less exactly).
-    curveLag_ = static_cast<int64_t>(pad);
-    std::vector<float> silence(maxBlock_, 0.0f);
-    std::vector<const float*> pointers(channels, silence.data());
-    for (size_t given = 0; given < pad;) {
-        size_t block = std::min(maxBlock_, pad - given);
-        stretcher_->process(pointers.data(), block, false);
-        given += block;
-    }
+    curveLag_ = static_cast<int64_t>(stretcher_->getPreferredStartPad());
+    padStart();
 }
 
 void AudioStretcher::study() {

@@ -45,6 +45,8 @@ class AudioStretcher {
     void process(const PlanarBuffer& input, size_t frames, bool final, PlanarBuffer& output);
 
   private:
+    // Feeds the real-time engine its start pad and notes the start delay to drop.
+    void padStart();
     void study();
     // Sets the ratio for the block of input samples [from, to).
     void followCurve(int64_t from, int64_t to);

@@ -40,11 +40,17 @@ class PacketCopier {
                 input_.reset();
                 continue;
             }
-            // Sound starts on the range's first packet; pictures on the key frame before it,
-            // since a copy cannot start between key frames.
+            // Sound starts on the packet that reaches the range's start: one that ends right
+            // there still goes along, since it carries an encoder's priming (its samples are
+            // skipped again) and the decoder rebuilds the next packet from it. Pictures start
+            // on the key frame before the range, since a copy cannot start between key frames.
             bool isVideo = track_.mediaType() == MediaType::video;
             bool keyFrameLeadIn = isVideo && (started_ || (packet_->flags & AV_PKT_FLAG_KEY));
-            if (time < segment_->source.start && !keyFrameLeadIn) {
+            bool soundLeadIn = !isVideo && packet_->duration > 0 &&
+                               time + timeFromStreamTicks(packet_->duration, in->time_base.num,
+                                                          in->time_base.den) >=
+                                   segment_->source.start;
+            if (time < segment_->source.start && !keyFrameLeadIn && !soundLeadIn) {
                 av_packet_unref(packet_.get());
                 continue;
             }
@@ -108,9 +114,11 @@ class PacketCopier {
         started_ = false;
         origin_ = timelineOrigin(raw);
         AVStream* in = raw->streams[segment_->sourceTrack.streamIndex];
-        int64_t ticks =
-            av_rescale_q(std::llround((segment_->source.start + origin_).seconds() * AV_TIME_BASE),
-                         kMicroseconds, in->time_base);
+        // Sound from a little earlier, to find the packet that leads into the range (above).
+        const Time leadIn = track_.mediaType() == MediaType::audio ? Time{1, 2} : kCMTimeZero;
+        int64_t ticks = av_rescale_q(
+            std::llround((segment_->source.start + origin_ - leadIn).seconds() * AV_TIME_BASE),
+            kMicroseconds, in->time_base);
         av_seek_frame(raw, in->index, ticks, AVSEEK_FLAG_BACKWARD);
         return true;
     }

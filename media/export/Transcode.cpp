@@ -98,6 +98,7 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
                 ? std::min(*job.interpolatedFrameRate, static_cast<double>(kMaxOutputFrameRate))
                 : outputFrameRate(*first);
         settings.colour = first->sourceTrack.colour;
+        settings.pixelAspect = first->sourceTrack.pixelAspect;
         videoEncoder = VideoEncoder::create(settings, muxer->needsGlobalHeader(), &error);
         if (!videoEncoder) {
             return error;

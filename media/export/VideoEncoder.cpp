@@ -41,7 +41,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->time_base = {1, kVideoTimeScale};
     context->framerate = av_d2q(settings.frameRate > 0 ? settings.frameRate : 30, 1000);
-    context->sample_aspect_ratio = {1, 1};
+    context->sample_aspect_ratio = {settings.pixelAspect.num, settings.pixelAspect.den};
     context->thread_count = settings.threadCount;
     // The source's description stands (players show the result alike); full-range sources
     // come down to video range, which every player reads right, unless asked otherwise.

@@ -22,6 +22,7 @@ struct VideoEncoderSettings {
     int height = 0;
     double frameRate = 30;        // average output rate, a hint for rate control
     PictureColour colour;         // of the source: its description is kept
+    PixelAspect pixelAspect;      // of the source: its pictures show as wide
     bool keepsFullRange = false;  // a full-range source stays so; else it comes to video range
     int64_t averageBitRate = 0;   // bits per second; 0 encodes at the preset's constant quality
     // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")

@@ -38,6 +38,18 @@ bool VideoFrameSource::emit(FramePtr frame, Time time) {
     return queue_.push(TimedFrame{std::move(frame), time});
 }
 
+namespace {
+
+// Whether as many pictures were decoded as the container lists: then the track is whole, however
+// long it says its last picture shows (a picture-only export of a clip whose sound runs on holds
+// its last picture so), rather than cut short or damaged.
+bool readEveryPicture(const StreamDecoder& decoder, int64_t decodedCount) {
+    const int64_t listed = decoder.stream()->nb_frames;
+    return listed > 0 && decodedCount >= listed;
+}
+
+}  // namespace
+
 bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
     MediaError openError;
     auto decoder =
@@ -54,6 +66,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
     FramePtr held;
     bool emittedAny = false;
     std::optional<Time> lastDecoded;
+    int64_t decodedCount = 0;
     while (!cancelled_) {
         std::optional<DecodedFrame> decoded = decoder->next();
         if (!decoded) {
@@ -62,7 +75,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
             // a result would show its last picture frozen for the rest.
             const Time readTo = lastDecoded.value_or(segment.sourceTrack.timeRange.start);
             if (!failure && !cancelled_ && !readsToDeclaredEnd(segment.sourceTrack, readTo) &&
-                readTo < segment.source.end()) {
+                readTo < segment.source.end() && !readEveryPicture(*decoder, decodedCount)) {
                 failure = damagedFileError(segment.asset->path(), readTo.seconds());
             }
             if (failure) {
@@ -73,6 +86,7 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
             break;
         }
         lastDecoded = decoded->time;
+        ++decodedCount;
         if (decoded->time < segment.source.start) {
             held = std::move(decoded->frame);
             continue;

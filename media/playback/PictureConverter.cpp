@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "media/ColourMatrix.h"
+#include "media/MirrorPixels.h"
 #include "media/PictureLimits.h"
 
 namespace media {
@@ -58,17 +59,23 @@ RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
     scaled.height = swapsSides(clockwiseDegrees_) ? outWidth : outHeight;
     scaled.pixels.resize(static_cast<size_t>(scaled.bytesPerLine()) * scaled.height);
 
+    // An HDR picture comes to SDR at the size shown (a small picture costs little).
+    FramePtr sdr = isHdr(frame) ? toSdr_.convert(frame, scaled.width, scaled.height) : nullptr;
+    const AVFrame& source = sdr ? *sdr : frame;
     scaler_.reset(sws_getCachedContext(
-        scaler_.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+        scaler_.release(), source.width, source.height, static_cast<AVPixelFormat>(source.format),
         scaled.width, scaled.height, AV_PIX_FMT_RGBA, kScalerFlags, nullptr, nullptr, nullptr));
     if (!scaler_) {
         return {};
     }
-    setYuvSide(scaler_.get(), YuvEnd::source, swsColourMatrix(frame.colorspace, frame.height),
-               isFullRange(frame.color_range, static_cast<AVPixelFormat>(frame.format)));
+    setYuvSide(scaler_.get(), YuvEnd::source, swsColourMatrix(source.colorspace, source.height),
+               isFullRange(source.color_range, static_cast<AVPixelFormat>(source.format)));
     uint8_t* planes[4] = {scaled.pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {scaled.bytesPerLine(), 0, 0, 0};
-    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    sws_scale(scaler_.get(), source.data, source.linesize, 0, source.height, planes, strides);
+    if (mirrored_) {
+        mirrorLeftToRight(scaled.pixels.data(), scaled.width, scaled.height, scaled.bytesPerLine());
+    }
     return rotatedClockwise(scaled, clockwiseDegrees_);
 }
 

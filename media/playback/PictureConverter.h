@@ -1,8 +1,9 @@
 #pragma once
 // Turns decoded frames into upright RGBA pictures that fit a box, keeping the display aspect
-// ratio: scaled by swscale straight to the size shown (not to full size first), then turned by
-// the track's rotation. One thread at a time.
+// ratio: scaled by swscale straight to the size shown (not to full size first), then mirrored and
+// turned as the track's transform says. One thread at a time.
 #include "media/FfmpegHandles.h"
+#include "media/HdrToSdr.h"
 #include "media/Transform.h"
 #include "media/playback/RgbaImage.h"
 
@@ -10,7 +11,8 @@ namespace media {
 
 class PictureConverter {
   public:
-    explicit PictureConverter(int clockwiseDegrees) : clockwiseDegrees_(clockwiseDegrees) {}
+    explicit PictureConverter(const Transform& shown)
+        : clockwiseDegrees_(shown.rotationDegrees()), mirrored_(shown.isMirrored()) {}
 
     // The upright picture scaled to fit `box`; an empty box gives the natural upright size. An
     // empty image when the frame is beyond the picture limits or cannot be converted.
@@ -21,7 +23,9 @@ class PictureConverter {
 
   private:
     int clockwiseDegrees_;
+    bool mirrored_;
     SwsPtr scaler_;
+    HdrToSdr toSdr_;
 };
 
 }  // namespace media

@@ -9,13 +9,13 @@ std::unique_ptr<PictureDecoder> PictureDecoder::open(const std::string& path,
         return nullptr;
     }
     std::unique_ptr<PictureDecoder> pictures(
-        new PictureDecoder(std::move(decoder), track.preferredTransform.rotationDegrees()));
+        new PictureDecoder(std::move(decoder), track.preferredTransform));
     pictures->worker_.start();
     return pictures;
 }
 
-PictureDecoder::PictureDecoder(std::unique_ptr<StreamDecoder> decoder, int clockwiseDegrees)
-    : decoder_(std::move(decoder)), converter_(clockwiseDegrees) {}
+PictureDecoder::PictureDecoder(std::unique_ptr<StreamDecoder> decoder, const Transform& shown)
+    : decoder_(std::move(decoder)), converter_(shown) {}
 
 void PictureDecoder::setFitBox(Size box) {
     fitWidth_.store(box.width);

@@ -68,7 +68,7 @@ class PictureDecoder : private DecodeWorker<Picture>::Steps {
     std::optional<MediaError> error() const;
 
   private:
-    PictureDecoder(std::unique_ptr<StreamDecoder> decoder, int clockwiseDegrees);
+    PictureDecoder(std::unique_ptr<StreamDecoder> decoder, const Transform& shown);
     void position(const SeekRequest& request) override;
     DecodeStep decodeNext(const SeekRequest& request) override;
     bool queuePicture(const AVFrame& frame, Time time, const SeekRequest& request,

@@ -1,4 +1,5 @@
-// Files whose headers declare a track days long over a second of data: probing says how long the
+// Files whose headers declare a track days long over a second of data (or whose last picture
+// claims to last hours): probing says how long the
 // data is, and no tool works or writes past a few times that.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "CliProcess.h"
 #include "FootageClips.h"
 #include "LyingLengths.h"
+#include "Mp4Rewrites.h"
 #include "support/ClipReader.h"
 
 namespace fs = std::filesystem;
@@ -71,21 +73,29 @@ TEST_P(DeclaredLengthTest, ToolsKeepToTheMediaThatIsThere) {
         const double soundSeconds =
             static_cast<double>(heard.samples.at(0).size()) / heard.sampleRate;
         EXPECT_LT(soundSeconds, seconds + 0.5);
+        const auto pictures = velora::fixtures::readVideoFrames(output);
+        ASSERT_FALSE(pictures.empty());
+        EXPECT_LT(pictures.back().seconds, seconds + 0.5);
+        EXPECT_LT(std::stod(runCommand("ffprobe -v error -show_entries format=duration -of "
+                                       "csv=p=0 '" +
+                                       output + "'")),
+                  seconds + 0.5);
         EXPECT_LT(fs::file_size(output), 2u << 20);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DeclaredLengthTest,
-                         ::testing::Values(LyingFile{"mp3-days.avi", "-c:v mpeg4 -c:a libmp3lame",
-                                                     declareAviSoundSeconds},
-                                           LyingFile{"segment-days.mkv", "-c:v libx264 -c:a aac",
-                                                     declareMatroskaSeconds}),
-                         [](const ::testing::TestParamInfo<LyingFile>& param) {
-                             std::string name = param.param.name;
-                             std::replace_if(
-                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
-                                 '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DeclaredLengthTest,
+    ::testing::Values(
+        LyingFile{"mp3-days.avi", "-c:v mpeg4 -c:a libmp3lame", declareAviSoundSeconds},
+        LyingFile{"segment-days.mkv", "-c:v libx264 -c:a aac", declareMatroskaSeconds},
+        // An interrupted recorder's last picture.
+        LyingFile{"last-picture-hours.mp4", "-c:v libx264 -c:a aac", claimMp4LastSampleSeconds}),
+    [](const ::testing::TestParamInfo<LyingFile>& param) {
+        std::string name = param.param.name;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
 
 }  // namespace

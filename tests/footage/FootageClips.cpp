@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "support/FrameCode.h"
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -104,6 +106,23 @@ int ffmpegPictureCount(const std::string& path) {
 
 namespace {
 
+// The file opened for its description, with its first picture track's index.
+struct ProbedFile {
+    fixtures::InputPtr input;
+    int index = -1;
+};
+
+ProbedFile probePictures(const std::string& path) {
+    AVFormatContext* opened = nullptr;
+    check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
+    fixtures::InputPtr input(opened);
+    check(avformat_find_stream_info(input.get(), nullptr), "cannot read " + path);
+    const int index =
+        check(av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
+              "no picture in " + path);
+    return {std::move(input), index};
+}
+
 struct OpenTrack {
     fixtures::InputPtr input;
     int index = -1;
@@ -111,13 +130,9 @@ struct OpenTrack {
 };
 
 OpenTrack openPictures(const std::string& path) {
-    AVFormatContext* opened = nullptr;
-    check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
-    OpenTrack track{fixtures::InputPtr(opened), -1, nullptr};
-    check(avformat_find_stream_info(opened, nullptr), "cannot read " + path);
-    track.index = check(av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
-                        "no picture in " + path);
-    const AVStream& stream = *opened->streams[track.index];
+    ProbedFile probed = probePictures(path);
+    OpenTrack track{std::move(probed.input), probed.index, nullptr};
+    const AVStream& stream = *track.input->streams[track.index];
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     track.decoder.reset(avcodec_alloc_context3(codec));
     check(avcodec_parameters_to_context(track.decoder.get(), stream.codecpar),
@@ -206,17 +221,51 @@ std::vector<Picture> readPictures(const std::string& path) {
 }
 
 ColourTags readColourTags(const std::string& path) {
-    AVFormatContext* opened = nullptr;
-    check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
-    fixtures::InputPtr input(opened);
-    check(avformat_find_stream_info(input.get(), nullptr), "cannot read " + path);
-    const int index =
-        check(av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0),
-              "no picture in " + path);
+    const auto [input, index] = probePictures(path);
     const AVCodecParameters& p = *input->streams[index]->codecpar;
     return {nameOr(av_color_primaries_name(p.color_primaries)),
             nameOr(av_color_transfer_name(p.color_trc)), nameOr(av_color_space_name(p.color_space)),
             nameOr(av_color_range_name(p.color_range))};
+}
+
+Shape readShape(const std::string& path) {
+    const auto [input, index] = probePictures(path);
+    const AVStream& stream = *input->streams[index];
+    Shape shape;
+    const auto* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix != nullptr) {
+        int32_t turn[9];
+        std::copy(matrix, matrix + 9, turn);
+        // A mirror negates the first column (x → −x after the turn).
+        shape.mirrored = static_cast<double>(matrix[0]) * matrix[4] -
+                             static_cast<double>(matrix[1]) * matrix[3] <
+                         0;
+        if (shape.mirrored) {
+            av_display_matrix_flip(turn, 1, 0);
+        }
+        const long degrees = std::lround(-av_display_rotation_get(turn));
+        shape.clockwiseDegrees = static_cast<int>(((degrees % 360) + 360) % 360);
+    }
+    AVRational pixel = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio
+                                                          : stream.codecpar->sample_aspect_ratio;
+    const double pixelAspect = pixel.num > 0 && pixel.den > 0 ? av_q2d(pixel) : 1.0;
+    shape.displayAspect =
+        stream.codecpar->width * pixelAspect / std::max(1, stream.codecpar->height);
+    if (shape.clockwiseDegrees % 180 != 0) {
+        shape.displayAspect = 1.0 / shape.displayAspect;
+    }
+    return shape;
+}
+
+TrackLengths readTrackLengths(const std::string& path) {
+    auto lengthOf = [&](const char* track) {
+        const std::string text =
+            trimmed(runCommand(std::string("ffprobe -v error -select_streams ") + track +
+                               ":0 -show_entries stream=duration -of csv=p=0 '" + path + "'"));
+        return text.empty() || text.rfind("N/A", 0) == 0 ? 0.0 : std::stod(text);
+    };
+    return {lengthOf("v"), lengthOf("a")};
 }
 
 PictureLevels readLevels(const std::string& path) {

@@ -43,6 +43,23 @@ struct ColourTags {
 };
 ColourTags readColourTags(const std::string& path);
 
+// How a file's first picture track is to be shown: the turn and the mirror its display matrix
+// gives, and the width over height of the picture as shown (pixel shape and turn applied).
+struct Shape {
+    int clockwiseDegrees = 0;
+    bool mirrored = false;
+    double displayAspect = 0;
+};
+Shape readShape(const std::string& path);
+
+// The length of each track of a file (ffprobe's stream durations), pictures first; 0 for a
+// track whose length the file does not give.
+struct TrackLengths {
+    double pictureSeconds = 0;
+    double soundSeconds = 0;
+};
+TrackLengths readTrackLengths(const std::string& path);
+
 // Levels of the first decoded picture's code band, where makeClip's pictures are pure white
 // (the first block) and pure black (the last): 0 for black and 1 for white as a player shows
 // them, after the range the picture is tagged with.

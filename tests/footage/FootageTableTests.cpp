@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -17,10 +18,12 @@
 
 #include "CliProcess.h"
 #include "FootageClips.h"
+#include "Mp4Rewrites.h"
 #include "ReorderDepth.h"
 #include "support/ClipReader.h"
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
@@ -44,17 +47,49 @@ struct FootageFile {
     double seconds = 2.0;
     bool hasSound = true;
     std::function<void(const std::string& path)> afterwards = nullptr;
+    double soundSeconds = 0;     // {soundSeconds}: as long as the pictures when 0
+    bool checksLengths = false;  // each result track as long as the clip's, scaled by the tool
 };
 
 const std::string kFfmpeg =
     "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt yuv420p -s {size} -r {rate} -i {pictures} ";
-const std::string kSine = "-f lavfi -i sine=frequency=440:sample_rate=48000:duration={seconds} ";
+const std::string kSine =
+    "-f lavfi -i sine=frequency=440:sample_rate=48000:duration={soundSeconds} ";
 const std::string kGstPictures =
     "gst-launch-1.0 -q -e filesrc location={pictures} ! rawvideoparse width={width} "
     "height={height} format=i420 framerate={rate}/1 ! ";
 const std::string kGstSound =
     " audiotestsrc freq=440 samplesperbuffer=480 num-buffers={soundBuffers} ! "
     "audio/x-raw,rate=48000,channels=2 ! audioconvert ! ";
+
+// A clip of `seconds` whose display matrix the recorder set to `matrix`.
+FootageFile turnedClip(const char* name, std::array<int32_t, 9> matrix) {
+    FootageFile file{name, kFfmpeg + kSine + "-c:v libx264 -preset veryfast -c:a aac {output}"};
+    file.seconds = 1.0;
+    file.afterwards = [matrix](const std::string& path) { setMp4DisplayMatrix(path, matrix); };
+    file.checksLengths = true;
+    return file;
+}
+
+std::array<int32_t, 9> turnMatrix(int clockwiseDegrees, bool mirrored) {
+    std::array<int32_t, 9> matrix{};
+    av_display_rotation_set(matrix.data(), clockwiseDegrees);
+    if (mirrored) {
+        av_display_matrix_flip(matrix.data(), 1, 0);
+    }
+    return matrix;
+}
+
+// A clip of odd length: `seconds` of pictures and `soundSeconds` of sound.
+FootageFile shortClip(const char* name, double seconds, double soundSeconds,
+                      const std::string& pictureOptions = "") {
+    FootageFile file{name, kFfmpeg + kSine + pictureOptions +
+                               " -c:v libx264 -preset veryfast -c:a aac {output}"};
+    file.seconds = seconds;
+    file.soundSeconds = soundSeconds;
+    file.checksLengths = true;
+    return file;
+}
 
 std::vector<FootageFile> footageFiles() {
     return {
@@ -86,6 +121,13 @@ std::vector<FootageFile> footageFiles() {
              "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -tag:v hvc1 "
              "-c:a aac {output}",
          30},
+        {"hevc-pq-10bit.mp4",
+         kFfmpeg + kSine +
+             "-vf format=yuv420p10le -c:v libx265 -preset superfast -x265-params "
+             "log-level=error:colorprim=bt2020:transfer=smpte2084:colormatrix=bt2020nc "
+             "-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc -tag:v hvc1 "
+             "-c:a aac {output}",
+         30, 160, 120, 1.0},
         // The decoder hands pictures back as soon as they are decoded, out of time order.
         {"hevc-under-declared-reorder.mp4",
          kFfmpeg + kSine +
@@ -109,6 +151,19 @@ std::vector<FootageFile> footageFiles() {
         {"gst-vp8-vorbis.mkv",
          kGstPictures + "vp8enc deadline=1 ! matroskamux name=mux ! filesink location={output}" +
              kGstSound + "vorbisenc ! mux."},
+        // Odd shapes: phones turn (and front cameras mirror) by the display matrix; stretched
+        // pixels; odd sizes; a single picture, a blink; sound far longer or shorter.
+        turnedClip("turned-90.mp4", turnMatrix(90, false)),
+        turnedClip("turned-180.mp4", turnMatrix(180, false)),
+        turnedClip("turned-270.mp4", turnMatrix(270, false)),
+        turnedClip("mirrored.mp4", turnMatrix(0, true)),
+        turnedClip("mirrored-turned-90.mp4", turnMatrix(90, true)),
+        shortClip("stretched-pixels.mp4", 1.0, 1.0, "-vf setsar=4/3"),
+        shortClip("unaligned-size.mp4", 1.0, 1.0, "-vf scale=150:106,setsar=1"),
+        shortClip("one-picture.mp4", 0.04, 0.04),
+        shortClip("blink.mp4", 0.4, 0.4),
+        shortClip("sound-3s-longer.mp4", 1.0, 4.0),
+        shortClip("sound-2s-shorter.mp4", 2.5, 0.5),
     };
 }
 
@@ -170,6 +225,8 @@ struct Source {
     int ffmpegCount = 0;
     ColourTags colour;
     PictureLevels levels;
+    Shape shape;
+    TrackLengths lengths;
 };
 
 struct Cell {
@@ -257,6 +314,51 @@ void checkColour(const Source& source, const Tool& tool, const std::string& outp
     }
 }
 
+// Shown the way the clip is: turned, mirrored and as wide as it.
+void checkShape(const Source& source, const std::string& output, Cell& cell) {
+    const Shape shape = readShape(output);
+    if (shape.clockwiseDegrees != source.shape.clockwiseDegrees ||
+        shape.mirrored != source.shape.mirrored ||
+        std::abs(shape.displayAspect / source.shape.displayAspect - 1) > 0.02) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "shown turned " << shape.clockwiseDegrees
+             << (shape.mirrored ? " mirrored" : "") << " at " << shape.displayAspect
+             << ":1, the clip " << source.shape.clockwiseDegrees
+             << (source.shape.mirrored ? " mirrored" : "") << " at " << source.shape.displayAspect
+             << ":1";
+        cell.faults.push_back(text.str());
+    }
+}
+
+// Each track at least as long as the clip's own, scaled by the tool, and no longer than the clip
+// (a track shorter than the other is held or filled to the clip's end); the music tool's sound as
+// long as its pictures, the reversed sound no longer than the pictures.
+void checkLengths(const Source& source, const Tool& tool, const std::string& output, Cell& cell) {
+    if (tool.pictures == Expect::trimmed) {
+        return;
+    }
+    const TrackLengths lengths = readTrackLengths(output);
+    const double clip = std::max(source.lengths.pictureSeconds, source.lengths.soundSeconds);
+    const double tolerance = 0.1 * tool.timeScale;
+    auto within = [&](double seconds, double least, double most) {
+        return seconds > least * tool.timeScale - tolerance &&
+               seconds < most * tool.timeScale + tolerance;
+    };
+    const std::string name = tool.name;
+    const double pictures = source.lengths.pictureSeconds;
+    const double sound = source.lengths.soundSeconds;
+    const bool soundRight =
+        name == "music"     ? std::abs(lengths.soundSeconds - lengths.pictureSeconds) < tolerance
+        : name == "reverse" ? within(lengths.soundSeconds, std::min(sound, pictures), clip)
+                            : within(lengths.soundSeconds, sound, clip);
+    if (!within(lengths.pictureSeconds, pictures, clip) || !soundRight) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "pictures " << lengths.pictureSeconds << " s, sound "
+             << lengths.soundSeconds << " s, of the clip's " << pictures << " and " << sound;
+        cell.faults.push_back(text.str());
+    }
+}
+
 Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
            const velora::hostile::CliOutcome& run, const std::string& output) {
     Cell cell;
@@ -269,10 +371,19 @@ Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
     while (!line.empty() && line.back() == '\n') {
         line.pop_back();
     }
+    // A trim whose range starts after the clip has ended has nothing to keep: it says so, in
+    // one line.
+    const bool nothingToTrim = tool.pictures == Expect::trimmed && file.seconds <= kTrimStart &&
+                               (file.soundSeconds <= 0 || file.soundSeconds <= kTrimStart);
     if (run.exitStatus != 0) {
         cell.summary = "refused: " + line;
-        cell.faults.push_back(cell.summary);
+        if (!nothingToTrim || line.empty() || line.find('\n') != std::string::npos) {
+            cell.faults.push_back(cell.summary);
+        }
         return cell;
+    }
+    if (nothingToTrim) {
+        cell.faults.push_back("a trim past the clip's end gave a result");
     }
     if (tool.pictures == Expect::none) {
         cell.summary = "ok";
@@ -282,6 +393,10 @@ Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
         const std::vector<Picture> result = readPictures(output);
         checkPictures(source, tool, result, cell);
         checkColour(source, tool, output, cell);
+        checkShape(source, output, cell);
+        if (file.checksLengths) {
+            checkLengths(source, tool, output, cell);
+        }
         if (file.hasSound) {
             const auto sound = velora::fixtures::readAudio(output);
             if (sound.samples.empty() || sound.samples[0].empty()) {
@@ -307,6 +422,8 @@ Source readSource(const std::string& path) {
     source.ffmpegCount = ffmpegPictureCount(path);
     source.colour = readColourTags(path);
     source.levels = readLevels(path);
+    source.shape = readShape(path);
+    source.lengths = readTrackLengths(path);
     return source;
 }
 
@@ -331,6 +448,7 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
         const std::string path = scratch.file(file.name);
         std::ostringstream seconds;
         seconds << file.seconds;
+        const double soundSeconds = file.soundSeconds > 0 ? file.soundSeconds : file.seconds;
         runCommand(
             fillIn(file.command,
                    {{"pictures", "'" + raw + "'"},
@@ -340,7 +458,8 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
                     {"height", std::to_string(file.height)},
                     {"rate", std::to_string(file.frameRate)},
                     {"seconds", seconds.str()},
-                    {"soundBuffers", std::to_string(static_cast<int>(file.seconds * 100))}}));
+                    {"soundSeconds", std::to_string(soundSeconds)},
+                    {"soundBuffers", std::to_string(static_cast<int>(soundSeconds * 100))}}));
         if (file.afterwards) {
             file.afterwards(path);
         }
