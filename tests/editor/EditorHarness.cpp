@@ -11,15 +11,13 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include <cstdlib>
-
 namespace velora::editor::testing {
 
 EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
     : preview(std::move(previewFactory)) {
     // Working files and settings go to this test's own folders.
-    ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
+    environment.set("XDG_DATA_HOME", scratch.file("data"));
+    environment.set("XDG_CONFIG_HOME", scratch.file("config"));
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(
@@ -73,8 +71,8 @@ std::string EditorHarness::makeSong(double frequencyHz) {
 QString EditorHarness::useOwnHome() {
     const QString home = QString::fromStdString(scratch.file("home"));
     QDir().mkpath(home + "/Music");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    environment.set("HOME", home.toStdString());
+    environment.set("XDG_CONFIG_HOME", (home + "/.config").toStdString());
     return home;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
@@ -64,6 +65,8 @@ class EditorHarness {
     std::shared_ptr<RecordingPlayer> previewPlayer() const;
     RecordingViewController& previewController() const;
 
+    // The working folders and home it sets, put back as they were when the harness goes.
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
     std::unique_ptr<PreviewFactory> preview;
     ui::ScreenRegistry screens;
