@@ -4,6 +4,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -18,18 +19,26 @@ def encoder_settings():
 
 
 def run(command):
-    """Runs a command to its end; gives (wall s, cpu s, peak MiB, stdout). Exits on failure."""
-    start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    stdout = process.stdout.read().decode(errors="replace")
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - start
-    stderr = process.stderr.read().decode(errors="replace")
-    process.stdout.close()
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(command)}\n{stderr}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, stdout
+    """Runs a command to its end; gives (wall s, cpu s, peak MiB, stdout). Exits on failure.
+
+    The peak is the program's own, as /usr/bin/time reads it: the rusage of a process this script
+    starts would also count the script's own pages (the high-water mark of the memory it is
+    started from outlives the exec). The CPU time is the program's and time's together."""
+    with tempfile.TemporaryDirectory(prefix="velora-run-") as folder:
+        record = os.path.join(folder, "peak")
+        with open(os.path.join(folder, "stderr"), "w+b") as errors:
+            start = time.monotonic()
+            process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", record, *command],
+                                       stdout=subprocess.PIPE, stderr=errors)
+            stdout = process.stdout.read().decode(errors="replace")
+            _, status, usage = os.wait4(process.pid, 0)
+            wall = time.monotonic() - start
+            process.stdout.close()
+            if os.waitstatus_to_exitcode(status) != 0:
+                errors.seek(0)
+                sys.exit(f"failed: {' '.join(command)}\n{errors.read().decode(errors='replace')}")
+        peak_kib = int(open(record).read().split()[-1])
+    return wall, usage.ru_utime + usage.ru_stime, peak_kib / 1024.0, stdout
 
 
 def make_clip(path, width, height, seconds, gop=60, preset="medium"):

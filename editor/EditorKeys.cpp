@@ -1,6 +1,7 @@
 #include "editor/EditorKeys.h"
 
 #include "editor/VideoEditController.h"
+#include "editor/curve/CurveTool.h"
 #include "media/Asset.h"
 
 #include <QKeySequence>
@@ -47,6 +48,9 @@ EditorKeys::EditorKeys(VideoEditController& editor) : QObject(&editor), editor_(
     bind(QKeySequence(Qt::Key_End), [this] { jumpToEnd(); });
     bind(QKeySequence(Qt::Key_Escape), [this] { escape(); });
     bind(QKeySequence::Save, [this] { save(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { editor_.undoEdit(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { editor_.redoEdit(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { editor_.redoEdit(); });
 }
 
 std::shared_ptr<PreviewPlayer> EditorKeys::shownPlayer() const {
@@ -94,6 +98,12 @@ void EditorKeys::jumpToEnd() {
 }
 
 void EditorKeys::escape() {
+    // The curve view lies over the speed panel: it closes first, as its discard does.
+    if (auto* curveTool = editor_.findChild<curve::CurveTool*>();
+        curveTool && curveTool->isOpen()) {
+        curveTool->discard();
+        return;
+    }
     switch (editor_.openPanel()) {
         case Panel::speed:
             editor_.spdCancel(nullptr);

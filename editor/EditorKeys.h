@@ -1,8 +1,9 @@
 #pragma once
 // The editor's keys: Space plays or pauses the preview; Left and Right step one picture while it
 // is paused; Home and End go to the first and the last picture; Escape closes the open panel
-// without applying it, or goes back; Ctrl+S saves. They work while the editor is the screen on
-// show (not under the overlay, nor under a screen it presents). GUI thread only.
+// without applying it, or goes back; Ctrl+S saves; Ctrl+Z undoes the last applied edit and
+// Ctrl+Shift+Z (or Ctrl+Y) makes it again. They work while the editor is the screen on show (not
+// under the overlay, nor under a screen it presents). GUI thread only.
 
 #include <QObject>
 

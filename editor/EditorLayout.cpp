@@ -78,25 +78,50 @@ QWidget* VideoEditController::buildTopBar() {
     bar->setFixedHeight(layout::topBarHeightPx);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 14, 6);
-    auto* back = iconButton(QStringLiteral("icon_back"), 44, bar);
+    row->setSpacing(0);
+    // Back, undo and redo at the left; save at the right in a group as wide, so that the title
+    // stays centred whether or not save shows.
+    auto* leading = new QWidget(bar);
+    auto* leadingRow = new QHBoxLayout(leading);
+    leadingRow->setContentsMargins(0, 0, 0, 0);
+    leadingRow->setSpacing(layout::topBarSpacingPx);
+    auto* back = iconButton(QStringLiteral("icon_back"), layout::backButtonPx, leading);
     back->setToolTip(QStringLiteral("Back"));
     connect(back, &ToolButton::clicked, this, [this, back] { backBtn(back); });
+    undoBtn = iconButton(QStringLiteral("icon_undo"), layout::historyButtonPx, leading);
+    undoBtn->setObjectName(QStringLiteral("undoButton"));
+    undoBtn->setAccessibleName(QStringLiteral("Undo"));
+    connect(undoBtn, &ToolButton::clicked, this, [this] { undoEdit(); });
+    redoBtn = iconButton(QStringLiteral("icon_redo"), layout::historyButtonPx, leading);
+    redoBtn->setObjectName(QStringLiteral("redoButton"));
+    redoBtn->setAccessibleName(QStringLiteral("Redo"));
+    connect(redoBtn, &ToolButton::clicked, this, [this] { redoEdit(); });
+    leadingRow->addWidget(back);
+    leadingRow->addWidget(undoBtn);
+    leadingRow->addWidget(redoBtn);
+    leadingRow->addStretch();
+
     auto* title = new QLabel(QStringLiteral("Edit"), bar);
     title->setProperty("role", "title");
     title->setAlignment(Qt::AlignCenter);
-    saveBtn = new QPushButton(QStringLiteral("Save"), bar);
+
+    auto* trailing = new QWidget(bar);
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    saveBtn = new QPushButton(QStringLiteral("Save"), trailing);
     saveBtn->setProperty("role", "primary");
     saveBtn->setFixedWidth(86);
     saveBtn->setCursor(Qt::PointingHandCursor);
     connect(saveBtn, &QPushButton::clicked, this, [this] { save(saveBtn); });
-    row->addWidget(back);
-    // Keeps the title centred whether or not the save button shows.
-    row->addSpacing(86 - 44);
+    trailingRow->addStretch();
+    trailingRow->addWidget(saveBtn);
+
+    const int sideWidth = leading->sizeHint().width();
+    leading->setFixedWidth(sideWidth);
+    trailing->setFixedWidth(sideWidth);
+    row->addWidget(leading);
     row->addWidget(title, 1);
-    row->addWidget(saveBtn);
-    QSizePolicy savePolicy = saveBtn->sizePolicy();
-    savePolicy.setRetainSizeWhenHidden(true);
-    saveBtn->setSizePolicy(savePolicy);
+    row->addWidget(trailing);
     return bar;
 }
 

@@ -11,6 +11,9 @@ namespace velora::editor {
 
 namespace layout {
 inline constexpr int topBarHeightPx = 56;
+inline constexpr int backButtonPx = 44;
+inline constexpr int historyButtonPx = 36;  // undo and redo
+inline constexpr int topBarSpacingPx = 4;
 // The tool bar's height is the speed panel's shown offset: the panel rests right on top of it.
 inline constexpr int toolBarHeightPx = 80;
 inline constexpr int previewMarginPx = 12;

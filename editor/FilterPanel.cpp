@@ -272,7 +272,7 @@ void VideoEditController::filterRenderCancelled() {
 void VideoEditController::installFilteredClip(const QUrl& rendered) {
     services_.overlay.dismiss();
     isFilterApplied = false;  // applied once; a later done applies only a new choice
-    setCurrentClip(rendered);
+    setCurrentClip(rendered, Edit::filter);
     showCurrentClip(StartPlayback::no);
 }
 

@@ -127,7 +127,7 @@ void VideoEditController::startMusicOperation(const QUrl& musicURL) {
 void VideoEditController::musicOperationEnded(const std::optional<media::MediaError>& error,
                                               const std::optional<std::string>& result) {
     if (result) {
-        installClip(QUrl::fromLocalFile(QString::fromStdString(*result)));
+        installClip(QUrl::fromLocalFile(QString::fromStdString(*result)), Edit::music);
         return;
     }
     // Nothing changes but the preview, made again on the clip as it was (the player was let go

@@ -58,7 +58,7 @@ void VideoEditController::reverseCurrentClip(std::shared_ptr<RunningOperation> r
                     self->showCurrentClip(StartPlayback::no);
                     self->showCancelled();
                 } else if (reversed.isValid()) {
-                    self->installClip(reversed);
+                    self->installClip(reversed, Edit::reverse);
                 } else {
                     self->reverseFailed(reason);
                 }

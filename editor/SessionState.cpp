@@ -5,6 +5,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
+#include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -15,10 +16,18 @@
 
 namespace velora::editor {
 
-void VideoEditController::setCurrentClip(const QUrl& clip) {
+void VideoEditController::makeCurrent(const QUrl& clip) {
     currentURL = clip;
     ++clipGeneration_;
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+}
+
+void VideoEditController::setCurrentClip(const QUrl& clip, Edit edit) {
+    makeCurrent(clip);
+    if (history_) {
+        history_->record(clip.toLocalFile().toStdString(), editName(edit));
+    }
+    updateUndoRedo();
 }
 
 void VideoEditController::showCurrentClip(StartPlayback start) {
@@ -41,6 +50,7 @@ void VideoEditController::showUnappliedResult(PreviewContent content) {
 void VideoEditController::setOpenPanel(Panel panel) {
     openPanel_ = panel;
     saveBtn->setVisible(isSaveOffered(panel));
+    updateUndoRedo();
 }
 
 void VideoEditController::closePanelWithoutApplying() {

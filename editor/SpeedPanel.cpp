@@ -44,6 +44,12 @@ constexpr int contentStepPx = 66;
 
 const QString smoothToggleName = QStringLiteral("speedSmooth");
 
+bool isSamePath(const std::string& a, const std::string& b) {
+    std::error_code code;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a, code);
+    return !code && first == std::filesystem::weakly_canonical(b, code) && !code;
+}
+
 // The Smooth switch, between the panel's title and its apply action; it starts as last chosen.
 QCheckBox* addSmoothToggle(QWidget* actions) {
     auto* toggle = new QCheckBox(QStringLiteral("Smooth"), actions);
@@ -181,13 +187,15 @@ std::string VideoEditController::speedRenderSource(std::string* error) {
     // The render about to start (a factor's or a curve's) belongs to the clip current now.
     renderingGeneration_ = clipGeneration_;
     const std::string current = currentURL.toLocalFile().toStdString();
-    if (!isSameFile(current, workingfiles::speedVideo())) {
+    // The same name, not merely the same file: the edit history keeps hard links to working
+    // files, and those stay as they are whatever the render writes under the working name.
+    if (!isSamePath(current, workingfiles::speedVideo())) {
         return current;
     }
     // After an apply the current clip is the working file this render replaces. Moved aside, it
     // stays the current clip whatever the render does, and renders in this opening of the panel
     // all read the same clip.
-    const bool speedIsCurrent = isSameFile(speedURL.toLocalFile().toStdString(), current);
+    const bool speedIsCurrent = isSamePath(speedURL.toLocalFile().toStdString(), current);
     const std::string aside = workingfiles::speedSource();
     std::error_code code;
     std::filesystem::rename(current, aside, code);
@@ -245,7 +253,10 @@ void VideoEditController::speedCancel(QWidget* /*sender*/) {
         return;
     }
     const bool previewShowsRender = previewContent() == PreviewContent::speedRender;
-    setCurrentClip(speedURL);
+    // The strip marks what made the render: a factor, or the curve entry.
+    const auto* curveEntry = qobject_cast<ToolButton*>(
+        ui::viewWithTag(speedScrollView->widget(), curve::kCurveEntryTag));
+    setCurrentClip(speedURL, curveEntry && curveEntry->isSelected() ? Edit::curve : Edit::speed);
     if (previewShowsRender) {
         showUnappliedResult(PreviewContent::currentClip);  // the render on show is now current
     } else {

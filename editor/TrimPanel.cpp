@@ -247,7 +247,7 @@ void VideoEditController::installTrimmedClip(const QUrl& trimmed) {
     services_.overlay.dismiss();
     trimView->hide();
     setOpenPanel(Panel::none);
-    setCurrentClip(trimmed);
+    setCurrentClip(trimmed, Edit::trim);
     // The preview shows the new clip, paused at its start.
     showCurrentClip(StartPlayback::no);
 }

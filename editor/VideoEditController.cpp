@@ -3,6 +3,7 @@
 #include "editor/EditorKeys.h"
 #include "editor/EditorLayout.h"
 #include "editor/Toast.h"
+#include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
 #include "ui/CentredContent.h"
 #include "ui/MainQueue.h"
@@ -39,8 +40,8 @@ void VideoEditController::viewDidLoad() {
     buildLayout();
     buildUnappliedMark();
     trimView->hide();
-    currentURL = selectedUrl;
-    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
+    makeCurrent(selectedUrl);
+    startHistory();
     refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
     // Playback starts once the screen has loaded, whichever player is current by then.
     ui::runOnMain(QPointer<VideoEditController>(this), [this] {
@@ -84,9 +85,9 @@ void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addVie
     }
 }
 
-void VideoEditController::installClip(const QUrl& clip) {
+void VideoEditController::installClip(const QUrl& clip, Edit edit) {
     services_.overlay.dismiss();
-    setCurrentClip(clip);
+    setCurrentClip(clip, edit);
     showCurrentClip(StartPlayback::yes);
 }
 

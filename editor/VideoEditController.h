@@ -42,8 +42,16 @@ class ToolButton;
 
 namespace velora::editor {
 
+namespace history {
+class EditHistory;
+}
+
 class FrameStripView;
 class Toast;
+
+// The applied edits, named as the undo and redo buttons' tooltips name them ("Undo Trim").
+enum class Edit { speed, curve, reverse, trim, filter, music };
+const char* editName(Edit edit);
 
 class VideoEditController : public ui::ViewController, public addMusic {
     Q_OBJECT
@@ -64,6 +72,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     QPointer<ui::ToolButton> reverseBtn;
     QPointer<ui::ToolButton> trimBtn;
     QPointer<ui::ToolButton> musicBtn;
+    QPointer<ui::ToolButton> undoBtn;  // in the top bar, beside back
+    QPointer<ui::ToolButton> redoBtn;
     QPointer<QWidget> speedView;
     QPointer<ui::BottomConstraint> speedViewBottomConstraint;
     QScrollArea* speedScrollView;           // the speed panel's button strip, made with the editor
@@ -118,6 +128,17 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void musicBtnAction(QWidget* sender);  // the music tool (tag 4) and its choices (100, 101)
     void save(QWidget* sender);
     void backBtn(QWidget* sender);
+    // Takes back the last applied edit (makes the last undone one again): the clip before it
+    // becomes current, shown paused at its start, and is what save hands over. Nothing happens
+    // while it is not offered (canUndo, canRedo).
+    void undoEdit();
+    void redoEdit();
+    // Offered when there is such an edit, no panel is open (its un-applied result would
+    // otherwise be silently dropped or kept on show over the wrong clip) and no operation runs.
+    bool canUndo() const;
+    bool canRedo() const;
+    // The session's history of applied edits (Undo.cpp); nothing when it could not be made.
+    const history::EditHistory* editHistory() const { return history_.get(); }
     void tapOnvideoPlayerViewWithTap(QWidget* tapped);
 
     // Steps shared by the tools.
@@ -134,9 +155,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     enum class PreviewContent { currentClip, speedRender, filterPreview };
     Panel openPanel() const { return openPanel_; }
     PreviewContent previewContent() const { return previewContent_; }
-    // Makes `clip` the current clip (a new edit) and opens `asset` on it. The preview is the
-    // caller's to show.
-    void setCurrentClip(const QUrl& clip);
+    // Makes `clip`, the result of an applied `edit`, the current clip, records the edit in the
+    // history and opens `asset` on it. The preview is the caller's to show.
+    void setCurrentClip(const QUrl& clip, Edit edit);
     // The preview rebuilt on the current clip, paused or playing.
     void showCurrentClip(StartPlayback start);
     // The preview shows an un-applied result of the open panel (a player already set up).
@@ -154,7 +175,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
-    void installClip(const QUrl& clip);
+    void installClip(const QUrl& clip, Edit edit);
     // A long operation about to start: the overlay shows `status`, the operation's progress and
     // Cancel (OperationRun.cpp). Hand the result to the operation's options.
     std::shared_ptr<RunningOperation> startOperation(const QString& status);
@@ -257,6 +278,14 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void buildUnappliedMark();
     void placeUnappliedMark();
 
+    // Every change of the current clip goes through here: a new edit, an undo or redo, the load.
+    void makeCurrent(const QUrl& clip);
+    // The history, started on the handed-over clip in the editor's folder under Documents.
+    void startHistory();
+    // The buttons' state and tooltips as canUndo / canRedo say.
+    void updateUndoRedo();
+    void showClipFromHistory(const std::optional<std::string>& clip);
+
     EditorServices services_;
     Toast* toast_ = nullptr;
     Panel openPanel_ = Panel::none;
@@ -272,6 +301,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     int speedSelectionBeforeRender_ = -1;
     // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.
     std::unique_ptr<PreviewViewController> trimPlayerController_;
+    // Removed, with the clips it keeps, when the editor goes.
+    std::unique_ptr<history::EditHistory> history_;
 };
 
 }  // namespace velora::editor

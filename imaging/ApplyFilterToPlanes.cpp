@@ -17,6 +17,8 @@ kernels::PlaneKernel planeKernel(FilterId id) {
             return kernels::sharpenLuminancePlanes;
         case FilterId::boxBlur:
             return kernels::boxBlurPlanes;
+        case FilterId::discBlur:
+            return kernels::discBlurPlanes;
         case FilterId::gaussianBlur:
             return kernels::gaussianBlurPlanes;
         case FilterId::motionBlur:

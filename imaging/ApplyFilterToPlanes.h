@@ -1,6 +1,6 @@
 #pragma once
 // The filters that also run on the planes of a 4:2:0 picture (a decoded video frame) instead of on
-// RGBA, each plane at its own size: the box, Gaussian and motion blurs, luminance sharpening,
+// RGBA, each plane at its own size: the box, disc, Gaussian and motion blurs, luminance sharpening,
 // noise reduction, colour inversion and the clamp. Blurs and inversion are linear, so doing them
 // to Y, Cb and Cr gives the picture doing them to R, G and B gives; sharpening and noise reduction
 // judge by luma, which is the Y plane; the clamp with its defaults changes nothing. So a frame

@@ -1,5 +1,13 @@
 #include "media/ColourMatrix.h"
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace media {
 
 int swsColourMatrix(AVColorSpace space, int height) {
@@ -22,9 +30,32 @@ bool isFullRange(AVColorRange range, AVPixelFormat format) {
            format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
 }
 
+namespace {
+
+// A colour field's number as the file gave it, or `unspecified` when FFmpeg has no name for it.
+// Damaged streams carry any 8-bit value here; it is read as a number, never as the enum, and
+// never passed on to an encoder.
+template <typename Field>
+int knownOr(const Field& field, const char* (*nameOf)(Field), Field count, Field unspecified) {
+    std::underlying_type_t<Field> raw;
+    std::memcpy(&raw, &field, sizeof raw);
+    const auto value = static_cast<int64_t>(raw);
+    if (value < 0 || value >= count || !nameOf(static_cast<Field>(value))) {
+        return unspecified;
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
 PictureColour colourOf(const AVCodecParameters& parameters) {
-    return {parameters.color_primaries, parameters.color_trc, parameters.color_space,
-            parameters.color_range};
+    return {
+        knownOr(parameters.color_primaries, av_color_primaries_name, AVCOL_PRI_NB,
+                AVCOL_PRI_UNSPECIFIED),
+        knownOr(parameters.color_trc, av_color_transfer_name, AVCOL_TRC_NB, AVCOL_TRC_UNSPECIFIED),
+        knownOr(parameters.color_space, av_color_space_name, AVCOL_SPC_NB, AVCOL_SPC_UNSPECIFIED),
+        knownOr(parameters.color_range, av_color_range_name, AVCOL_RANGE_NB,
+                AVCOL_RANGE_UNSPECIFIED)};
 }
 
 void setYuvSide(SwsContext* scaler, YuvEnd yuvEnd, int swsMatrix, bool fullRange) {

@@ -15,7 +15,8 @@ int swsColourMatrix(AVColorSpace space, int height);
 // Whether the samples use the full 0..255 range (JPEG) rather than 16..235.
 bool isFullRange(AVColorRange range, AVPixelFormat format);
 
-// A stream's colour description as a track keeps it.
+// A stream's colour description as a track keeps it; values FFmpeg has no name for (damaged
+// streams) read as unspecified.
 PictureColour colourOf(const AVCodecParameters& parameters);
 
 // Which end of a scaler between YUV and RGBA is the YUV one.

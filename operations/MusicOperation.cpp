@@ -23,10 +23,12 @@ std::string resultPath(const MusicOperationOptions& options) {
     return options.resultURL.empty() ? workingfiles::newVideo() : options.resultURL;
 }
 
-// The folder that will hold `path`, made when missing.
+// The folder that will hold `path`, made when missing. A bare file name lives in the current
+// folder, which is there already.
 std::optional<MediaError> prepareFolderFor(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
     std::string reason;
-    if (!createDirectory(std::filesystem::path(path).parent_path().string(), &reason)) {
+    if (!folder.empty() && !createDirectory(folder, &reason)) {
         return MediaError{MediaErrorCode::writeFailed, reason};
     }
     return std::nullopt;

@@ -111,6 +111,7 @@ void ProgressOverlay::show(const QString& status, Work work) {
         // filter drops it there, so neither mouse nor keyboard focus can reach what is covered.
         qApp->installEventFilter(this);
         view_->setShown(true);
+        emit shownChanged(true);
     }
 }
 
@@ -163,6 +164,7 @@ void ProgressOverlay::dismissNow() {
     if (QWidget* before = focusBefore_.data(); before != nullptr && before->isVisible()) {
         before->setFocus(Qt::OtherFocusReason);
     }
+    emit shownChanged(false);
 }
 
 QWidget* ProgressOverlay::view() const {

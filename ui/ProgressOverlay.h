@@ -82,6 +82,10 @@ class ProgressOverlay : public QObject {
     // The covering widget (for tests and screenshots).
     QWidget* view() const;
 
+  signals:
+    // The overlay came up over its window, or went.
+    void shownChanged(bool shown);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

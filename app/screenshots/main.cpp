@@ -1,12 +1,13 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
-// screen, editor, speed panel, the overlay during a render, the render playing, the curve view
-// with a preset and its render, the trim panel before and after moving its thumbs, the trimmed
-// clip, the reverse overlay, the filter panel, its preview and render, the trim panel again, the
-// music choices, the music catalogue with a track playing, music under the clip, the result screen
-// — and saves a PNG of the window for each into DIR; then the editor with its panels, the result
-// screen and the home screen again in desktop windows of 800 x 600 and 1280 x 800
-// ("editor-1280x800.png", ...). Its settings and photo library live in DIR too. For looking at the
-// screens under Xvfb (a screen of 1280 x 1024 or more). Not installed.
+// screen, editor, speed panel, the overlay during a render, the render playing, the curve view with
+// a preset and its render, the trim panel before and after moving its thumbs, the trimmed clip, the
+// reverse overlay, the filter panel, its preview and render, the trim panel again, the music
+// choices, the music catalogue with a track playing, music under the clip, that edit undone (the
+// top bar's undo and redo both offered), the result screen — and saves a PNG of the window for each
+// into DIR; then the editor with its panels, the result screen and the home screen again in desktop
+// windows of 800 x 600 and 1280 x 800 ("editor-1280x800.png", ...). Its settings and photo library
+// live in DIR too. For looking at the screens under Xvfb (a screen of 1280 x 1024 or more). Not
+// installed.
 
 #include "app/AppDelegate.h"
 #include "controls/RangeSlider.h"
@@ -202,6 +203,9 @@ int main(int argc, char** argv) {
         {0, [&] { catalogueRow(0)->startMusicBtn->click(); }},
         {150, [&] { shot("music-overlay"); }},
         {1500, [&] { shot("music-result"); }, rendered},
+        {0, [&] { editor()->undoEdit(); }},
+        {700, [&] { shot("undone"); }},
+        {0, [&] { editor()->redoEdit(); }},
         {0, [&] { editor()->save(editor()->saveBtn); }},
         {1200, [&] { shot("result"); }},
     });

@@ -68,6 +68,10 @@ CurveTool::~CurveTool() {
     delete view_;
 }
 
+bool CurveTool::isOpen() const {
+    return view_ && !view_->isHidden();
+}
+
 void CurveTool::place() {
     const int height = std::min(kViewHeightPx, editor_.height());
     view_->setGeometry(0, editor_.height() - height, editor_.width(), height);

@@ -36,6 +36,8 @@ class CurveTool : public QObject {
     ~CurveTool() override;
 
     CurveView* view() const { return view_; }
+    // Whether its view is on show (not yet closed by apply or discard).
+    bool isOpen() const;
     // What the view's three actions do.
     void preview();
     void apply();

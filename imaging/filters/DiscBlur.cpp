@@ -10,6 +10,10 @@
 // The totals are kept modulo 2¹⁶: a segment's sum (at most 17 × 255) and a disc's (at most
 // 197 × 255) both fit in 16 bits, so differences of wrapped totals are still exact, and 16-bit
 // lanes let the vector units take eight samples at a time.
+//
+// On the planes of a 4:2:0 picture each plane is blurred alone (the mean is linear, so Y, Cb and
+// Cr blurred are R, G and B blurred): luma with the full disc, chroma at half size with the disc
+// of half the radius, which covers the same part of the picture.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +21,7 @@
 #include "imaging/filters/EdgePadding.h"
 #include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -45,14 +50,26 @@ Disc disc(double radius) {
     return d;
 }
 
-// totals[4·(q + 1) + c] = sum of channel c over pixels 0 .. q of the row (mod 2¹⁶); totals[c] = 0.
-VELORA_HOT_LOOP void runningTotals(const std::uint8_t* __restrict row, int samples,
+// With n channels: totals[n·(q + 1) + c] = sum of channel c over pixels 0 .. q of the row
+// (mod 2¹⁶); totals[c] = 0.
+VELORA_HOT_LOOP void runningTotals(const std::uint8_t* __restrict row, int samples, int channels,
                                    std::uint16_t* __restrict totals) {
-    for (int c = 0; c < kBytesPerPixel; ++c) {
+    if (channels == 1) {
+        // One chain of sums: it stays in a register (read back from memory, each sum would wait
+        // for the store before it).
+        std::uint16_t sum = 0;
+        totals[0] = 0;
+        for (int i = 0; i < samples; ++i) {
+            sum = static_cast<std::uint16_t>(sum + row[i]);
+            totals[i + 1] = sum;
+        }
+        return;
+    }
+    for (int c = 0; c < channels; ++c) {
         totals[c] = 0;
     }
     for (int i = 0; i < samples; ++i) {
-        totals[i + kBytesPerPixel] = static_cast<std::uint16_t>(totals[i] + row[i]);
+        totals[i + channels] = static_cast<std::uint16_t>(totals[i] + row[i]);
     }
 }
 
@@ -71,17 +88,22 @@ VELORA_HOT_LOOP void means(const std::uint16_t* __restrict sums, std::uint8_t* _
     }
 }
 
-}  // namespace
+// Rows of pixels of `channels` samples each, as the disc blur reads and writes them.
+struct SampleRows {
+    const std::uint8_t* first = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0;  // pixels
+};
 
-void discBlur(ConstImageView source, ImageView destination, RowRange rows,
-              FilterWorkspace& workspace, double pixelScale) {
-    const Disc shape = disc(kRadius * std::min(pixelScale, 1.0));
+// Blurs output rows 0 .. `count` − 1, whose discs cover rows 0 .. count + 2·radius − 1 of
+// `padded` (the source with `radius` edge pixels on every side), into `out`.
+void blurRows(const Disc& shape, SampleRows padded, std::uint8_t* out, std::ptrdiff_t outStride,
+              int width, int channels, int count, FilterWorkspace& workspace) {
     const int radius = shape.radius;
     const int discRows = shape.rows();
-    const ConstImageView padded = padWithEdgePixels(source, rows, radius, workspace, Slot::first);
-    const int paddedSamples = padded.width * kBytesPerPixel;
-    const int totalsPerRow = paddedSamples + kBytesPerPixel;
-    const int rowSamples = source.width * kBytesPerPixel;
+    const int paddedSamples = padded.width * channels;
+    const int totalsPerRow = paddedSamples + channels;
+    const int rowSamples = width * channels;
     std::uint16_t* ring =
         workspace.halfwords(Slot::first, static_cast<std::size_t>(totalsPerRow) * discRows).data();
     std::uint16_t* sums =
@@ -89,25 +111,50 @@ void discBlur(ConstImageView source, ImageView destination, RowRange rows,
     const auto totalsOf = [&](int paddedRow) {
         return ring + (paddedRow % discRows) * totalsPerRow;
     };
+    const auto paddedRowAt = [&](int paddedRow) {
+        return padded.first + paddedRow * padded.stride;
+    };
 
     for (int paddedRow = 0; paddedRow < discRows - 1; ++paddedRow) {
-        runningTotals(padded.row(paddedRow), paddedSamples, totalsOf(paddedRow));
+        runningTotals(paddedRowAt(paddedRow), paddedSamples, channels, totalsOf(paddedRow));
     }
     const float perPixel = 1.0f / static_cast<float>(shape.area);
-    for (int y = rows.first; y < rows.end; ++y) {
-        // Output row y covers padded rows p .. p + 2·radius; the last one is new.
-        const int p = y - rows.first;
-        runningTotals(padded.row(p + discRows - 1), paddedSamples, totalsOf(p + discRows - 1));
+    for (int p = 0; p < count; ++p) {
+        // Output row p covers padded rows p .. p + 2·radius; the last one is new.
+        runningTotals(paddedRowAt(p + discRows - 1), paddedSamples, channels,
+                      totalsOf(p + discRows - 1));
         std::fill_n(sums, rowSamples, std::uint16_t{0});
         for (int k = 0; k < discRows; ++k) {
             const int half = shape.halfWidth[static_cast<std::size_t>(k)];
             const std::uint16_t* totals = totalsOf(p + k);
             // Pixel x's segment spans padded pixels x + radius − half .. x + radius + half.
-            addSegments(totals + (radius + half + 1) * kBytesPerPixel,
-                        totals + (radius - half) * kBytesPerPixel, sums, rowSamples);
+            addSegments(totals + (radius + half + 1) * channels,
+                        totals + (radius - half) * channels, sums, rowSamples);
         }
-        means(sums, destination.row(y), perPixel, rowSamples);
+        means(sums, out + p * outStride, perPixel, rowSamples);
     }
+}
+
+}  // namespace
+
+void discBlur(ConstImageView source, ImageView destination, RowRange rows,
+              FilterWorkspace& workspace, double pixelScale) {
+    const Disc shape = disc(kRadius * std::min(pixelScale, 1.0));
+    const ConstImageView padded =
+        padWithEdgePixels(source, rows, shape.radius, workspace, Slot::first);
+    blurRows(shape, {padded.pixels, padded.strideBytes, padded.width}, destination.row(rows.first),
+             destination.strideBytes, source.width, kBytesPerPixel, rows.count(), workspace);
+}
+
+void discBlurPlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
+                    RowRange rows, FilterWorkspace& workspace) {
+    const Disc shape = disc(plane == kLumaPlane ? kRadius : kRadius / 2);
+    const auto index = static_cast<std::size_t>(plane);
+    const ConstPlaneView padded =
+        padWithEdgeSamples(source.planes[index], rows, shape.radius, workspace, Slot::first);
+    const PlaneView out = destination.planes[index];
+    blurRows(shape, {padded.samples, padded.strideBytes, padded.width}, out.row(rows.first),
+             out.strideBytes, out.width, 1, rows.count(), workspace);
 }
 
 }  // namespace imaging::kernels

@@ -21,6 +21,8 @@ void sharpenLuminancePlanes(const ConstPlanes420& source, const Planes420& desti
                             RowRange rows, FilterWorkspace& workspace);
 void boxBlurPlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
                    RowRange rows, FilterWorkspace& workspace);
+void discBlurPlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
+                    RowRange rows, FilterWorkspace& workspace);
 void gaussianBlurPlanes(const ConstPlanes420& source, const Planes420& destination, int plane,
                         RowRange rows, FilterWorkspace& workspace);
 // Along the rows as the picture is stored: right for pictures shown as stored or upside down.

@@ -236,13 +236,37 @@ void copy(QPainter& p, const QColor&) {
     p.drawPath(behind);
 }
 
+// A hooked arrow turning back to the left: half a loop over a line that ends in the head.
+void undo(QPainter& p, const QColor&) {
+    QPainterPath hook;
+    hook.moveTo(18, 26);
+    hook.lineTo(38, 26);
+    hook.cubicTo(58, 26, 58, 52, 38, 52);
+    hook.lineTo(26, 52);
+    p.drawPath(hook);
+    QPainterPath head;
+    head.moveTo(27, 15);
+    head.lineTo(16, 26);
+    head.lineTo(27, 37);
+    p.drawPath(head);
+}
+
+// The undo arrow, mirrored.
+void redo(QPainter& p, const QColor& color) {
+    p.save();
+    p.translate(side, 0);
+    p.scale(-1, 1);
+    undo(p, color);
+    p.restore();
+}
+
 const QHash<QString, Symbol>& symbols() {
     static const QHash<QString, Symbol> table{
         {"speed", speed},   {"filter", filter},   {"reverse", reverse}, {"trim", trim},
         {"music", music},   {"save", save},       {"back", back},       {"play", play},
         {"pause", pause},   {"close", close},     {"check", check},     {"share", share},
         {"camera", camera}, {"library", library}, {"mail", mail},       {"home", home},
-        {"folder", folder}, {"copy", copy},
+        {"folder", folder}, {"copy", copy},       {"undo", undo},       {"redo", redo},
     };
     return table;
 }

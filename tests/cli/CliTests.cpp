@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "support/CliRun.h"
 #include "support/ClipMaker.h"
@@ -132,4 +134,30 @@ TEST_F(CliTest, ReverseAndMergeWriteWhereTheyAreTold) {
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.err, "velora-cli: Cannot found audio in video!\n");
     EXPECT_FALSE(fs::exists(none));
+}
+
+// A bare output name is a file in the folder the command runs in, for every tool that writes.
+TEST_F(CliTest, EveryToolWritesABareOutputNameIntoTheCurrentFolder) {
+    velora::fixtures::ClipSpec shortClip;
+    shortClip.durationSeconds = 1.0;
+    clip(shortClip, "clip.mp4");
+    velora::fixtures::ClipSpec tone;
+    tone.withVideo = false;
+    clip(tone, "tone.m4a");
+    const std::vector<std::pair<std::string, std::string>> tools = {
+        {"speed", "speed 0.5 clip.mp4"},
+        {"reverse", "reverse clip.mp4"},
+        {"trim", "trim clip.mp4 --start 0.2 --end 0.8"},
+        {"filter", "filter Noir clip.mp4"},
+        {"curve", "curve clip.mp4 --preset slow-middle"},
+        {"music", "music clip.mp4 --track tone.m4a"},
+        {"merge", "merge clip.mp4 tone.m4a"},
+    };
+    for (const auto& [tool, words] : tools) {
+        const std::string name = tool + "-result.m4v";
+        CliRun result =
+            velora::clitesting::runCli(VELORA_CLI, scratch, words + " -o " + name, scratch.path());
+        EXPECT_EQ(result.status, 0) << tool << ": " << result.err;
+        EXPECT_TRUE(fs::exists(scratch.file(name))) << tool;
+    }
 }

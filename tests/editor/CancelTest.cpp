@@ -5,6 +5,7 @@
 #include "EditorHarness.h"
 #include "editor/FilterStripButton.h"
 #include "editor/Toast.h"
+#include "editor/curve/CurveTool.h"
 #include "operations/WorkingFiles.h"
 #include "support/ClipMaker.h"
 #include "ui/ProgressOverlay.h"
@@ -47,6 +48,15 @@ const LongTool tools[] = {
      [](EditorHarness& harness, const std::string&) {
          harness.editor->speedBtnAction(harness.editor->speedBtn);
          harness.speedButton(kQuarter)->click();
+     }},
+    {"Curve",
+     [](EditorHarness& harness, const std::string&) {
+         VideoEditController& editor = *harness.editor;
+         editor.speedBtnAction(editor.speedBtn);
+         if (!editor.findChild<curve::CurveTool*>()) {
+             harness.speedButton(curve::kCurveEntryTag)->click();
+         }
+         editor.findChild<QPushButton*>(QStringLiteral("curvePreview"))->click();
      }},
     {"Reverse",
      [](EditorHarness& harness, const std::string&) {

@@ -11,13 +11,18 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <filesystem>
+
 namespace velora::editor::testing {
 
 EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
     : preview(std::move(previewFactory)) {
-    // Working files and settings go to this test's own folders.
+    // Working files and settings go to this test's own folders; so do the temporary working
+    // files, whose fixed names two tests reversing clips at once would otherwise share.
     environment.set("XDG_DATA_HOME", scratch.file("data"));
     environment.set("XDG_CONFIG_HOME", scratch.file("config"));
+    std::filesystem::create_directories(scratch.file("tmp"));
+    environment.set("TMPDIR", scratch.file("tmp"));
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(

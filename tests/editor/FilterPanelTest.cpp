@@ -330,6 +330,8 @@ TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClip) {
     const Case cases[] = {
         {"Documents cannot be made",
          [&] {
+             // The editor made Documents at load (for its edit history): take it away first.
+             fs::remove_all(blocker);
              fs::create_directories(applicationDataDirectory());
              std::ofstream(blocker) << "not a folder";
          }},

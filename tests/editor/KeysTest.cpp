@@ -3,6 +3,7 @@
 // tool button reachable by Tab, with a name for screen readers.
 
 #include "EditorHarness.h"
+#include "editor/curve/CurveTool.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
@@ -88,6 +89,26 @@ TEST_F(KeysTest, EscapeClosesTheOpenPanelThenGoesBackAndCtrlSSaves) {
 
     press(Qt::Key_Escape);
     EXPECT_NE(harness.window.topViewController(), editor) << "back to the home screen";
+}
+
+TEST_F(KeysTest, EscapeClosesTheCurveViewWithoutApplyingItsRender) {
+    const QUrl original = editor->currentURL;
+    editor->speedBtnAction(editor->speedBtn);
+    harness.speedButton(curve::kCurveEntryTag)->click();
+    QPointer<curve::CurveTool> tool = editor->findChild<curve::CurveTool*>();
+    ASSERT_TRUE(tool && tool->isOpen());
+    editor->findChild<QPushButton*>(QStringLiteral("curvePreview"))->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 60000));
+    ASSERT_EQ(editor->previewContent(), VideoEditController::PreviewContent::speedRender);
+
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(!tool || !tool->isOpen()) << "the curve view is closed";
+    EXPECT_EQ(editor->openPanel(), Panel::none) << "and the speed panel under it";
+    EXPECT_EQ(editor->currentURL, original) << "nothing applied";
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+    EXPECT_EQ(harness.previewPlayer()->url(), original);
+    EXPECT_EQ(harness.window.topViewController(), editor) << "Escape did not also go back";
 }
 
 TEST_F(KeysTest, EveryToolButtonIsReachedByTabAndNamed) {

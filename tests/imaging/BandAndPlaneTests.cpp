@@ -233,8 +233,8 @@ TEST(FilterPlanes, PlanesGiveThePictureRgbaGives) {
             }
         }
     }
-    // Sharpen luminance, the box, Gaussian and motion blurs, noise reduction, invert, clamp.
-    EXPECT_EQ(planar, 7);
+    // Sharpen luminance, the box, disc, Gaussian and motion blurs, noise reduction, invert, clamp.
+    EXPECT_EQ(planar, 8);
     EXPECT_FALSE(filtersPlanes(FilterId::motionBlur, /*rowsAreTurned=*/true));
     EXPECT_FALSE(filtersPlanes(FilterId::medianFilter));
     Yuv420 out(yuv.width, yuv.height);

@@ -25,12 +25,14 @@ inline std::string slurp(const std::string& path) {
     return text.str();
 }
 
-// `arguments` is shell text: quote paths in it.
+// `arguments` is shell text: quote paths in it. The run starts in `workingFolder` when one is
+// given, so that relative paths in `arguments` are relative to it.
 inline CliRun runCli(const std::string& program, const fixtures::ScratchDir& scratch,
-                     const std::string& arguments) {
+                     const std::string& arguments, const std::string& workingFolder = {}) {
     const std::string out = scratch.file("stdout.txt");
     const std::string err = scratch.file("stderr.txt");
-    const std::string command = "XDG_DATA_HOME='" + scratch.file("data") + "' '" + program + "' " +
+    const std::string command = (workingFolder.empty() ? "" : "cd '" + workingFolder + "' && ") +
+                                "XDG_DATA_HOME='" + scratch.file("data") + "' '" + program + "' " +
                                 arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
