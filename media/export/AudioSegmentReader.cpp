@@ -34,9 +34,11 @@ bool AudioSegmentReader::configureResampler(const AVFrame* frame) {
         av_channel_layout_compare(&frame->ch_layout, &inputLayout_) == 0) {
         return true;
     }
-    AVChannelLayout outLayout;
+    // Zeroed first: av_channel_layout_copy uninits its destination, and a stack-garbage layout
+    // that looks custom would have its "map" (any pointer left on the stack) freed.
+    AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, format_.channels);
-    AVChannelLayout inLayout;
+    AVChannelLayout inLayout{};
     if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
     } else {

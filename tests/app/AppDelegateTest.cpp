@@ -10,6 +10,7 @@
 #include "result/RateShareController.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 
@@ -41,7 +42,7 @@ class AppDelegateTest : public ::testing::Test {
             .setValue(QStringLiteral("ratingServiceURL"), QString());
     }
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+        environment.set("XDG_DATA_HOME", scratch.file("data"));
         ui::setAnimationsInstant(true);
         clip = scratch.file("clip.mp4");
         fixtures::makeClip(clip, fixtures::ClipSpec{});
@@ -54,6 +55,7 @@ class AppDelegateTest : public ::testing::Test {
     }
     void TearDown() override { ui::setAnimationsInstant(false); }
 
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
     QString settingsPath = QString::fromStdString(scratch.file("Velora.conf"));
     AppDelegate delegate{std::make_unique<RecordingPreviewFactory>(), settingsPath};

@@ -10,6 +10,7 @@
 #include "platform/services/Settings.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressOverlay.h"
@@ -33,7 +34,7 @@ using editor::testing::RecordingPreviewFactory;
 class DropTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+        environment.set("XDG_DATA_HOME", scratch.file("data"));
         platform::Settings(settingsPath)
             .setPhotoLibraryAuthorization(platform::PhotoAuthorization::Denied);
         QSettings(settingsPath, QSettings::IniFormat)
@@ -86,6 +87,7 @@ class DropTest : public ::testing::Test {
         FAIL() << "no button " << buttonText;
     }
 
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
     QString settingsPath = QString::fromStdString(scratch.file("Velora.conf"));
     AppDelegate delegate{std::make_unique<RecordingPreviewFactory>(), settingsPath};

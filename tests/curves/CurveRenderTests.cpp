@@ -12,6 +12,7 @@
 #include "operations/curves/CurveRender.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 namespace velora::curves {
 namespace {
@@ -54,7 +55,8 @@ double centreOfEnergy(const fixtures::DecodedAudio& audio, double from, double t
 
 class CurveRenderTest : public ::testing::Test {
   protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1); }
+    void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 

@@ -187,12 +187,6 @@ class EditorCancelTest : public ::testing::TestWithParam<LongTool> {
 };
 
 TEST_P(EditorCancelTest, CancelLeavesTheClipAndThePreviewAsTheyWereAndNothingBehind) {
-    if (std::string(GetParam().name) == "Music") {
-        // Known fault: a music run started right after a cancelled one can crash in the sound
-        // reader of the export still winding down (about one run in five under load). Cancelling
-        // music is held by the operation-level and command-line cancel tests meanwhile.
-        GTEST_SKIP() << "music cancel then restart crashes intermittently; see the known fault";
-    }
     const QUrl original = editor->currentURL;
     for (CancelAt at : {CancelAt::start, CancelAt::middle, CancelAt::end}) {
         if (at == CancelAt::middle && !GetParam().hasMiddle) {

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace velora::editor::testing {
@@ -20,13 +19,10 @@ EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
     : preview(std::move(previewFactory)) {
     // Working files and settings go to this test's own folders; so do the temporary working
     // files, whose fixed names two tests reversing clips at once would otherwise share.
-    ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", scratch.file("config").c_str(), 1);
-    if (const char* tmp = std::getenv("TMPDIR")) {
-        savedTmpDir_ = tmp;
-    }
+    environment.set("XDG_DATA_HOME", scratch.file("data"));
+    environment.set("XDG_CONFIG_HOME", scratch.file("config"));
     std::filesystem::create_directories(scratch.file("tmp"));
-    ::setenv("TMPDIR", scratch.file("tmp").c_str(), 1);
+    environment.set("TMPDIR", scratch.file("tmp"));
     ui::setAnimationsInstant(true);
     screens.registerScreen(ui::ScreenId::VideoEditController, [this] {
         return std::make_unique<VideoEditController>(
@@ -55,11 +51,6 @@ EditorHarness::EditorHarness(std::unique_ptr<PreviewFactory> previewFactory)
 }
 
 EditorHarness::~EditorHarness() {
-    if (savedTmpDir_) {
-        ::setenv("TMPDIR", savedTmpDir_->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
     ui::setAnimationsInstant(false);
 }
 
@@ -85,8 +76,8 @@ std::string EditorHarness::makeSong(double frequencyHz) {
 QString EditorHarness::useOwnHome() {
     const QString home = QString::fromStdString(scratch.file("home"));
     QDir().mkpath(home + "/Music");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    environment.set("HOME", home.toStdString());
+    environment.set("XDG_CONFIG_HOME", (home + "/.config").toStdString());
     return home;
 }
 

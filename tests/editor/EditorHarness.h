@@ -7,6 +7,7 @@
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
@@ -14,7 +15,6 @@
 #include <QUrl>
 
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -65,15 +65,14 @@ class EditorHarness {
     std::shared_ptr<RecordingPlayer> previewPlayer() const;
     RecordingViewController& previewController() const;
 
+    // The working folders and home it sets, put back as they were when the harness goes.
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
     std::unique_ptr<PreviewFactory> preview;
     ui::ScreenRegistry screens;
     ui::MainWindow window;
     VideoEditController* editor = nullptr;
     ResultScreenDouble* result = nullptr;  // the latest result screen made
-
-  private:
-    std::optional<std::string> savedTmpDir_;  // TMPDIR before the harness set its own
 };
 
 // Duration in seconds of the first track of `type` in the movie at `url`; -1 when there is none.

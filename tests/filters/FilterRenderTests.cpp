@@ -17,6 +17,7 @@
 #include "operations/WorkingFiles.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 using namespace velora;
@@ -67,13 +68,14 @@ class FilterRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Working files go to this test's own data folder.
-        setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+        environment.set("XDG_DATA_HOME", scratch.file("data"));
     }
     std::string clip(const ClipSpec& spec, const std::string& name = "clip.mp4") {
         std::string path = scratch.file(name);
         fixtures::makeClip(path, spec);
         return path;
     }
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 

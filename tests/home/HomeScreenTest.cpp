@@ -15,6 +15,7 @@
 #include "platform/services/UrlOpener.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Animation.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
@@ -61,7 +62,7 @@ QByteArray digestOf(const QString& path) {
 class HomeScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", scratch_.file("data").c_str(), 1);
+        environment.set("XDG_DATA_HOME", scratch_.file("data"));
         velora::ui::setAnimationsInstant(true);
         screens_.registerScreen(velora::ui::ScreenId::VideoEditController, [this] {
             return std::make_unique<VideoEditController>(
@@ -110,6 +111,7 @@ class HomeScreenTest : public ::testing::Test {
         return file(name);
     }
 
+    velora::fixtures::ScopedEnvironment environment;
     velora::fixtures::ScratchDir scratch_;
     velora::editor::testing::RecordingPreviewFactory preview_;
     velora::ui::ScreenRegistry screens_;

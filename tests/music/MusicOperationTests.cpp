@@ -20,6 +20,7 @@
 #include "operations/WorkingFiles.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 using namespace velora;
@@ -115,7 +116,7 @@ void expectNoPartialFiles(const std::string& folder) {
 
 class MusicOperationTest : public ::testing::Test {
   protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1); }
+    void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
 
     std::string makeClip(const std::string& name, ClipSpec spec = {}) {
         spec.channels = 1;
@@ -130,6 +131,7 @@ class MusicOperationTest : public ::testing::Test {
         return path;
     }
 
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 

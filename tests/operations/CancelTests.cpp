@@ -20,6 +20,7 @@
 #include "operations/TrimClip.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 using namespace velora;
@@ -151,8 +152,8 @@ class CancelTest : public testing::TestWithParam<Operation> {
 
     void SetUp() override {
         // Working files and the private temporary folder in this test's own folders.
-        ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
-        ::setenv("TMPDIR", scratch.file("tmp").c_str(), 1);
+        environment.set("XDG_DATA_HOME", scratch.file("data"));
+        environment.set("TMPDIR", scratch.file("tmp"));
         fs::create_directories(scratch.file("tmp"));
     }
 
@@ -187,6 +188,7 @@ class CancelTest : public testing::TestWithParam<Operation> {
     }
 
     static fixtures::ScratchDir* inputs;
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 

@@ -13,6 +13,7 @@
 #include "operations/WorkingFiles.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -57,7 +58,8 @@ double trackEnd(const std::string& path, media::MediaType type) {
 
 class SmoothSpeedTest : public ::testing::Test {
   protected:
-    void SetUp() override { setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1); }
+    void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 

@@ -13,6 +13,7 @@
 #include "operations/WorkingFiles.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 using namespace velora;
@@ -52,8 +53,9 @@ class SpeedChangeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Working files go to this test's own data folder.
-        setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1);
+        environment.set("XDG_DATA_HOME", scratch.file("data"));
     }
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -27,7 +26,7 @@ class ReverseToolTest : public ::testing::Test {
     void SetUp() override {
         // The reversal's temporary working files go to this test's own folder.
         std::filesystem::create_directories(harness.scratch.file("tmp"));
-        ::setenv("TMPDIR", harness.scratch.file("tmp").c_str(), 1);
+        harness.environment.set("TMPDIR", harness.scratch.file("tmp"));
         clip = harness.makeClip("clip.mp4", 1.0);
         editor = harness.openEditor(clip);
         ASSERT_NE(editor, nullptr);

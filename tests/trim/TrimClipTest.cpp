@@ -6,11 +6,11 @@
 #include "operations/TrimClip.h"
 #include "operations/WorkingFiles.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -37,7 +37,7 @@ struct TrimRun {
 
 class TrimClipTest : public ::testing::Test {
   protected:
-    void SetUp() override { ::setenv("XDG_DATA_HOME", scratch.file("data").c_str(), 1); }
+    void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
 
     std::string clip(const std::string& name, int keyframeInterval = 45) {
         ClipSpec spec;
@@ -74,6 +74,7 @@ class TrimClipTest : public ::testing::Test {
         return run;
     }
 
+    fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
 
