@@ -344,12 +344,13 @@ void checkColour(const Source& source, const Tool& tool, const std::string& outp
     }
 }
 
-// Shown the way the clip is: turned, mirrored and as wide as it.
+// Shown the way the clip is: turned, mirrored and as wide as it (within 1 %: an odd side is
+// encoded one pixel longer).
 void checkShape(const Source& source, const std::string& output, Cell& cell) {
     const Shape shape = readShape(output);
     if (shape.clockwiseDegrees != source.shape.clockwiseDegrees ||
         shape.mirrored != source.shape.mirrored ||
-        std::abs(shape.displayAspect / source.shape.displayAspect - 1) > 0.02) {
+        std::abs(shape.displayAspect / source.shape.displayAspect - 1) > 0.01) {
         std::ostringstream text;
         text << std::setprecision(3) << "shown turned " << shape.clockwiseDegrees
              << (shape.mirrored ? " mirrored" : "") << " at " << shape.displayAspect
