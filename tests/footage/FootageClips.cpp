@@ -13,6 +13,7 @@
 #include "support/ClipReader.h"
 #include "support/FFmpegHandles.h"
 #include "support/FrameCode.h"
+#include "support/PictureConverter.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -44,7 +45,9 @@ void writeRawPictures(const std::string& path, int count, int width, int height)
     canvas->height = height;
     check(av_frame_get_buffer(canvas.get(), 0), "cannot allocate a picture");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::vector<char> chroma(static_cast<size_t>(width / 2));
+    // 4:2:0 chroma planes cover odd sides with a last half-used sample: (width + 1) / 2 of them.
+    const int chromaWidth = (width + 1) / 2;
+    std::vector<char> chroma(static_cast<size_t>(chromaWidth));
     for (int i = 0; i < count; ++i) {
         check(av_frame_make_writable(canvas.get()), "cannot write a picture");
         fixtures::paintFrame(*canvas, i, 0);
@@ -56,7 +59,7 @@ void writeRawPictures(const std::string& path, int count, int width, int height)
         for (int plane = 1; plane <= 2; ++plane) {
             for (int y = 0; y < height; y += 2) {
                 const uint8_t* row = canvas->data[plane] + y * canvas->linesize[plane];
-                for (int x = 0; x < width / 2; ++x) {
+                for (int x = 0; x < chromaWidth; ++x) {
                     chroma[static_cast<size_t>(x)] = static_cast<char>(row[2 * x]);
                 }
                 out.write(chroma.data(), static_cast<std::streamsize>(chroma.size()));
@@ -166,22 +169,16 @@ void decodePictures(OpenTrack& track, OnPicture onPicture) {
 }
 
 // The picture as RGB, the way a player shows it (its range and matrix applied).
-std::vector<uint8_t> toRgb(const AVFrame& frame) {
+const AVFrame& toRgb(fixtures::PictureConverter& converter, const AVFrame& frame) {
     const auto format = static_cast<AVPixelFormat>(frame.format);
-    fixtures::ScalerPtr scaler(sws_getContext(frame.width, frame.height, format, frame.width,
-                                              frame.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
-                                              nullptr, nullptr));
     const bool full = frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
                       format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
     const int* coefficients =
         sws_getCoefficients(frame.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
-    sws_setColorspaceDetails(scaler.get(), coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16,
-                             1 << 16);
-    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width * frame.height * 3));
-    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {frame.width * 3, 0, 0, 0};
-    sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
-    return rgb;
+    return converter.convert(frame, [&](SwsContext& scaler) {
+        sws_setColorspaceDetails(&scaler, coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                                 1 << 16);
+    });
 }
 
 }  // namespace
@@ -189,8 +186,7 @@ std::vector<uint8_t> toRgb(const AVFrame& frame) {
 std::vector<Picture> readPictures(const std::string& path) {
     OpenTrack track = openPictures(path);
     const AVRational base = track.input->streams[track.index]->time_base;
-    fixtures::ScalerPtr toLuma;
-    std::vector<uint8_t> luma;
+    fixtures::PictureConverter toLuma(AV_PIX_FMT_GRAY8);
     const AVStream& stream = *track.input->streams[track.index];
     const AVRational rate =
         stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
@@ -198,20 +194,14 @@ std::vector<Picture> readPictures(const std::string& path) {
     int64_t lastTicks = 0;
     std::vector<Picture> pictures;
     decodePictures(track, [&](const AVFrame& frame) {
-        toLuma.reset(sws_getCachedContext(
-            toLuma.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-            frame.width, frame.height, AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr));
-        luma.resize(static_cast<size_t>(frame.width * frame.height));
-        uint8_t* planes[4] = {luma.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {frame.width, 0, 0, 0};
-        sws_scale(toLuma.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        const AVFrame& luma = toLuma.convert(frame);
         int64_t ticks = frame.pts != AV_NOPTS_VALUE ? frame.pts : frame.best_effort_timestamp;
         if (ticks == AV_NOPTS_VALUE) {
             ticks = lastTicks + frameTicks;  // ffmpeg's way: after the picture before
         }
         lastTicks = ticks;
         pictures.push_back(
-            {fixtures::readFrameIndex(luma.data(), frame.width, frame.width, frame.height),
+            {fixtures::readFrameIndex(luma.data[0], luma.linesize[0], luma.width, luma.height),
              static_cast<double>(ticks) * av_q2d(base)});
         return true;
     });
@@ -271,12 +261,15 @@ TrackLengths readTrackLengths(const std::string& path) {
 PictureLevels readLevels(const std::string& path) {
     OpenTrack track = openPictures(path);
     PictureLevels levels;
+    fixtures::PictureConverter converter(AV_PIX_FMT_RGB24);
     decodePictures(track, [&](const AVFrame& frame) {
-        const std::vector<uint8_t> rgb = toRgb(frame);
+        const AVFrame& rgb = toRgb(converter, frame);
         // The green of the middle of the first and the last block of the code band.
         auto levelAt = [&](int block) {
             const int x = (2 * block + 1) * frame.width / (2 * fixtures::kCodeBlocks);
-            return rgb[static_cast<size_t>((frame.height / 2 * frame.width + x) * 3 + 1)] / 255.0;
+            return rgb.data[0][static_cast<ptrdiff_t>(frame.height / 2) * rgb.linesize[0] + x * 3 +
+                               1] /
+                   255.0;
         };
         levels = {levelAt(0), levelAt(fixtures::kCodeBlocks - 1)};
         return false;

@@ -91,6 +91,27 @@ FootageFile shortClip(const char* name, double seconds, double soundSeconds,
     return file;
 }
 
+// A second of pictures of an odd size, which 4:2:0 H.264 cannot hold: encoded as other programs
+// write such clips (4:4:4 H.264, MPEG-4 Part 2, Motion JPEG).
+FootageFile oddSizedClip(const char* name, int width, int height, const std::string& encoding) {
+    FootageFile file{name, kFfmpeg + kSine + encoding + " {output}"};
+    file.width = width;
+    file.height = height;
+    file.seconds = 1.0;
+    file.checksLengths = true;
+    return file;
+}
+
+const std::string kH264FourFourFour = "-pix_fmt yuv444p -c:v libx264 -preset veryfast -c:a aac";
+
+FootageFile oddSizedTurnedClip() {
+    FootageFile file = oddSizedClip("odd-size-turned-90.mp4", 157, 117, kH264FourFourFour);
+    file.afterwards = [](const std::string& path) {
+        setMp4DisplayMatrix(path, turnMatrix(90, false));
+    };
+    return file;
+}
+
 std::vector<FootageFile> footageFiles() {
     return {
         {"xvid-packed-bframes-ac3.avi",
@@ -160,6 +181,12 @@ std::vector<FootageFile> footageFiles() {
         turnedClip("mirrored-turned-90.mp4", turnMatrix(90, true)),
         shortClip("stretched-pixels.mp4", 1.0, 1.0, "-vf setsar=4/3"),
         shortClip("unaligned-size.mp4", 1.0, 1.0, "-vf scale=150:106,setsar=1"),
+        oddSizedClip("odd-size-h264-444.mp4", 157, 117, kH264FourFourFour),
+        oddSizedClip("odd-size-mpeg4-mp3.avi", 161, 91,
+                     "-c:v mpeg4 -q:v 3 -c:a libmp3lame -b:a 96k"),
+        oddSizedClip("odd-size-mjpeg-422.avi", 161, 91,
+                     "-pix_fmt yuvj422p -c:v mjpeg -q:v 3 -c:a pcm_s16le"),
+        oddSizedTurnedClip(),
         shortClip("one-picture.mp4", 0.04, 0.04),
         shortClip("blink.mp4", 0.4, 0.4),
         shortClip("sound-3s-longer.mp4", 1.0, 4.0),
@@ -277,14 +304,17 @@ void checkPictures(const Source& source, const Tool& tool, const std::vector<Pic
         cell.faults.push_back("pictures " + describe(got) + ", not " + describe(want));
         return;
     }
-    // Times: each picture where the clip shows it, scaled by the tool, within half a picture.
+    // Times: each picture where the clip shows it, scaled by the tool, within half a picture. A
+    // reversal keeps the clip's sequence of picture times and runs the pictures backwards through
+    // it, so an uneven rhythm (a picture held longer) stays where the clip has it.
+    const std::vector<Picture>& slots =
+        tool.pictures == Expect::reversed ? source.pictures : expected;
     const double tolerance = 0.5 * tool.timeScale *
                              (source.pictures.back().seconds - source.pictures.front().seconds) /
                              std::max<double>(1, static_cast<double>(source.pictures.size() - 1));
     for (size_t k = 1; k < result.size(); ++k) {
         const double step = result[k].seconds - result[0].seconds;
-        const double wantStep =
-            std::abs(expected[k].seconds - expected[0].seconds) * tool.timeScale;
+        const double wantStep = std::abs(slots[k].seconds - slots[0].seconds) * tool.timeScale;
         if (std::abs(step - wantStep) > tolerance) {
             cell.faults.push_back("picture " + std::to_string(got[k]) + " at " +
                                   std::to_string(step) + " s after the first, not " +
@@ -314,12 +344,13 @@ void checkColour(const Source& source, const Tool& tool, const std::string& outp
     }
 }
 
-// Shown the way the clip is: turned, mirrored and as wide as it.
+// Shown the way the clip is: turned, mirrored and as wide as it (within 1 %: an odd side is
+// encoded one pixel longer).
 void checkShape(const Source& source, const std::string& output, Cell& cell) {
     const Shape shape = readShape(output);
     if (shape.clockwiseDegrees != source.shape.clockwiseDegrees ||
         shape.mirrored != source.shape.mirrored ||
-        std::abs(shape.displayAspect / source.shape.displayAspect - 1) > 0.02) {
+        std::abs(shape.displayAspect / source.shape.displayAspect - 1) > 0.01) {
         std::ostringstream text;
         text << std::setprecision(3) << "shown turned " << shape.clockwiseDegrees
              << (shape.mirrored ? " mirrored" : "") << " at " << shape.displayAspect

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "FFmpegHandles.h"
+#include "PictureConverter.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -103,29 +104,13 @@ std::vector<DecodedFrame> readVideoFrames(const std::string& path, int videoTrac
     InputPtr input = openInput(path);
     AVStream& stream = findTrack(*input, AVMEDIA_TYPE_VIDEO, videoTrackOrdinal);
     CodecContextPtr decoder = openDecoder(stream);
-    ScalerPtr toLuma;
-    FramePtr luma = allocFrame();
+    PictureConverter toLuma(AV_PIX_FMT_GRAY8);
     std::vector<DecodedFrame> frames;
     decodeTrack(*input, stream, *decoder, [&](const AVFrame& frame) {
         // Any decoded format (10-bit, 4:4:4, ...) becomes 8-bit luma for the code reader.
-        toLuma.reset(sws_getCachedContext(
-            toLuma.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-            frame.width, frame.height, AV_PIX_FMT_GRAY8, SWS_POINT, nullptr, nullptr, nullptr));
-        if (!toLuma) {
-            throw std::runtime_error("cannot convert decoded pictures to luma");
-        }
-        if (luma->width != frame.width || luma->height != frame.height) {
-            av_frame_unref(luma.get());
-            luma->format = AV_PIX_FMT_GRAY8;
-            luma->width = frame.width;
-            luma->height = frame.height;
-            check(av_frame_get_buffer(luma.get(), 0), "cannot allocate a picture");
-        }
-        sws_scale(toLuma.get(), frame.data, frame.linesize, 0, frame.height, luma->data,
-                  luma->linesize);
-        frames.push_back(
-            {secondsOf(frame.best_effort_timestamp, stream.time_base),
-             readFrameIndex(luma->data[0], luma->linesize[0], luma->width, luma->height)});
+        const AVFrame& luma = toLuma.convert(frame);
+        frames.push_back({secondsOf(frame.best_effort_timestamp, stream.time_base),
+                          readFrameIndex(luma.data[0], luma.linesize[0], luma.width, luma.height)});
     });
     return frames;
 }
