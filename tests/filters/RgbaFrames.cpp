@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "media/Asset.h"
@@ -13,7 +14,10 @@
 
 namespace velora::test {
 
-std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
+namespace {
+
+// A decoder of the clip's first picture track; throws with the reason when there is none.
+std::unique_ptr<media::StreamDecoder> openFirstPicture(const std::string& path) {
     media::MediaError error;
     auto asset = media::Asset::open(path, &error);
     if (!asset) {
@@ -27,6 +31,13 @@ std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
     if (!decoder) {
         throw std::runtime_error(error.localizedDescription);
     }
+    return decoder;
+}
+
+}  // namespace
+
+std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
+    std::unique_ptr<media::StreamDecoder> decoder = openFirstPicture(path);
     std::vector<imaging::Image> frames;
     media::SwsPtr scaler;
     while (std::optional<media::DecodedFrame> decoded = decoder->next()) {
@@ -79,19 +90,7 @@ imaging::ConstPlanes420 Yuv420Frame::constView() const {
 }
 
 std::vector<Yuv420Frame> readYuv420Frames(const std::string& path) {
-    media::MediaError error;
-    auto asset = media::Asset::open(path, &error);
-    if (!asset) {
-        throw std::runtime_error(error.localizedDescription);
-    }
-    auto pictures = asset->tracksWithMediaType(media::MediaType::video);
-    if (pictures.empty()) {
-        throw std::runtime_error(path + " has no picture");
-    }
-    auto decoder = media::StreamDecoder::open(path, pictures.front().streamIndex, &error);
-    if (!decoder) {
-        throw std::runtime_error(error.localizedDescription);
-    }
+    std::unique_ptr<media::StreamDecoder> decoder = openFirstPicture(path);
     std::vector<Yuv420Frame> frames;
     while (std::optional<media::DecodedFrame> decoded = decoder->next()) {
         const AVFrame* frame = decoded->frame.get();
