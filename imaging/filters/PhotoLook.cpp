@@ -3,10 +3,49 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Luma.h"
 #include "imaging/filters/PixelLoop.h"
 
 namespace imaging::kernels {
+namespace {
+
+// The saturation step alone is plain arithmetic on every pixel, which the compiler spreads over
+// the vector unit; the tone curves' table look-ups cannot go there, so they come after.
+// Saturation in 1/256 steps; luma in 1/256 steps keeps the grey axis exact.
+VELORA_HOT_LOOP void saturateRun(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                                 int pixels, int saturation256) {
+    // (y·256 + s·(c·256 − y) + 2¹⁵) >> 16 for each channel c, with the part shared by the
+    // three channels worked out once.
+    const int keep = 256 - saturation256;
+    const int push = saturation256 * 256;
+    for (int x = 0; x < pixels; ++x) {
+        const int r = in[x * kBytesPerPixel];
+        const int g = in[x * kBytesPerPixel + 1];
+        const int b = in[x * kBytesPerPixel + 2];
+        const int grey = (kLumaRed256 * r + kLumaGreen256 * g + kLumaBlue256 * b) * keep + 32768;
+        out[x * kBytesPerPixel] =
+            static_cast<std::uint8_t>(std::clamp((grey + push * r) >> 16, 0, 255));
+        out[x * kBytesPerPixel + 1] =
+            static_cast<std::uint8_t>(std::clamp((grey + push * g) >> 16, 0, 255));
+        out[x * kBytesPerPixel + 2] =
+            static_cast<std::uint8_t>(std::clamp((grey + push * b) >> 16, 0, 255));
+        out[x * kBytesPerPixel + 3] = in[x * kBytesPerPixel + 3];
+    }
+}
+
+void toneRun(const PhotoLook& look, const std::uint8_t* saturated, std::uint8_t* out, int pixels) {
+    for (int x = 0; x < pixels; ++x) {
+        const std::uint8_t* in = saturated + x * kBytesPerPixel;
+        std::uint8_t* pixel = out + x * kBytesPerPixel;
+        pixel[0] = look.red[in[0]];
+        pixel[1] = look.green[in[1]];
+        pixel[2] = look.blue[in[2]];
+        pixel[3] = in[3];
+    }
+}
+
+}  // namespace
 
 PhotoLook neutralLook(double saturation, const ToneTable& curve) {
     return {saturation, curve, curve, curve};
@@ -14,24 +53,15 @@ PhotoLook neutralLook(double saturation, const ToneTable& curve) {
 
 void applyPhotoLook(const PhotoLook& look, ConstImageView source, ImageView destination,
                     RowRange rows) {
-    // Saturation in 1/256 steps; luma in 1/256 steps keeps the grey axis exact.
     const int saturation256 = static_cast<int>(std::lround(look.saturation * 256.0));
-    forEachPixel(source, destination, rows,
-                 [&](const std::uint8_t* in, std::uint8_t* out, int, int) {
-                     const int y256 = luma256(in);
-                     const auto saturate = [&](int channel) {
-                         const int value =
-                             (y256 * 256 + saturation256 * (channel * 256 - y256) + 32768) >> 16;
-                         return static_cast<std::size_t>(std::clamp(value, 0, 255));
-                     };
-                     const std::uint8_t r = look.red[saturate(in[0])];
-                     const std::uint8_t g = look.green[saturate(in[1])];
-                     const std::uint8_t b = look.blue[saturate(in[2])];
-                     out[0] = r;
-                     out[1] = g;
-                     out[2] = b;
-                     out[3] = in[3];
-                 });
+    forEachRun(
+        source, destination, rows,
+        [&](const std::uint8_t* in, std::uint8_t* saturated, int pixels) {
+            saturateRun(in, saturated, pixels, saturation256);
+        },
+        [&](const std::uint8_t* saturated, std::uint8_t* out, int pixels) {
+            toneRun(look, saturated, out, pixels);
+        });
 }
 
 }  // namespace imaging::kernels

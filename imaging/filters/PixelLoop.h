@@ -3,6 +3,7 @@
 // `perPixel(const uint8_t* in, uint8_t* out, int x, int y)` for every pixel of `rows`, top to
 // bottom.
 // `in` and `out` may be the same pixel.
+#include <algorithm>
 #include <cstdint>
 
 #include "imaging/Image.h"
@@ -17,6 +18,25 @@ void forEachPixel(ConstImageView source, ImageView destination, RowRange rows,
         std::uint8_t* out = destination.row(y);
         for (int x = 0; x < source.width; ++x) {
             perPixel(in + x * kBytesPerPixel, out + x * kBytesPerPixel, x, y);
+        }
+    }
+}
+
+// For the filters whose per-pixel arithmetic the compiler spreads over the vector unit: each row
+// goes through in short runs by way of a scratch run, which overlaps nothing (a picture filtered in
+// place included), as the vectoriser needs. `step(in, scratch, pixels)` fills the scratch run from
+// the source, `finish(scratch, out, pixels)` writes it to the destination.
+inline constexpr int kRunPixels = 256;
+
+template <typename Step, typename Finish>
+void forEachRun(ConstImageView source, ImageView destination, RowRange rows, Step&& step,
+                Finish&& finish) {
+    alignas(32) std::uint8_t scratch[kRunPixels * kBytesPerPixel];
+    for (int y = rows.first; y < rows.end; ++y) {
+        for (int x = 0; x < source.width; x += kRunPixels) {
+            const int pixels = std::min(kRunPixels, source.width - x);
+            step(source.row(y) + x * kBytesPerPixel, scratch, pixels);
+            finish(scratch, destination.row(y) + x * kBytesPerPixel, pixels);
         }
     }
 }

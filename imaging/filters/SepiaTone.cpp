@@ -2,7 +2,9 @@
 // matrix on the encoded values (grey g becomes roughly 1.35 g, 1.20 g, 0.94 g: a warm brown with
 // red above green above blue). Alpha passes through.
 #include <algorithm>
+#include <cstring>
 
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PixelLoop.h"
 
@@ -12,22 +14,31 @@ namespace {
 // The matrix rows (0.393 0.769 0.189; 0.349 0.686 0.168; 0.272 0.534 0.131) in 1/1024 steps.
 constexpr int kMatrix1024[3][3] = {{402, 787, 194}, {357, 702, 172}, {279, 547, 134}};
 
+int toned(const int (&row)[3], int r, int g, int b) {
+    return std::min((row[0] * r + row[1] * g + row[2] * b + 512) >> 10, 255);
+}
+
+// Plain arithmetic on every pixel, which the compiler spreads over the vector unit.
+VELORA_HOT_LOOP void sepiaRun(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                              int pixels) {
+    for (int x = 0; x < pixels; ++x) {
+        const int r = in[x * kBytesPerPixel];
+        const int g = in[x * kBytesPerPixel + 1];
+        const int b = in[x * kBytesPerPixel + 2];
+        out[x * kBytesPerPixel] = static_cast<std::uint8_t>(toned(kMatrix1024[0], r, g, b));
+        out[x * kBytesPerPixel + 1] = static_cast<std::uint8_t>(toned(kMatrix1024[1], r, g, b));
+        out[x * kBytesPerPixel + 2] = static_cast<std::uint8_t>(toned(kMatrix1024[2], r, g, b));
+        out[x * kBytesPerPixel + 3] = in[x * kBytesPerPixel + 3];
+    }
+}
+
 }  // namespace
 
 void sepiaTone(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
-    forEachPixel(
-        source, destination, rows, [](const std::uint8_t* in, std::uint8_t* out, int, int) {
-            const int r = in[0];
-            const int g = in[1];
-            const int b = in[2];
-            for (int c = 0; c < 3; ++c) {
-                const int value =
-                    (kMatrix1024[c][0] * r + kMatrix1024[c][1] * g + kMatrix1024[c][2] * b + 512) >>
-                    10;
-                out[c] = static_cast<std::uint8_t>(std::min(value, 255));
-            }
-            out[3] = in[3];
-        });
+    forEachRun(source, destination, rows, sepiaRun,
+               [](const std::uint8_t* toned, std::uint8_t* out, int pixels) {
+                   std::memcpy(out, toned, static_cast<std::size_t>(pixels) * kBytesPerPixel);
+               });
 }
 
 }  // namespace imaging::kernels
