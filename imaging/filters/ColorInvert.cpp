@@ -3,10 +3,21 @@
 // (128): the same picture, as the map from RGB to YUV is linear.
 #include <algorithm>
 
+#include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
+namespace {
+
+VELORA_HOT_LOOP void mirrorSamples(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                                   int count, int mirror) {
+    for (int x = 0; x < count; ++x) {
+        out[x] = static_cast<std::uint8_t>(std::clamp(mirror - in[x], 0, 255));
+    }
+}
+
+}  // namespace
 
 void colorInvert(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&) {
     const int rowBytes = source.width * kBytesPerPixel;
@@ -29,11 +40,7 @@ void colorInvertPlanes(const ConstPlanes420& source, const Planes420& destinatio
     const ConstPlaneView in = source.planes[static_cast<std::size_t>(plane)];
     const PlaneView out = destination.planes[static_cast<std::size_t>(plane)];
     for (int y = rows.first; y < rows.end; ++y) {
-        const std::uint8_t* from = in.row(y);
-        std::uint8_t* to = out.row(y);
-        for (int x = 0; x < in.width; ++x) {
-            to[x] = static_cast<std::uint8_t>(std::clamp(mirror - from[x], 0, 255));
-        }
+        mirrorSamples(in.row(y), out.row(y), in.width, mirror);
     }
 }
 
