@@ -40,6 +40,7 @@ std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
     std::unique_ptr<media::StreamDecoder> decoder = openFirstPicture(path);
     std::vector<imaging::Image> frames;
     media::SwsPtr scaler;
+    media::FramePtr converted;
     while (std::optional<media::DecodedFrame> decoded = decoder->next()) {
         const AVFrame* frame = decoded->frame.get();
         scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
@@ -51,10 +52,25 @@ std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
             scaler.get(), media::YuvEnd::source,
             media::swsColourMatrix(frame->colorspace, frame->height),
             media::isFullRange(frame->color_range, static_cast<AVPixelFormat>(frame->format)));
+        // swscale's vector code writes whole blocks: it converts into a padded frame, whose
+        // rows are then copied out, never straight into an image of exactly the picture's size.
+        if (!converted || converted->width != frame->width || converted->height != frame->height) {
+            converted = media::makeFrame();
+            converted->format = AV_PIX_FMT_RGBA;
+            converted->width = frame->width;
+            converted->height = frame->height;
+            if (av_frame_get_buffer(converted.get(), 0) < 0) {
+                throw std::runtime_error("cannot allocate an RGBA picture");
+            }
+        }
+        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, converted->data,
+                  converted->linesize);
         imaging::Image rgba(frame->width, frame->height);
-        uint8_t* planes[4] = {rgba.row(0), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(rgba.strideBytes()), 0, 0, 0};
-        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+        for (int y = 0; y < frame->height; ++y) {
+            std::memcpy(rgba.row(y),
+                        converted->data[0] + std::ptrdiff_t{y} * converted->linesize[0],
+                        static_cast<size_t>(rgba.strideBytes()));
+        }
         frames.push_back(std::move(rgba));
     }
     if (decoder->error()) {
