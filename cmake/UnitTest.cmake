@@ -6,6 +6,10 @@
 # test starts threads of ours or hands work across them: the ThreadSanitizer configuration runs
 # those.
 include(GoogleTest)
+# Every test binary keeps the user's configuration and data folders under the build's test folder
+# when ctest runs it (tests/support/TestHome.cpp); an object library, so the linker keeps it.
+add_library(velora_test_home OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestHome.cpp)
+target_link_libraries(velora_test_home PRIVATE velora_warnings velora_test_code)
 function(add_unit_test name)
     cmake_parse_arguments(T "" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -13,7 +17,7 @@ function(add_unit_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock velora_warnings
-                          velora_test_code)
+                          velora_test_code velora_test_home)
     set(labels)
     if(T_LABEL)
         set(labels LABELS ${T_LABEL})

@@ -33,7 +33,9 @@ class SoundDeviceEnvironment : public ::testing::Environment {
   private:
     std::string environment() const {
         std::string folder = runtime_.path().toStdString();
-        return "XDG_RUNTIME_DIR='" + folder + "' HOME='" + folder + "'";
+        // Each server keeps its configuration (cookie, runtime link) in its own folder too.
+        return "XDG_RUNTIME_DIR='" + folder + "' HOME='" + folder + "' XDG_CONFIG_HOME='" + folder +
+               "/config'";
     }
 
     void startServer() {
