@@ -11,6 +11,7 @@
 #include "media/Asset.h"
 #include "media/ColourMatrix.h"
 #include "media/StreamDecoder.h"
+#include "support/PictureConverter.h"
 
 namespace velora::test {
 
@@ -39,36 +40,21 @@ std::unique_ptr<media::StreamDecoder> openFirstPicture(const std::string& path) 
 std::vector<imaging::Image> readRgbaFrames(const std::string& path) {
     std::unique_ptr<media::StreamDecoder> decoder = openFirstPicture(path);
     std::vector<imaging::Image> frames;
-    media::SwsPtr scaler;
-    media::FramePtr converted;
+    // Into FFmpeg-allocated rows first: swscale's vector code writes past rows of exactly the
+    // picture's width.
+    fixtures::PictureConverter toRgba(AV_PIX_FMT_RGBA, SWS_BICUBIC);
     while (std::optional<media::DecodedFrame> decoded = decoder->next()) {
         const AVFrame* frame = decoded->frame.get();
-        scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                          static_cast<AVPixelFormat>(frame->format), frame->width,
-                                          frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr,
-                                          nullptr, nullptr));
         // The colours a player shows: the matrix and range the picture's tags give.
-        media::setYuvSide(
-            scaler.get(), media::YuvEnd::source,
-            media::swsColourMatrix(frame->colorspace, frame->height),
-            media::isFullRange(frame->color_range, static_cast<AVPixelFormat>(frame->format)));
-        // swscale's vector code writes whole blocks: it converts into a padded frame, whose
-        // rows are then copied out, never straight into an image of exactly the picture's size.
-        if (!converted || converted->width != frame->width || converted->height != frame->height) {
-            converted = media::makeFrame();
-            converted->format = AV_PIX_FMT_RGBA;
-            converted->width = frame->width;
-            converted->height = frame->height;
-            if (av_frame_get_buffer(converted.get(), 0) < 0) {
-                throw std::runtime_error("cannot allocate an RGBA picture");
-            }
-        }
-        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, converted->data,
-                  converted->linesize);
+        const AVFrame& converted = toRgba.convert(*frame, [frame](SwsContext& scaler) {
+            media::setYuvSide(
+                &scaler, media::YuvEnd::source,
+                media::swsColourMatrix(frame->colorspace, frame->height),
+                media::isFullRange(frame->color_range, static_cast<AVPixelFormat>(frame->format)));
+        });
         imaging::Image rgba(frame->width, frame->height);
         for (int y = 0; y < frame->height; ++y) {
-            std::memcpy(rgba.row(y),
-                        converted->data[0] + std::ptrdiff_t{y} * converted->linesize[0],
+            std::memcpy(rgba.row(y), converted.data[0] + std::ptrdiff_t{y} * converted.linesize[0],
                         static_cast<size_t>(rgba.strideBytes()));
         }
         frames.push_back(std::move(rgba));

@@ -4,14 +4,14 @@
 
 namespace velora::fixtures {
 
-PictureConverter::PictureConverter(AVPixelFormat target)
-    : target_(target), converted_(allocFrame()) {}
+PictureConverter::PictureConverter(AVPixelFormat target, int scaling)
+    : target_(target), scaling_(scaling), converted_(allocFrame()) {}
 
 const AVFrame& PictureConverter::convert(const AVFrame& picture,
                                          const std::function<void(SwsContext&)>& setUp) {
     scaler_.reset(sws_getCachedContext(scaler_.release(), picture.width, picture.height,
                                        static_cast<AVPixelFormat>(picture.format), picture.width,
-                                       picture.height, target_, SWS_POINT, nullptr, nullptr,
+                                       picture.height, target_, scaling_, nullptr, nullptr,
                                        nullptr));
     if (!scaler_) {
         throw std::runtime_error("cannot convert decoded pictures for reading");

@@ -10,7 +10,9 @@ namespace velora::fixtures {
 
 class PictureConverter {
   public:
-    explicit PictureConverter(AVPixelFormat target);
+    // `scaling`: swscale's flags (nearest sample by default; a reader that wants the colours a
+    // player shows passes SWS_BICUBIC).
+    explicit PictureConverter(AVPixelFormat target, int scaling = SWS_POINT);
 
     // `picture` in the target format, valid until the next call. The result's planes come from
     // av_frame_get_buffer (rows padded and aligned, chroma rounded up), because swscale's vector
@@ -21,6 +23,7 @@ class PictureConverter {
 
   private:
     AVPixelFormat target_;
+    int scaling_;
     ScalerPtr scaler_;
     FramePtr converted_;
 };
