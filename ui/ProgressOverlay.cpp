@@ -132,6 +132,13 @@ QAbstractButton* ProgressOverlay::cancelButton() const {
     return view_->cancelButton();
 }
 
+std::optional<float> ProgressOverlay::workProgress() const {
+    if (!shown_ || !work_.progress) {
+        return std::nullopt;
+    }
+    return std::clamp(work_.progress(), 0.0f, 1.0f);
+}
+
 void ProgressOverlay::pollProgress() {
     if (!work_.progress) {
         return;

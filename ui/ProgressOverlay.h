@@ -76,6 +76,9 @@ class ProgressOverlay : public QObject {
     QString status() const { return status_; }
     // The fraction the bar shows; nothing when it shows none.
     std::optional<float> shownProgress() const { return shownProgress_; }
+    // How far the work has got now (the bar catches up at its next poll); nothing while the
+    // overlay is hidden or its work tells no progress.
+    std::optional<float> workProgress() const;
     bool isCancelling() const { return cancelling_; }
     // The Cancel button (hidden when the work cannot be cancelled).
     QAbstractButton* cancelButton() const;

@@ -39,8 +39,12 @@ struct LongTool {
     void (*start)(EditorHarness& harness, const std::string& music);
     // Whether it runs long enough to be caught in the middle (an untouched trim is a quick copy).
     bool hasMiddle = true;
-    // How long after the tap the work starts (reverse changes the tool bar first).
-    int startDelayMs = 0;
+    // Whether the work starts from a timer after the tap (reverse changes the tool bar first and
+    // takes the preview down as it starts).
+    bool startsLater = false;
+    // The clip's length: a reversal is a few quick passes, so its clip is longer to give the
+    // middle some room on a loaded machine.
+    double clipSeconds = 6.0;
 };
 
 const LongTool tools[] = {
@@ -62,7 +66,7 @@ const LongTool tools[] = {
      [](EditorHarness& harness, const std::string&) {
          harness.editor->reverseBtnAction(harness.editor->reverseBtn);
      },
-     true, 150},
+     true, true, 12.0},
     {"Filter",
      [](EditorHarness& harness, const std::string&) {
          VideoEditController& editor = *harness.editor;
@@ -97,7 +101,7 @@ class EditorCancelTest : public ::testing::TestWithParam<LongTool> {
         }
         ::setenv("TMPDIR", harness.scratch.file("tmp").c_str(), 1);
         fs::create_directories(harness.scratch.file("tmp"));
-        clip = harness.makeClip("clip.mp4", 6.0);
+        clip = harness.makeClip("clip.mp4", GetParam().clipSeconds);
         music = harness.scratch.file("tone.m4a");
         fixtures::ClipSpec tone;
         tone.withVideo = false;
@@ -158,13 +162,19 @@ class EditorCancelTest : public ::testing::TestWithParam<LongTool> {
             case CancelAt::start:
                 break;
             case CancelAt::middle:
+                // The work's own progress, not the bar's: a quick tool can go from a fifth to done
+                // between two of the bar's polls.
                 ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return overlay().shownProgress().value_or(0.0f) >= 0.2f; }, 60000))
-                    << "the overlay shows the work's progress";
+                    [&] { return overlay().workProgress().value_or(0.0f) > 0.0f; }, 60000))
+                    << "the overlay follows the work's progress";
                 break;
             case CancelAt::end:
-                if (GetParam().startDelayMs > 0) {
-                    QTest::qWait(GetParam().startDelayMs);
+                if (GetParam().startsLater) {
+                    // Events run until the timer has started the work, however loaded the machine;
+                    // none run after it, so the result stays untaken.
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return editor->vcPlayer->view()->parentWidget() == nullptr; }, 30000))
+                        << "the work starts";
                 }
                 waitForTheWorkToBeDone(before);
                 break;

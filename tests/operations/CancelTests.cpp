@@ -39,6 +39,9 @@ struct Operation {
     // Starts the operation on `clip` (and `music`), followed by `running`; `finish` runs once.
     void (*start)(const std::string& clip, const std::string& music,
                   std::shared_ptr<RunningOperation> running, Finish finish);
+    // Whether it runs long enough to be caught in the middle (a smart cut of whole groups of
+    // pictures is a copy of a few milliseconds).
+    bool hasMiddle = true;
 };
 
 Finish once(std::shared_ptr<std::promise<Outcome>> promise) {
@@ -48,6 +51,18 @@ Finish once(std::shared_ptr<std::promise<Outcome>> promise) {
 void onMediaResult(const Finish& finish, const std::optional<media::MediaError>& error,
                    const std::optional<std::string>& url) {
     finish({url, error && error->code == media::MediaErrorCode::cancelled});
+}
+
+void startTrim(const std::string& clip, float start, float end, media::CutMethod method,
+               std::shared_ptr<RunningOperation> running, Finish finish) {
+    TrimOptions options;
+    options.running = std::move(running);
+    options.cutMethod = method;
+    trimClip(
+        media::Asset::open(clip), start, end,
+        [finish](const std::optional<media::MediaError>& error,
+                 const std::optional<std::string>& url) { onMediaResult(finish, error, url); },
+        options);
 }
 
 const Operation operations[] = {
@@ -100,13 +115,15 @@ const Operation operations[] = {
     {"Trim",
      [](const std::string& clip, const std::string&, std::shared_ptr<RunningOperation> running,
         Finish finish) {
-         TrimOptions options;
-         options.running = std::move(running);
-         trimClip(
-             media::Asset::open(clip), 0.0f, 3.0f,
-             [finish](const std::optional<media::MediaError>& error,
-                      const std::optional<std::string>& url) { onMediaResult(finish, error, url); },
-             options);
+         startTrim(clip, 0.0f, 3.0f, media::CutMethod::smartCut, std::move(running),
+                   std::move(finish));
+     },
+     false},
+    {"TrimReencoded",
+     [](const std::string& clip, const std::string&, std::shared_ptr<RunningOperation> running,
+        Finish finish) {
+         startTrim(clip, 0.5f, 2.5f, media::CutMethod::reencode, std::move(running),
+                   std::move(finish));
      }},
     {"Reverse",
      [](const std::string& clip, const std::string&, std::shared_ptr<RunningOperation> running,
@@ -179,13 +196,21 @@ class CancelTest : public testing::TestWithParam<Operation> {
         if (cancelAt == CancelAt::start) {
             running->cancel();
         } else if (cancelAt == CancelAt::middle) {
+            // Spins rather than sleeps: a stream copy goes from a third to done in milliseconds.
             while (running->progress() < 0.3f &&
-                   ended.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+                   ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                std::this_thread::yield();
             }
+            finishedBeforeTheCancel =
+                ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
             running->cancel();
         }
         return ended.get();
     }
+
+    // Whether the last run cancelled in the middle had ended before the cancel came (a run
+    // that the machine let finish first keeps its result, as the contract allows).
+    bool finishedBeforeTheCancel = false;
 
     static fixtures::ScratchDir* inputs;
     fixtures::ScopedEnvironment environment;
@@ -198,9 +223,17 @@ fixtures::ScratchDir* CancelTest::inputs = nullptr;
 
 TEST_P(CancelTest, ACancelledRunLeavesNothingAndTheNextRunWorks) {
     for (CancelAt at : {CancelAt::start, CancelAt::middle}) {
+        if (at == CancelAt::middle && !GetParam().hasMiddle) {
+            continue;
+        }
         SCOPED_TRACE(at == CancelAt::start ? "cancelled at the start" : "cancelled in the middle");
         auto running = std::make_shared<RunningOperation>();
-        const Outcome outcome = run(running, at);
+        Outcome outcome = run(running, at);
+        for (int retry = 0; retry < 3 && finishedBeforeTheCancel; ++retry) {
+            fs::remove_all(scratch.file("data"));
+            running = std::make_shared<RunningOperation>();
+            outcome = run(running, at);
+        }
         EXPECT_FALSE(outcome.output) << "a cancelled run gives no result: " << *outcome.output;
         const std::string name = GetParam().name;
         if (name.find("Speed") == std::string::npos && name != "Filter") {

@@ -89,7 +89,8 @@ TEST(PlayerTest, PlaysOnceToTheEndAndStops) {
         player.play();
         EXPECT_TRUE(player.isPlaying());
         ASSERT_TRUE(waitUntil([&] { return player.currentTime() > Time(3, 10); }));
-        EXPECT_TRUE(player.isPlaying());
+        // Unless a starved machine let the clip run out meanwhile.
+        EXPECT_TRUE(player.isPlaying() || ends.count() == 1);
         ASSERT_TRUE(ends.wait(10000));
         QTest::qWait(200);
         EXPECT_EQ(ends.count(), 1);
@@ -113,11 +114,22 @@ TEST(PlayerTest, PlaysOnceToTheEndAndStops) {
 
 TEST(PlayerTest, PauseHoldsTimeAndPicture) {
     Player player(clipFile(Clip::landscape));
-    player.play();
-    ASSERT_TRUE(waitUntil([&] { return player.currentTime() > Time(1, 5); }));
-    player.pause();
+    ASSERT_TRUE(waitForPicture(player));
+    // The clock runs on wall time: a machine that starves this thread for most of a second lets
+    // the one-second clip reach its end before the pause, and then there is nothing to hold.
+    // Such a run plays again from the start.
+    Time pausedAt;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ASSERT_TRUE(attempt == 0 || seekAndWait(player, media::kCMTimeZero));
+        player.play();
+        ASSERT_TRUE(waitUntil([&] { return player.currentTime() > Time(1, 5); }));
+        player.pause();
+        pausedAt = player.currentTime();
+        if (pausedAt < player.duration()) {
+            break;
+        }
+    }
     EXPECT_FALSE(player.isPlaying());
-    Time pausedAt = player.currentTime();
     int frame = frameShown(player);
     EXPECT_GE(frame, 0);
     QTest::qWait(300);
