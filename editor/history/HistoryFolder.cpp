@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 #include <vector>
 
@@ -34,6 +37,29 @@ bool isRunning(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+// The folder at `path`, opened (not through a link) and locked for this process alone; -1 when
+// another holds it or it cannot be opened.
+int openLocked(const fs::path& path) {
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        return -1;
+    }
+    if (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// A folder last changed this long ago whose lock is free is abandoned even while a process of its
+// id runs: its maker locks it straight after making it.
+constexpr int kLockGraceSeconds = 10;
+
+bool isOlderThanTheGrace(int folder) {
+    struct stat status {};
+    return ::fstat(folder, &status) == 0 && ::time(nullptr) - status.st_mtime > kLockGraceSeconds;
+}
+
 }  // namespace
 
 HistoryFolder::HistoryFolder(const fs::path& root) {
@@ -45,6 +71,7 @@ HistoryFolder::HistoryFolder(const fs::path& root) {
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) != nullptr) {
         path_ = buffer.data();
+        lock_ = openLocked(path_);
     }
 }
 
@@ -52,6 +79,9 @@ HistoryFolder::~HistoryFolder() {
     if (!path_.empty()) {
         std::error_code code;
         fs::remove_all(path_, code);
+    }
+    if (lock_ >= 0) {
+        ::close(lock_);
     }
 }
 
@@ -89,12 +119,20 @@ void HistoryFolder::removeAbandoned(const fs::path& root) {
     for (const fs::directory_entry& entry : fs::directory_iterator(root, code)) {
         const std::optional<pid_t> owner = ownerOf(entry.path().filename().string());
         std::error_code statusCode;
-        if (!owner || *owner == ::getpid() || isRunning(*owner) ||
-            !fs::is_directory(entry.symlink_status(statusCode))) {
+        if (!owner || *owner == ::getpid() || !fs::is_directory(entry.symlink_status(statusCode))) {
             continue;
         }
-        std::error_code removeCode;
-        fs::remove_all(entry.path(), removeCode);
+        // Locked means in use; the process id decides only for a folder just made, not locked
+        // yet.
+        const int folder = openLocked(entry.path());
+        if (folder < 0) {
+            continue;
+        }
+        if (!isRunning(*owner) || isOlderThanTheGrace(folder)) {
+            std::error_code removeCode;
+            fs::remove_all(entry.path(), removeCode);
+        }
+        ::close(folder);
     }
 }
 

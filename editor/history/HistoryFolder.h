@@ -2,7 +2,10 @@
 // The folder one editor keeps its history's clips in: ROOT/<process id>-<random>, so that editors
 // in one process or in two running Velora windows never share one. Made on construction and
 // removed, with everything in it, on destruction; the folders of earlier runs that ended without
-// removing theirs (their process is gone) are swept when a new one is made. One thread.
+// removing theirs are swept when a new one is made. The editor holds a lock on its folder while it
+// lives, which the system lets go when its process ends however it ends: a folder whose lock is
+// free belongs to nobody, even when another program now runs under its old process id. One
+// thread.
 
 #include "editor/history/KeptClip.h"
 
@@ -35,11 +38,12 @@ class HistoryFolder {
     // Removes the file of a clip the folder owns; a clip it only refers to stays.
     void drop(const KeptClip& clip) const;
 
-    // Removes the folders under `root` whose process is gone.
+    // Removes the folders under `root` that nobody holds.
     static void removeAbandoned(const std::filesystem::path& root);
 
   private:
     std::filesystem::path path_;
+    int lock_ = -1;  // the folder, opened and locked while it is ours
     unsigned long long nextNumber_ = 1;
 };
 

@@ -5,13 +5,17 @@
 // the session's original; the folder goes with the history, and abandoned ones are swept.
 
 #include "editor/history/EditHistory.h"
+#include "editor/history/HistoryFolder.h"
 #include "support/ClipReader.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +218,50 @@ TEST_F(EditHistoryTest, EachHistoryHasItsOwnFolderGoneWithItAndAbandonedOnesAreS
     EXPECT_TRUE(fs::exists(elsewhere / "1.mp4")) << "nothing is followed out of the folder";
     EXPECT_EQ(contentOf(original), "original");
     EXPECT_EQ(contentOf(trimOutput), "trimmed");
+}
+
+TEST_F(EditHistoryTest, AFolderIsSweptByItsFreeLockNotByAProcessThatReusedItsId) {
+    // Folders named after a running process (this one's parent), changed a minute ago: one held
+    // by a live editor's lock (a child process holding it), one whose lock is free (its editor
+    // crashed and the id went to another program).
+    const fs::path held = fs::path(root) / (std::to_string(::getppid()) + "-held00");
+    const fs::path reused = fs::path(root) / (std::to_string(::getppid()) + "-reused");
+    for (const fs::path& folder : {held, reused}) {
+        writeAsATool((folder / "1.mp4").string(), "kept");
+    }
+    int toHolder[2];
+    int fromHolder[2];
+    ASSERT_EQ(::pipe(toHolder), 0);
+    ASSERT_EQ(::pipe(fromHolder), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(toHolder[1]);
+        const int folder = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
+        char byte = ::flock(folder, LOCK_EX) == 0 ? 'y' : 'n';
+        [[maybe_unused]] ssize_t written = ::write(fromHolder[1], &byte, 1);
+        [[maybe_unused]] ssize_t read = ::read(toHolder[0], &byte, 1);  // until told to go
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char locked = 0;
+    ASSERT_EQ(::read(fromHolder[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 'y');
+    const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const fs::path& folder : {held, reused}) {
+        fs::last_write_time(folder, aMinuteAgo);
+    }
+
+    HistoryFolder::removeAbandoned(root);
+    EXPECT_TRUE(fs::exists(held / "1.mp4")) << "a held folder stays";
+    EXPECT_FALSE(fs::exists(reused)) << "a free one goes, whatever runs under its id";
+
+    ::close(toHolder[1]);  // the holder ends, and its lock with it
+    ::waitpid(holder, nullptr, 0);
+    HistoryFolder::removeAbandoned(root);
+    EXPECT_FALSE(fs::exists(held));
+    for (int end : {toHolder[0], fromHolder[0], fromHolder[1]}) {
+        ::close(end);
+    }
 }
 
 TEST_F(EditHistoryTest, AClipThatCannotBeKeptStartsTheHistoryOverRatherThanSkippingIt) {
