@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <filesystem>
+
 namespace velora::editor {
 
 const char* editName(Edit edit) {
@@ -56,18 +58,29 @@ bool VideoEditController::canRedo() const {
 
 void VideoEditController::undoEdit() {
     if (canUndo()) {
-        showClipFromHistory(history_->undo());
+        const std::string edit = history_->undoName();
+        showClipFromHistory(history_->undo(), &history::EditHistory::redo, edit);
     }
 }
 
 void VideoEditController::redoEdit() {
     if (canRedo()) {
-        showClipFromHistory(history_->redo());
+        const std::string edit = history_->redoName();
+        showClipFromHistory(history_->redo(), &history::EditHistory::undo, edit);
     }
 }
 
-void VideoEditController::showClipFromHistory(const std::optional<std::string>& clip) {
-    if (clip) {
+void VideoEditController::showClipFromHistory(
+    const std::optional<std::string>& clip,
+    std::optional<std::string> (history::EditHistory::*stepBack)(), const std::string& edit) {
+    if (clip && !std::filesystem::is_regular_file(*clip)) {
+        // A clip the history only refers to (the user's source on a drive without hard links)
+        // or a kept one was moved or deleted: an empty preview would help nobody.
+        (history_.get()->*stepBack)();
+        showToast(tr("The clip on the other side of %1 is no longer there, so the clip stays as "
+                     "it is.")
+                      .arg(QString::fromStdString(edit)));
+    } else if (clip) {
         musicToolView->hide();
         makeCurrent(QUrl::fromLocalFile(QString::fromStdString(*clip)));
         showCurrentClip(StartPlayback::no);

@@ -284,7 +284,11 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void startHistory();
     // The buttons' state and tooltips as canUndo / canRedo say.
     void updateUndoRedo();
-    void showClipFromHistory(const std::optional<std::string>& clip);
+    // Shows the clip an undo or redo of `edit` came to; when it is gone (moved or deleted from
+    // outside), steps back with `stepBack` and says so, keeping the current clip on show.
+    void showClipFromHistory(const std::optional<std::string>& clip,
+                             std::optional<std::string> (history::EditHistory::*stepBack)(),
+                             const std::string& edit);
 
     EditorServices services_;
     Toast* toast_ = nullptr;

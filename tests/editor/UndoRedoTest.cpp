@@ -7,6 +7,7 @@
 #include "../trim/TrimTesting.h"
 #include "EditorHarness.h"
 #include "editor/FilterStripButton.h"
+#include "editor/Toast.h"
 #include "editor/curve/CurveTool.h"
 #include "editor/history/EditHistory.h"
 #include "support/ClipReader.h"
@@ -169,6 +170,23 @@ TEST_F(UndoRedoTest, StackedEditsAreUndoneOneByOneAndANewEditClearsRedo) {
     editor->backBtn(nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(folder); }, 5000));
     EXPECT_TRUE(bytesOf(fileUrl(clip)) == states[0].bytes);
+}
+
+TEST_F(UndoRedoTest, AClipGoneFromTheHistoryKeepsTheCurrentClipAndSaysSo) {
+    applySpeed(kDouble);
+    const ClipState sped = stateOf(editor->currentURL);
+    // Deleted from outside: the kept clip before the edit (every kept clip but the current one).
+    const std::string current = editor->editHistory()->current()->path;
+    for (const auto& entry : fs::directory_iterator(editor->editHistory()->folder())) {
+        if (entry.path() != current) {
+            fs::remove(entry.path());
+        }
+    }
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectCurrent(sped, "the undo that finds nothing");
+    EXPECT_TRUE(editor->toast()->text().contains(QStringLiteral("no longer there")))
+        << editor->toast()->text().toStdString();
+    EXPECT_FALSE(editor->redoBtn->isEnabled()) << "nothing was undone";
 }
 
 TEST_F(UndoRedoTest, UndoIsOfferedOnlyWithNoPanelOpenAndNoOperationRunning) {
