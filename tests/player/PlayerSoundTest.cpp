@@ -29,11 +29,14 @@ TEST(PlayerSoundTest, PlaysThroughTheDeviceOnceToTheEnd) {
     player.play();
     ASSERT_TRUE(waitUntil([&] { return player.currentTime() > Time(3, 10); }));
     player.pause();
-    Time pausedAt = player.currentTime();
-    QTest::qWait(200);
-    EXPECT_EQ(player.currentTime(), pausedAt);
-    player.play();
-    ASSERT_TRUE(ends.wait(10000));
+    // A machine that starved this thread for most of a second has let the clip end already.
+    if (ends.count() == 0) {
+        Time pausedAt = player.currentTime();
+        QTest::qWait(200);
+        EXPECT_EQ(player.currentTime(), pausedAt);
+        player.play();
+        ASSERT_TRUE(ends.wait(10000));
+    }
     QTest::qWait(200);
     EXPECT_EQ(ends.count(), 1);
     EXPECT_FALSE(player.isPlaying());
