@@ -1,6 +1,7 @@
 #include "operations/ReverseClip.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "operations/AVUtilities.h"
@@ -78,14 +79,19 @@ ReverseStatistics ReverseClipTask::statistics() const {
 void ReverseClipTask::run() {
     MediaError error;
     std::optional<std::string> url = reverse(error);
+    if (!url && cancelled_) {
+        removeIntermediates();
+        error = cancelledError();
+    }
+    // The process's folder goes once nothing of the run is left in it (before the completion,
+    // which may start the next run).
+    std::error_code notEmpty;
+    std::filesystem::remove(std::filesystem::path(processTemporaryDirectory()).parent_path(),
+                            notEmpty);
     if (url) {
         progress_ = 1.0f;
         completion_(std::nullopt, url);
     } else {
-        if (cancelled_) {
-            removeIntermediates();
-            error = cancelledError();
-        }
         completion_(error, std::nullopt);
     }
     std::lock_guard lock(mutex_);
@@ -121,8 +127,9 @@ void ReverseClipTask::removeIntermediates() {
 
 std::optional<std::string> ReverseClipTask::reverse(MediaError& error) {
     const ReverseSettings& settings = options_.settings;
-    if (privateTemporaryDirectory().empty()) {
-        error = {MediaErrorCode::writeFailed, "There is no folder for temporary files."};
+    if (std::string why; processTemporaryDirectory(&why).empty()) {
+        error = {MediaErrorCode::writeFailed,
+                 why.empty() ? "There is no folder for temporary files." : why};
         return std::nullopt;
     }
     std::shared_ptr<const Asset> asset = Asset::open(sourceURL_, &error);

@@ -2,13 +2,16 @@
 
 #include "media/export/OutputFile.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace velora {
@@ -31,6 +34,32 @@ bool isPrivateDirectory(const std::string& path) {
         return false;
     }
     return true;
+}
+
+constexpr char kProcessFolderPrefix[] = "process-";
+
+// Removes the process folders under `shared` whose process has ended: the working files under
+// fixed names would otherwise stay there for good, one set for every run of velora-cli.
+void removeEndedProcessFolders(const std::string& shared) {
+    std::error_code code;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shared, code)) {
+        const std::string name = entry.path().filename().string();
+        const std::string_view prefix = kProcessFolderPrefix;
+        pid_t pid = 0;
+        const char* end = name.data() + name.size();
+        if (name.rfind(prefix, 0) != 0 ||
+            std::from_chars(name.data() + prefix.size(), end, pid).ptr != end || pid <= 0) {
+            continue;
+        }
+        std::error_code statusCode;
+        // EPERM: it runs, under another user.
+        if (::kill(pid, 0) == 0 || errno != ESRCH ||
+            !fs::is_directory(entry.symlink_status(statusCode))) {
+            continue;
+        }
+        std::error_code removeCode;
+        fs::remove_all(entry.path(), removeCode);
+    }
 }
 
 }  // namespace
@@ -70,6 +99,23 @@ std::string privateTemporaryDirectory() {
     return std::string(buffer.data()) + "/";
 }
 
+std::string processTemporaryDirectory(std::string* error) {
+    const std::string shared = privateTemporaryDirectory();
+    if (shared.empty()) {
+        return "";
+    }
+    const std::string path = shared + kProcessFolderPrefix + std::to_string(::getpid());
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        removeEndedProcessFolders(shared);  // once in a while: as this process starts its own
+    } else if (errno != EEXIST) {
+        if (error) {
+            *error = media::writeError(errno, path).localizedDescription;
+        }
+        return "";
+    }
+    return isPrivateDirectory(path) ? path + "/" : "";
+}
+
 namespace workingfiles {
 std::string speedVideo() {
     std::string folder = documentsDirectory() + "/SpeedVideo";
@@ -88,13 +134,13 @@ std::string trimOutput() {
     return documentsDirectory() + "/output/1.mp4";
 }
 std::string reversedPicture() {
-    return privateTemporaryDirectory() + "outputvideo.mp4";
+    return processTemporaryDirectory() + "outputvideo.mp4";
 }
 std::string extractedSound() {
-    return privateTemporaryDirectory() + "out.m4a";
+    return processTemporaryDirectory() + "out.m4a";
 }
 std::string reversedSound() {
-    return privateTemporaryDirectory() + "/" + "reverse.m4a";
+    return processTemporaryDirectory() + "/" + "reverse.m4a";
 }
 std::string newVideo() {
     return documentsDirectory() + "/newVideo.mp4";

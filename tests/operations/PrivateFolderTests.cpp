@@ -1,6 +1,7 @@
 // The private temporary folder: ours alone, or none at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +76,51 @@ TEST_F(PrivateFolderTest, ALinkOrAFileUnderTheUsualNameIsNeverFollowed) {
         EXPECT_TRUE(fs::is_empty(scratch_.file("elsewhere")));
         fs::remove(usualName_);
     }
+}
+
+TEST_F(PrivateFolderTest, EachProcessWritesItsFixedNamesInAFolderOfItsOwn) {
+    // Folders left by a process that has ended and of one that runs (this one's parent).
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string left = usualName_ + "/process-" + std::to_string(ended);
+    const std::string running = usualName_ + "/process-" + std::to_string(::getppid());
+    for (const std::string& folder : {left, running}) {
+        fs::create_directories(folder);
+        std::FILE* file = std::fopen((folder + "/outputvideo.mp4").c_str(), "w");
+        ASSERT_TRUE(file);
+        std::fclose(file);
+    }
+
+    const std::string mine = processTemporaryDirectory();
+    EXPECT_FALSE(fs::exists(left)) << "swept as this process makes its own";
+    EXPECT_TRUE(fs::exists(running + "/outputvideo.mp4"));
+    EXPECT_EQ(mine, usualName_ + "/process-" + std::to_string(::getpid()) + "/");
+    EXPECT_EQ(modeOf(mine.substr(0, mine.size() - 1)) & 0777, 0700u);
+    EXPECT_EQ(workingfiles::reversedPicture().rfind(mine, 0), 0u);
+    // Another process (the editor beside velora-cli, say) gets another.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string theirs = processTemporaryDirectory();
+        [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], theirs.data(), theirs.size());
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::close(pipeEnds[1]);
+    std::string theirs;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        theirs.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(theirs, usualName_ + "/process-" + std::to_string(child) + "/");
+    EXPECT_TRUE(fs::is_directory(theirs));
 }
 
 }  // namespace
