@@ -9,12 +9,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "SoundDevice.h"
 
 namespace {
 
 bool deviceStarted = false;
+std::string stopServerCommand;
+
+void stopServer() {
+    std::system(stopServerCommand.c_str());
+}
 
 class SoundDeviceEnvironment : public ::testing::Environment {
   public:
@@ -23,12 +29,7 @@ class SoundDeviceEnvironment : public ::testing::Environment {
         application_ = std::make_unique<QApplication>(argc_, argv_);
     }
 
-    void TearDown() override {
-        application_.reset();
-        if (deviceStarted) {
-            std::system((environment() + " pulseaudio --kill").c_str());
-        }
-    }
+    void TearDown() override { application_.reset(); }
 
   private:
     std::string environment() const {
@@ -59,6 +60,11 @@ class SoundDeviceEnvironment : public ::testing::Environment {
         if (std::filesystem::exists(socket)) {
             setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
             deviceStarted = true;
+            // The server stops at exit, after Qt Multimedia's sound engine (made later, so torn
+            // down earlier) has let go of it: stopped while the client library still held its
+            // connection, that library could trip over the lost server and abort the process.
+            stopServerCommand = environment() + " pulseaudio --kill";
+            std::atexit(stopServer);
         }
     }
 
