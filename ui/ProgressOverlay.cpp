@@ -133,7 +133,8 @@ QAbstractButton* ProgressOverlay::cancelButton() const {
 }
 
 std::optional<float> ProgressOverlay::workProgress() const {
-    if (!shown_ || !work_.progress) {
+    // The work goes with the overlay (dismissNow), so a hidden one has none.
+    if (!work_.progress) {
         return std::nullopt;
     }
     return std::clamp(work_.progress(), 0.0f, 1.0f);
@@ -143,7 +144,7 @@ void ProgressOverlay::pollProgress() {
     if (!work_.progress) {
         return;
     }
-    shownProgress_ = std::clamp(work_.progress(), 0.0f, 1.0f);
+    shownProgress_ = workProgress();
     view_->setProgress(shownProgress_);
 }
 

@@ -230,7 +230,11 @@ TEST_P(CancelTest, ACancelledRunLeavesNothingAndTheNextRunWorks) {
         auto running = std::make_shared<RunningOperation>();
         Outcome outcome = run(running, at);
         for (int retry = 0; retry < 3 && finishedBeforeTheCancel; ++retry) {
-            fs::remove_all(scratch.file("data"));
+            // What the finished run left (its result, a reversal's working files) goes first.
+            for (const char* folder : {"data", "tmp"}) {
+                fs::remove_all(scratch.file(folder));
+            }
+            fs::create_directories(scratch.file("tmp"));
             running = std::make_shared<RunningOperation>();
             outcome = run(running, at);
         }
