@@ -140,16 +140,16 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
     };
 
     // Sound packets are written as the pictures reach their time, so the file interleaves.
-    std::optional<PacketPtr> nextSound;
+    PacketPtr nextSound;
     if (sound) {
         sound->start();
         nextSound = sound->next();
     }
     auto writeSoundUntil = [&](double seconds) {
         AVRational base = audioEncoder ? audioEncoder->context()->time_base : AVRational{1, 1};
-        while (nextSound && av_q2d(base) * static_cast<double>((*nextSound)->pts) <= seconds) {
-            (*nextSound)->stream_index = audioStream->index;
-            if (!muxer->write(nextSound->get(), base, &error)) {
+        while (nextSound && av_q2d(base) * static_cast<double>(nextSound->pts) <= seconds) {
+            nextSound->stream_index = audioStream->index;
+            if (!muxer->write(nextSound.get(), base, &error)) {
                 return false;
             }
             nextSound = sound->next();
@@ -208,7 +208,7 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
                 return cancelledError();
             }
             double seconds =
-                av_q2d(audioEncoder->context()->time_base) * static_cast<double>((*nextSound)->pts);
+                av_q2d(audioEncoder->context()->time_base) * static_cast<double>(nextSound->pts);
             if (!writeSoundUntil(seconds + 1.0)) {
                 return error;
             }
