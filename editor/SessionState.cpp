@@ -110,8 +110,8 @@ void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {
         closePanelWithoutApplying();
     }
     musicToolView->setVisible(row.musicChoices == MusicChoices::shown);
-    if (row.preview == PreviewChange::paused && player) {
-        player->pause();
+    if (row.preview == PreviewChange::paused) {
+        pauseEveryPlayer();  // the one on show too, whichever clip it plays
     }
     for (QLabel* caption : bottomView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         setCaptionColor(caption, ui::tagOf(caption) == senderTag ? ui::theme::highlight

@@ -268,6 +268,20 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_EQ(editor->playerLayerItem->geometry(), editor->videoPlayerView->rect());
 }
 
+TEST_F(TrimPanelTest, OpeningPausesEveryOtherPlayer) {
+    openEditor(clipSpec(2.7));
+    // A speed render on show, playing: the preview's player is the render's, not the clip's.
+    ASSERT_TRUE(harness.renderSpeed(1));
+    const std::shared_ptr<RecordingPlayer> shown = harness.previewPlayer();
+    ASSERT_TRUE(shown);
+    shown->play();
+    ASSERT_TRUE(shown->isPlaying());
+    openTrim();
+    EXPECT_FALSE(shown->isPlaying());
+    EXPECT_FALSE(editor->player->isPlaying());
+    EXPECT_TRUE(trimPlayer()->isPlaying());  // the panel's own preview alone
+}
+
 TEST_F(TrimPanelTest, TapsToggleTheTrimPreviewOnceEach) {
     openEditor(clipSpec(2.7));
     openTrim();
@@ -554,6 +568,21 @@ class TrimPreviewTest : public TrimPanelTest {
         return trimtesting::frameIndexOf(player->currentPicture());
     }
 };
+
+TEST_F(TrimPreviewTest, TheEditorsPreviewStaysPausedUnderThePanel) {
+    openEditor(clipSpec(6.0));
+    const std::shared_ptr<PreviewPlayer> preview = editor->vcPlayer->player();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isPlaying(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->currentTime().seconds() > 0.2; }, kWaitMs));
+    openTrim();
+    const media::Time pausedAt = preview->currentTime();
+    EXPECT_FALSE(preview->isPlaying());
+    // While the trim preview plays on, the editor's stays where it was paused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playerTrim->currentTime().seconds() > 1.0; },
+                                kWaitMs));
+    EXPECT_FALSE(preview->isPlaying());
+    EXPECT_EQ(preview->currentTime(), pausedAt);
+}
 
 TEST_F(TrimPreviewTest, SeeksLandOnTheExactFrame) {
     openEditor(clipSpec(2.7));
