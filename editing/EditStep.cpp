@@ -21,39 +21,39 @@ using media::MediaErrorCode;
 // Waits for a tool's completion, however it reports it.
 class StepOutcome {
   public:
-    void succeed() { finished_.set_value(std::nullopt); }
-    void fail(MediaError error) { finished_.set_value(std::move(error)); }
+    void succeed(const std::string& output) { finished_.set_value({std::nullopt, output}); }
+    void fail(MediaError error) { finished_.set_value({std::move(error), {}}); }
     // A render's failure message; nothing stands for the tool's own generic failure.
     void failWith(const std::optional<std::string>& message, const char* fallback) {
         fail({MediaErrorCode::writeFailed, message.value_or(fallback)});
     }
     void report(const std::optional<MediaError>& error, const std::optional<std::string>& url) {
         if (url) {
-            succeed();
+            succeed(*url);
         } else {
             fail(error.value_or(MediaError{MediaErrorCode::writeFailed, "The edit failed."}));
         }
     }
     // The outcome, a cancel taking the place of whatever failure it caused.
-    std::optional<MediaError> wait(const std::shared_ptr<RunningOperation>& running) {
-        std::optional<MediaError> outcome = ended_.get();
-        if (outcome && wasCancelled(running)) {
-            return operationCancelledError();
+    EditStepResult wait(const std::shared_ptr<RunningOperation>& running) {
+        EditStepResult outcome = ended_.get();
+        if (outcome.error && wasCancelled(running)) {
+            outcome.error = operationCancelledError();
         }
         return outcome;
     }
 
   private:
-    std::promise<std::optional<MediaError>> finished_;
-    std::future<std::optional<MediaError>> ended_ = finished_.get_future();
+    std::promise<EditStepResult> finished_;
+    std::future<EditStepResult> ended_ = finished_.get_future();
 };
 
 const auto silent = [](const std::string&) {};
 
-std::optional<MediaError> applySpeed(const SpeedEdit& edit, const EditStepRequest& request) {
+EditStepResult applySpeed(const SpeedEdit& edit, const EditStepRequest& request) {
     StepOutcome outcome;
     renderSpeedChange(
-        request.input, edit.factor, [&](const std::string&) { outcome.succeed(); },
+        request.input, edit.factor, [&](const std::string& url) { outcome.succeed(url); },
         [&](const std::optional<std::string>& m) {
             outcome.failWith(m, "The speed change failed.");
         },
@@ -61,19 +61,20 @@ std::optional<MediaError> applySpeed(const SpeedEdit& edit, const EditStepReques
     return outcome.wait(request.running);
 }
 
-std::optional<MediaError> applyCurve(const CurveEdit& edit, const EditStepRequest& request) {
+EditStepResult applyCurve(const CurveEdit& edit, const EditStepRequest& request) {
     curves::CurveRequest curve{edit.points, curves::CurveUnits::seconds};
     if (!edit.preset.empty()) {
         const curves::CurvePreset* preset = curves::findCurvePreset(edit.preset);
         if (!preset) {
-            return MediaError{MediaErrorCode::invalidArgument,
-                              "There is no curve named \"" + edit.preset + "\"."};
+            return {MediaError{MediaErrorCode::invalidArgument,
+                               "There is no curve named \"" + edit.preset + "\"."},
+                    {}};
         }
         curve = {preset->fractions, curves::CurveUnits::fractionsOfClip};
     }
     StepOutcome outcome;
     curves::renderSpeedCurve(
-        request.input, curve, [&](const std::string&) { outcome.succeed(); },
+        request.input, curve, [&](const std::string& url) { outcome.succeed(url); },
         [&](const std::optional<std::string>& m) {
             outcome.failWith(m, "The speed curve could not be applied.");
         },
@@ -81,7 +82,7 @@ std::optional<MediaError> applyCurve(const CurveEdit& edit, const EditStepReques
     return outcome.wait(request.running);
 }
 
-std::optional<MediaError> applyReverse(const EditStepRequest& request) {
+EditStepResult applyReverse(const EditStepRequest& request) {
     StepOutcome outcome;
     ReverseClipOptions options;
     options.outputPath = request.output;
@@ -96,11 +97,11 @@ std::optional<MediaError> applyReverse(const EditStepRequest& request) {
     return outcome.wait(request.running);
 }
 
-std::optional<MediaError> applyTrim(const TrimEdit& edit, const EditStepRequest& request) {
+EditStepResult applyTrim(const TrimEdit& edit, const EditStepRequest& request) {
     MediaError openError;
     std::shared_ptr<const media::Asset> asset = media::Asset::open(request.input, &openError);
     if (!asset) {
-        return openError;
+        return {openError, {}};
     }
     StepOutcome outcome;
     TrimOptions options;
@@ -117,14 +118,14 @@ std::optional<MediaError> applyTrim(const TrimEdit& edit, const EditStepRequest&
     return outcome.wait(request.running);
 }
 
-std::optional<MediaError> applyFilter(const FilterEdit& edit, const EditStepRequest& request) {
+EditStepResult applyFilter(const FilterEdit& edit, const EditStepRequest& request) {
     StepOutcome outcome;
     FilterRenderOptions options;
     options.outputPath = request.output;
     options.fileType = request.fileType;
     options.running = request.running;
     OptiTracksew::applyFilter(
-        edit.name, request.input, [&](const std::string&) { outcome.succeed(); },
+        edit.name, request.input, [&](const std::string& url) { outcome.succeed(url); },
         [&](const std::optional<std::string>& m) {
             outcome.failWith(m, "The filter could not be applied.");
         },
@@ -132,14 +133,15 @@ std::optional<MediaError> applyFilter(const FilterEdit& edit, const EditStepRequ
     return outcome.wait(request.running);
 }
 
-std::optional<MediaError> applyMusic(const MusicEdit& edit, const EditStepRequest& request) {
+EditStepResult applyMusic(const MusicEdit& edit, const EditStepRequest& request) {
     const std::optional<std::string> music = musicTrackPath(edit.track);
     if (!music) {
-        return MediaError{MediaErrorCode::fileNotFound, missingMusicTrackMessage(edit.track)};
+        return {MediaError{MediaErrorCode::fileNotFound, missingMusicTrackMessage(edit.track)}, {}};
     }
     const std::optional<std::string> pictureOnly = temporaryMoviePath("-picture.mp4");
     if (!pictureOnly) {
-        return MediaError{MediaErrorCode::writeFailed, "There is no folder for temporary files."};
+        return {MediaError{MediaErrorCode::writeFailed, "There is no folder for temporary files."},
+                {}};
     }
     StepOutcome outcome;
     MusicOperationOptions options;
@@ -153,21 +155,21 @@ std::optional<MediaError> applyMusic(const MusicEdit& edit, const EditStepReques
             outcome.report(e, url);
         },
         options);
-    std::optional<MediaError> failure = outcome.wait(request.running);
+    EditStepResult result = outcome.wait(request.running);
     // The picture-only movie is the operation's intermediate, never kept past the step.
     std::error_code ignored;
     std::filesystem::remove(*pictureOnly, ignored);
-    return failure;
+    return result;
 }
 
 }  // namespace
 
-std::optional<MediaError> applyEditToFile(const Edit& edit, const EditStepRequest& request) {
+EditStepResult applyEditToFile(const Edit& edit, const EditStepRequest& request) {
     if (wasCancelled(request.running)) {
-        return operationCancelledError();
+        return {operationCancelledError(), {}};
     }
     return std::visit(
-        [&](const auto& step) -> std::optional<MediaError> {
+        [&](const auto& step) -> EditStepResult {
             using Kind = std::decay_t<decltype(step)>;
             if constexpr (std::is_same_v<Kind, SpeedEdit>) {
                 return applySpeed(step, request);

@@ -14,14 +14,20 @@ namespace velora::editing {
 
 struct EditStepRequest {
     std::string input;   // the movie the edit applies to
-    std::string output;  // where the result goes; replaced only once whole
+    // Where the result goes, replaced only once whole; empty: the tool's own working file.
+    std::string output;
     media::FileType fileType = media::FileType::mpeg4;  // for the tools that take one (filter)
     media::CutMethod cutMethod = media::CutMethod::smartCut;  // for a trim
     std::shared_ptr<RunningOperation> running;                // may be empty
 };
 
-// The reason the step failed (a `cancelled` error after a cancel), or nothing once the output is
-// written. A failed step leaves nothing of its own behind.
-std::optional<media::MediaError> applyEditToFile(const Edit& edit, const EditStepRequest& request);
+// The file written, or the reason the step failed (a `cancelled` error after a cancel).
+struct EditStepResult {
+    std::optional<media::MediaError> error;
+    std::string output;
+};
+
+// Applies `edit` as `request` says. A failed step leaves nothing of its own behind.
+EditStepResult applyEditToFile(const Edit& edit, const EditStepRequest& request);
 
 }  // namespace velora::editing

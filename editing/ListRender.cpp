@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "editing/EditStep.h"
 #include "editing/SequentialRender.h"
 
 namespace velora::editing {
@@ -28,20 +29,15 @@ void renderEditList(const EditList& list, ListRenderCompletion completion,
                    std::nullopt);
         return;
     }
-    if (options.outputPath.empty()) {
-        completion(MediaError{MediaErrorCode::invalidArgument, "No output file was given."},
-                   std::nullopt);
-        return;
-    }
     std::thread([list, completion = std::move(completion), options = std::move(options)] {
-        std::optional<MediaError> failure = renderEditsOneByOne(list, options);
-        if (failure) {
-            completion(failure, std::nullopt);
+        EditStepResult result = renderEditsOneByOne(list, options);
+        if (result.error) {
+            completion(result.error, std::nullopt);
         } else {
             if (options.running) {
                 options.running->setProgress(1.0f);
             }
-            completion(std::nullopt, options.outputPath);
+            completion(std::nullopt, result.output);
         }
     }).detach();
 }

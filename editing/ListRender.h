@@ -14,7 +14,9 @@
 namespace velora::editing {
 
 struct ListRenderOptions {
-    std::string outputPath;  // the movie to write; replaced only once the new one is whole
+    // The movie to write, replaced only once the new one is whole; empty: the working file of the
+    // tool that makes the list's last edit (SpeedVideo.m4v for a speed, and so on).
+    std::string outputPath;
     std::shared_ptr<RunningOperation> running;  // progress 0..1 and cancel (RunningOperation.h)
     media::CutMethod cutMethod = media::CutMethod::smartCut;  // trims: smart cut or re-encode
     bool reencode = false;  // never copy compressed pictures (velora-cli --reencode)

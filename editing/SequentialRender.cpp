@@ -7,8 +7,7 @@
 
 namespace velora::editing {
 
-std::optional<media::MediaError> renderEditsOneByOne(const EditList& list,
-                                                     const ListRenderOptions& options) {
+EditStepResult renderEditsOneByOne(const EditList& list, const ListRenderOptions& options) {
     // An empty list still renders once, as the identity speed does.
     const std::vector<Edit> edits =
         list.edits.empty() ? std::vector<Edit>{SpeedEdit{1.0, false}} : list.edits;
@@ -32,8 +31,9 @@ std::optional<media::MediaError> renderEditsOneByOne(const EditList& list,
             std::optional<std::string> path = temporaryMoviePath("-step.mp4");
             if (!path) {
                 removeIntermediate();
-                return media::MediaError{media::MediaErrorCode::writeFailed,
-                                         "There is no folder for temporary files."};
+                return {media::MediaError{media::MediaErrorCode::writeFailed,
+                                          "There is no folder for temporary files."},
+                        {}};
             }
             request.output = *path;
         }
@@ -55,24 +55,20 @@ std::optional<media::MediaError> renderEditsOneByOne(const EditList& list,
                 share * static_cast<float>(i), share * static_cast<float>(i + 1));
             request.running = step;
         }
-        std::optional<media::MediaError> failure = applyEditToFile(edits[i], request);
-        if (!failure && wasCancelled(options.running)) {
-            failure = operationCancelledError();
-            if (!last) {
-                std::error_code ignored;
-                std::filesystem::remove(request.output, ignored);
-            }
+        EditStepResult result = applyEditToFile(edits[i], request);
+        if (!result.error && !last && wasCancelled(options.running)) {
+            result.error = operationCancelledError();
+            std::error_code ignored;
+            std::filesystem::remove(request.output, ignored);
         }
         removeIntermediate();
-        if (failure) {
-            return failure;
+        if (result.error || last) {
+            return result;
         }
-        if (!last) {
-            intermediate = request.output;
-            input = request.output;
-        }
+        intermediate = request.output;
+        input = request.output;
     }
-    return std::nullopt;
+    return {};  // not reached: the list holds at least one edit
 }
 
 }  // namespace velora::editing

@@ -6,15 +6,16 @@
 #include <optional>
 
 #include "editing/Edit.h"
+#include "editing/EditStep.h"
 #include "editing/ListRender.h"
 #include "media/MediaError.h"
 
 namespace velora::editing {
 
-// The reason the render failed (`cancelled` after a cancel), or nothing once options.outputPath
-// is written. An empty list is one plain re-encoding of the source. Intermediates are removed as
-// soon as the next edit has read them, and all of them on failure.
-std::optional<media::MediaError> renderEditsOneByOne(const EditList& list,
-                                                     const ListRenderOptions& options);
+// The file written (options.outputPath, or when that is empty the last edit's tool's working
+// file), or the reason the render failed (`cancelled` after a cancel). An empty list is one plain
+// re-encoding of the source. Intermediates are removed as soon as the next edit has read them,
+// and all of them on failure.
+EditStepResult renderEditsOneByOne(const EditList& list, const ListRenderOptions& options);
 
 }  // namespace velora::editing

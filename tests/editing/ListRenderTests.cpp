@@ -142,24 +142,34 @@ TEST_F(ListRenderTest, ACancelOrAFailureLeavesNothing) {
     EXPECT_TRUE(fs::exists(output));
 }
 
-TEST_F(ListRenderTest, AListWithoutClipOrOutputIsRefusedAtOnce) {
+TEST_F(ListRenderTest, AListWithoutClipIsRefusedAtOnce) {
     const std::thread::id caller = std::this_thread::get_id();
-    const std::pair<EditList, std::string> cases[] = {
-        {{"", {SpeedEdit{0.5, false}}}, scratch.file("out.mp4")},
-        {{clip(), {SpeedEdit{0.5, false}}}, ""},
+    bool called = false;
+    renderEditList(
+        {"", {SpeedEdit{0.5, false}}},
+        [&](const std::optional<media::MediaError>& error, const std::optional<std::string>& url) {
+            called = true;
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_TRUE(error);
+            EXPECT_FALSE(url);
+        },
+        optionsFor(scratch.file("out.mp4"), nullptr));
+    EXPECT_TRUE(called);
+}
+
+// Without an output the movie goes where the last edit's tool puts its working file.
+TEST_F(ListRenderTest, WithoutAnOutputTheLastToolsWorkingFileIsWritten) {
+    environment.set("XDG_DATA_HOME", scratch.file("data"));
+    const std::string source = clip(1.0);
+    const std::pair<std::vector<Edit>, std::string> cases[] = {
+        {{TrimEdit{0.2, 0.8}, SpeedEdit{0.5, false}}, workingfiles::speedVideo()},
+        {{SpeedEdit{2.0, false}, TrimEdit{0.1, 0.4}}, workingfiles::trimOutput()},
+        {{SpeedEdit{2.0, false}, ReverseEdit{}}, workingfiles::newVideo()},
     };
-    for (const auto& [list, output] : cases) {
-        bool called = false;
-        renderEditList(
-            list,
-            [&](const std::optional<media::MediaError>& error,
-                const std::optional<std::string>& url) {
-                called = true;
-                EXPECT_EQ(std::this_thread::get_id(), caller);
-                EXPECT_TRUE(error);
-                EXPECT_FALSE(url);
-            },
-            optionsFor(output, nullptr));
-        EXPECT_TRUE(called);
+    for (const auto& [edits, workingFile] : cases) {
+        Outcome outcome = startRender({source, edits}, optionsFor("", nullptr)).get();
+        ASSERT_FALSE(outcome.error) << outcome.error->localizedDescription;
+        EXPECT_EQ(outcome.url, workingFile);
+        EXPECT_TRUE(fs::exists(workingFile));
     }
 }
