@@ -13,7 +13,7 @@
 namespace velora::editing {
 
 struct EditStepRequest {
-    std::string input;   // the movie the edit applies to
+    std::string input;  // the movie the edit applies to
     // Where the result goes, replaced only once whole; empty: the tool's own working file.
     std::string output;
     media::FileType fileType = media::FileType::mpeg4;  // for the tools that take one (filter)
