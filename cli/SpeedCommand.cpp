@@ -15,6 +15,7 @@ int runSpeed(const SpeedArguments& arguments) {
     SpeedRenderOptions options;
     options.outputPath = arguments.output;
     options.smooth = arguments.smooth;
+    options.reencode = arguments.reencode;
     auto session = renderSpeedChange(
         arguments.input, arguments.factor, [&](const std::string& output) { result = output; },
         [&](const std::optional<std::string>& message) {
