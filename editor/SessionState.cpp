@@ -59,6 +59,7 @@ void VideoEditController::closePanelWithoutApplying() {
             return;
         case Panel::speed:
             speedViewBottomConstraint->animateConstant(panel::speedHidden);
+            discardSpeedRender();
             break;
         case Panel::filter:
             filterViewBottomConstraint->animateConstant(panel::filterHidden);

@@ -20,10 +20,10 @@ struct SpeedRenderOptions {
     // every source picture at its scaled time and the pictures between them built from the
     // motion. No effect at 1× and above; the sound is the same either way.
     bool smooth = false;
-    // Every picture decoded and encoded again even where the lossless speed change applies.
-    bool reencode = false;
     // Follows and cancels the render (see RunningOperation); may be empty.
     std::shared_ptr<RunningOperation> running;
+    // Every picture decoded and encoded again even where the lossless speed change applies.
+    bool reencode = false;
 };
 
 // The slowest and fastest factors a render accepts.
