@@ -19,7 +19,7 @@ struct EditStepRequest {
     media::FileType fileType = media::FileType::mpeg4;  // for the tools that take one (filter)
     // For a trim; `reencode` also keeps a speed change from copying the pictures.
     media::CutMethod cutMethod = media::CutMethod::smartCut;
-    std::shared_ptr<RunningOperation> running;                // may be empty
+    std::shared_ptr<RunningOperation> running;  // may be empty
 };
 
 // The file written, or the reason the step failed (a `cancelled` error after a cancel).
