@@ -138,8 +138,9 @@ class ProjectReader {
         }
         std::string kind;
         for (const auto& [key, value] : entry.items()) {
-            if (std::find_if(kEditKeys.begin(), kEditKeys.end(),
-                             [&key](const char* name) { return key == name; }) == kEditKeys.end()) {
+            if (std::find_if(kEditKeys.begin(), kEditKeys.end(), [&found = key](const char* name) {
+                    return found == name;
+                }) == kEditKeys.end()) {
                 continue;
             }
             if (!kind.empty()) {
@@ -243,8 +244,9 @@ class ProjectReader {
     static void allowKeys(const Json& object, const std::string& place,
                           std::initializer_list<const char*> allowed) {
         for (const auto& [key, value] : object.items()) {
-            if (std::find_if(allowed.begin(), allowed.end(),
-                             [&key](const char* name) { return key == name; }) == allowed.end()) {
+            if (std::find_if(allowed.begin(), allowed.end(), [&found = key](const char* name) {
+                    return found == name;
+                }) == allowed.end()) {
                 throw ProjectError(place + ": unknown key " + inQuotes(key) + ".");
             }
         }
