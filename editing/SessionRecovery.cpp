@@ -56,7 +56,9 @@ std::unique_ptr<SessionRecovery> SessionRecovery::start(std::string* error) {
     }
     const std::string name = folder + "session-" + makeUuidString();
     const std::string lockPath = name + kLockExtension;
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Read-only: the lock alone is held open, so the disk it lies on can still be made read-only
+    // (remounted) while the session lives.
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (error) {
             *error = "The autosave of this edit could not be started: " +

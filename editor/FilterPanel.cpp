@@ -10,6 +10,8 @@
 #include "editor/VideoEditController.h"
 #include "imaging/FilterTable.h"
 #include "operations/OptiTracksew.h"
+#include "operations/Uuid.h"
+#include "operations/WorkingFiles.h"
 #include "ui/BottomConstraint.h"
 #include "ui/CentredContent.h"
 #include "ui/Images.h"
@@ -234,32 +236,16 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
     animatePanels(panel::speedHidden, panel::filterHidden);
     qInfo().noquote() << "Filter" << strSelectedEffect;
 
-    // Both continuations run on the GUI thread, and only while this editor lives.
     QPointer<VideoEditController> self(this);
-    FilterRenderOptions options;
-    options.running = running;
-    OptiTracksew::applyFilter(
-        strSelectedEffect.toStdString(), currentURL.toLocalFile().toStdString(),
-        [self, running](const std::string& output) {
-            const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
-            ui::runOnMain(self, [self, rendered, running] {
-                if (self->operationCancelled(running, rendered)) {
-                    self->filterRenderCancelled();
-                    return;
-                }
-                self->installFilteredClip(rendered);
-            });
-        },
-        [self, running](const std::optional<std::string>& message) {
-            ui::runOnMain(self, [self, message, running] {
-                if (self->operationCancelled(running)) {
-                    self->filterRenderCancelled();
-                    return;
-                }
-                self->filterRenderFailed(message);
-            });
-        },
-        options);
+    applyEdit(editing::FilterEdit{strSelectedEffect.toStdString()},
+              workingfiles::effectVideo(makeUuidString()), running,
+              {[self](const QUrl& rendered) { self->installFilteredClip(rendered); },
+               [self](const QString& reason) {
+                   self->filterRenderFailed(reason.isEmpty()
+                                                ? std::nullopt
+                                                : std::optional<std::string>(reason.toStdString()));
+               },
+               [self] { self->filterRenderCancelled(); }});
 }
 
 void VideoEditController::filterRenderCancelled() {
@@ -269,11 +255,10 @@ void VideoEditController::filterRenderCancelled() {
     showCancelled();
 }
 
-void VideoEditController::installFilteredClip(const QUrl& rendered) {
+void VideoEditController::installFilteredClip(const QUrl& /*rendered*/) {
     services_.overlay.dismiss();
-    isFilterApplied = false;  // applied once; a later done applies only a new choice
-    setCurrentClip(rendered, Edit::filter);
-    showCurrentClip(StartPlayback::no);
+    isFilterApplied = false;             // applied once; a later done applies only a new choice
+    showCurrentClip(StartPlayback::no);  // the render, made current as the edit was applied
 }
 
 void VideoEditController::filterRenderFailed(const std::optional<std::string>& message) {

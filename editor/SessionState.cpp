@@ -5,7 +5,6 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
-#include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -22,11 +21,8 @@ void VideoEditController::makeCurrent(const QUrl& clip) {
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
 }
 
-void VideoEditController::setCurrentClip(const QUrl& clip, Edit edit) {
+void VideoEditController::setCurrentClip(const QUrl& clip) {
     makeCurrent(clip);
-    if (history_) {
-        history_->record(clip.toLocalFile().toStdString(), editName(edit));
-    }
     updateUndoRedo();
 }
 
