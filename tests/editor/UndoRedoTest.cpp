@@ -49,7 +49,7 @@ struct ClipState {
     editing::EditList list;
     std::string bytes;
     double pictureSeconds = 0;
-    std::vector<std::pair<int, double>> pictures;
+    PictureList pictures;
 };
 
 ClipState stateOf(const VideoEditController& editor) {
@@ -122,12 +122,7 @@ class UndoRedoTest : public ::testing::Test {
         if (sameFile) {
             EXPECT_TRUE(current.bytes == expected.bytes) << "the very clip";
         }
-        ASSERT_EQ(current.pictures.size(), expected.pictures.size());
-        for (size_t i = 0; i < current.pictures.size(); ++i) {
-            EXPECT_EQ(current.pictures[i].first, expected.pictures[i].first) << "picture " << i;
-            EXPECT_NEAR(current.pictures[i].second, expected.pictures[i].second, 1e-3)
-                << "picture " << i;
-        }
+        expectSamePictures(current.pictures, expected.pictures);
         EXPECT_NEAR(current.pictureSeconds, expected.pictureSeconds, 1e-3);
         EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
         ASSERT_TRUE(harness.previewPlayer());
