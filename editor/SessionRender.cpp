@@ -46,6 +46,7 @@ std::string VideoEditController::workingFileFor(const editing::EditList& list) c
 
 void VideoEditController::rememberRender(const editing::EditList& list, const std::string& path) {
     renders_->remember(list, path);
+    sessionRenders_.insert(path);
 }
 
 std::optional<QUrl> VideoEditController::keptRender(const editing::EditList& list) const {

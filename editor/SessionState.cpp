@@ -5,6 +5,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
+#include "editor/WorkingFileSweeping.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -24,6 +25,11 @@ void VideoEditController::makeCurrent(const QUrl& clip) {
 void VideoEditController::setCurrentClip(const QUrl& clip) {
     makeCurrent(clip);
     updateUndoRedo();
+    // Filter results nothing reaches any more go; the session's own renders (its undo and
+    // redo show them again) and the current clip stay.
+    std::vector<std::string> keep(sessionRenders_.begin(), sessionRenders_.end());
+    keep.push_back(clip.toLocalFile().toStdString());
+    sweepWorkingFilesInBackground(keep);
 }
 
 void VideoEditController::showCurrentClip(StartPlayback start) {
@@ -107,8 +113,8 @@ void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {
         closePanelWithoutApplying();
     }
     musicToolView->setVisible(row.musicChoices == MusicChoices::shown);
-    if (row.preview == PreviewChange::paused && player) {
-        player->pause();
+    if (row.preview == PreviewChange::paused) {
+        pauseEveryPlayer();  // the one on show too, whichever clip it plays
     }
     for (QLabel* caption : bottomView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         setCaptionColor(caption, ui::tagOf(caption) == senderTag ? ui::theme::highlight

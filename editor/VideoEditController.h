@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QFileDialog;
@@ -367,8 +368,10 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.
     std::unique_ptr<PreviewViewController> trimPlayerController_;
     std::unique_ptr<editing::EditingSession> session_;
-    // Renders made in this session, for undo and redo.
+    // Renders made in this session, for undo and redo; their files, kept from the sweep of
+    // working files nothing reaches.
     std::unique_ptr<editing::RenderCache> renders_;
+    std::set<std::string> sessionRenders_;
     // The autosave of the list, removed when the editor goes.
     std::unique_ptr<editing::SessionRecovery> recovery_;
     LeaveGuard* leaveGuard_ = nullptr;
