@@ -254,17 +254,25 @@ int main(int argc, char** argv) {
         steps->end(),
         {
             {600, [&] { editor()->saveProjectAction(); }},
-            {900, [shot] { shot("save-project-dialog-1280x800"); }},
+            {900,
+             [&, folder] {
+                 // The dialog is a window of its own: saved beside the window's picture.
+                 editor()->projectDialog->grab().save(
+                     folder.filePath(QStringLiteral("save-project-dialog.png")));
+             }},
             {0,
              [&, project] {
-                 editor()->projectDialog->selectFile(project);
-                 QMetaObject::invokeMethod(editor()->projectDialog.data(), "accept");
+                 editor()->projectDialog->reject();
+                 editor()->saveProjectTo(project);
              }},
             {400, [shot] { shot("project-saved-1280x800"); }},
             {0, [&] { editor()->reverseBtnAction(editor()->reverseBtn); }},
             {900, [shot] { shot("after-project-edit-1280x800"); }, rendered},
             {0, [&] { editor()->backBtn(nullptr); }},
-            {600, [shot] { shot("leave-question-1280x800"); }},
+            {600,
+             [&, folder] {
+                 question()->grab().save(folder.filePath(QStringLiteral("leave-question.png")));
+             }},
             {0, [&] { question()->findChild<QPushButton*>("leaveDiscard")->click(); }},
             {900, [shot] { shot("home-after-discard-1280x800"); }},
             {0,
