@@ -30,6 +30,13 @@
 namespace velora::editor {
 namespace {
 
+// The title the strip shows for a platform name ("Noir" for "CIPhotoEffectNoir"): the name a
+// project keeps, as the user knows it.
+std::string filterTitle(const std::string& platformName) {
+    const std::optional<imaging::FilterId> filter = imaging::findFilter(platformName);
+    return filter ? std::string(imaging::filterEntry(*filter).title) : platformName;
+}
+
 // The strip, in points of the scroll view's content.
 constexpr int buttonLeftPx = 5;
 constexpr int buttonStepPx = 80;
@@ -238,7 +245,7 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
     qInfo().noquote() << "Filter" << strSelectedEffect;
 
     QPointer<VideoEditController> self(this);
-    applyEdit(editing::FilterEdit{strSelectedEffect.toStdString()},
+    applyEdit(editing::FilterEdit{filterTitle(strSelectedEffect.toStdString())},
               workingfiles::effectVideo(makeUuidString()), running,
               {[self](const QUrl& rendered) { self->installFilteredClip(rendered); },
                [self](const QString& reason) {
