@@ -46,7 +46,8 @@ double dataRateOf(const AVFormatContext* format, const AVStream* stream, double 
 }
 
 // Whether a track ends where its data does rather than where the file declares.
-bool dataEndStands(const AVFormatContext& format, Time declaredEnd, Time dataEnd) {
+bool dataEndStands(const AVFormatContext& format, bool isPictureTrack, Time declaredEnd,
+                   Time dataEnd) {
     if (declaresFarBeyond(declaredEnd, dataEnd)) {
         return true;
     }
@@ -56,7 +57,9 @@ bool dataEndStands(const AVFormatContext& format, Time declaredEnd, Time dataEnd
         // the bit rate gives way to the data either way.
         return dataEnd < declaredEnd || method == AVFMT_DURATION_FROM_BITRATE;
     }
-    return method == AVFMT_DURATION_FROM_PTS && dataEnd > declaredEnd;
+    // Estimated lengths miss pictures reordered past the last timestamps; a picture track's
+    // declared end may cut off a last picture that lasts nothing.
+    return dataEnd > declaredEnd && (method == AVFMT_DURATION_FROM_PTS || isPictureTrack);
 }
 
 }  // namespace
@@ -195,7 +198,8 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
     for (AssetTrack& track : asset->tracks_) {
         const std::optional<Time>& dataEnd = dataEnds[static_cast<size_t>(track.streamIndex)];
         const Time declaredEnd = track.timeRange.end() + origin;
-        if (dataEnd && dataEndStands(*format, declaredEnd, *dataEnd)) {
+        if (dataEnd &&
+            dataEndStands(*format, track.mediaType == MediaType::video, declaredEnd, *dataEnd)) {
             track.timeRange.duration = max(kCMTimeZero, *dataEnd - origin - track.timeRange.start);
         }
         track.estimatedDataRate = dataRateOf(format.get(), format->streams[track.streamIndex],
