@@ -7,23 +7,23 @@
 namespace media {
 namespace {
 
-// How early (in slots of 1/kMaxOutputFrameRate s) a picture may come and still count as in the
-// next slot.
-constexpr double kEarliness = 0.45;
-// The least distance between two kept pictures, in slots: pictures further apart than this but
-// closer than a slot are a rhythm's unevenness, not faster material.
-constexpr double kLeastGap = 0.75;
+// A picture this much of a slot (1/kMaxOutputFrameRate s) after the last one kept comes at the
+// clip's own rate, early only by the container's rounding.
+constexpr double kNearlyASlot = 0.9;
 
 }  // namespace
 
 bool PictureSlots::keep(Time time) {
     const double slots = time.seconds() * kMaxOutputFrameRate;
-    // Never more pictures than slots so far, nor two closer than most of a slot.
-    if (static_cast<double>(kept_) > std::floor(slots + kEarliness) ||
-        (lastKept_ && slots - *lastKept_ < kLeastGap)) {
+    const auto slot = static_cast<int64_t>(std::floor(slots));
+    // The first picture in each slot; or one nearly a slot after the last kept, in the slot after
+    // it, so long as that slot is not yet ahead of the picture's own.
+    const bool firstInSlot = !lastSlot_ || slot > *lastSlot_;
+    const bool roundedEarly = lastSlot_ && slots - lastKept_ >= kNearlyASlot && slot >= *lastSlot_;
+    if (!firstInSlot && !roundedEarly) {
         return false;
     }
-    ++kept_;
+    lastSlot_ = firstInSlot ? slot : *lastSlot_ + 1;
     lastKept_ = slots;
     return true;
 }

@@ -17,8 +17,8 @@ class PictureSlots {
     bool keep(Time time);
 
   private:
-    int64_t kept_ = 0;
-    std::optional<double> lastKept_;  // seconds
+    std::optional<int64_t> lastSlot_;  // the slot the last kept picture took
+    double lastKept_ = 0;              // where it lies, in slots
 };
 
 }  // namespace media

@@ -69,10 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Twice 59.94 and twice 60 a second: every other picture.
         SlotsCase{"twice_59_94", 180, [](int i) { return i * 1.001 / 120.0; }, {0, 2, 4, 6}, 90},
         SlotsCase{"one_hundred_twenty", 240, [](int i) { return i / 120.0; }, {0, 2, 4, 6}, 120},
-        // 90 a second: never two pictures closer than most of a slot, so every other.
-        SlotsCase{"ninety", 90, [](int i) { return i / 90.0; }, {0, 2, 4, 6}, 45},
-        // 80 a second: three of four, no more than one per slot over time.
-        SlotsCase{"eighty", 80, [](int i) { return i / 80.0; }, {0, 1, 3, 4, 5, 7}, 60}),
+        // 90 and 80 a second: the first picture in each 60th of a second.
+        SlotsCase{"ninety", 90, [](int i) { return i / 90.0; }, {0, 2, 3, 5, 6}, 60},
+        SlotsCase{"eighty", 80, [](int i) { return i / 80.0; }, {0, 2, 3, 4, 6}, 60},
+        // 66 a second: nearly a slot apart each, but never more than one slot ahead.
+        SlotsCase{"sixty_six", 66, [](int i) { return i / 66.0; }, {0, 1, 2, 3}, 61}),
     [](const ::testing::TestParamInfo<SlotsCase>& param) { return param.param.name; });
 
 }  // namespace
