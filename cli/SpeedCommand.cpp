@@ -10,6 +10,7 @@ namespace velora::cli {
 int runSpeed(const SpeedArguments& arguments) {
     editing::ListRenderOptions options;
     options.outputPath = arguments.output;
+    options.reencode = arguments.reencode;
     const ListRunOutcome outcome = renderListWithProgress(
         "speed " + std::to_string(arguments.factor).substr(0, 4) + "x" +
             (arguments.smooth ? " smooth" : ""),

@@ -57,7 +57,8 @@ EditStepResult applySpeed(const SpeedEdit& edit, const EditStepRequest& request)
         [&](const std::optional<std::string>& m) {
             outcome.failWith(m, "The speed change failed.");
         },
-        {request.output, edit.smooth, request.running});
+        {request.output, edit.smooth, request.running,
+         request.cutMethod == media::CutMethod::reencode});
     return outcome.wait(request.running);
 }
 

@@ -17,8 +17,9 @@ struct EditStepRequest {
     // Where the result goes, replaced only once whole; empty: the tool's own working file.
     std::string output;
     media::FileType fileType = media::FileType::mpeg4;  // for the tools that take one (filter)
-    media::CutMethod cutMethod = media::CutMethod::smartCut;  // for a trim
-    std::shared_ptr<RunningOperation> running;                // may be empty
+    // For a trim; `reencode` also keeps a speed change from copying the pictures.
+    media::CutMethod cutMethod = media::CutMethod::smartCut;
+    std::shared_ptr<RunningOperation> running;  // may be empty
 };
 
 // The file written, or the reason the step failed (a `cancelled` error after a cancel).
