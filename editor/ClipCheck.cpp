@@ -1,5 +1,6 @@
 #include "editor/ClipCheck.h"
 
+#include "editing/ProjectFile.h"
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "ui/ScreenRegistry.h"
@@ -7,6 +8,41 @@
 #include <QFileInfo>
 
 namespace velora::editor {
+
+namespace {
+
+bool hasMovieName(const QFileInfo& file) {
+    static const QStringList movieSuffixes = {
+        QStringLiteral("mp4"), QStringLiteral("m4v"),  QStringLiteral("mov"),
+        QStringLiteral("mkv"), QStringLiteral("avi"),  QStringLiteral("webm"),
+        QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("ts"),
+        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("3gp"),
+        QStringLiteral("wmv"), QStringLiteral("flv"),  QStringLiteral("vob")};
+    return movieSuffixes.contains(file.suffix().toLower());
+}
+
+// Why the media layer refused `file`, as the end of one sentence: its reason after the file's
+// path (which the sentence names already) and without its full stop. A file named as a movie
+// whose contents are none is told so, rather than "not a movie".
+QString refusalReason(const media::MediaError& error, const QFileInfo& file) {
+    QString reason = QString::fromStdString(error.localizedDescription);
+    if (const qsizetype colon = reason.lastIndexOf(QStringLiteral(": ")); colon >= 0) {
+        reason = reason.mid(colon + 2);
+    }
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    if (error.code == media::MediaErrorCode::unreadableFile &&
+        reason == QStringLiteral("it is not a movie or sound file")) {
+        return hasMovieName(file) ? QStringLiteral(
+                                        "its name says it is a video, but its contents are not one "
+                                        "Velora can read; it may be damaged or of another kind")
+                                  : QStringLiteral("it holds no movie");
+    }
+    return reason;
+}
+
+}  // namespace
 
 std::optional<QString> clipRefusal(const QString& path) {
     const QFileInfo file(path);
@@ -21,8 +57,8 @@ std::optional<QString> clipRefusal(const QString& path) {
     const std::shared_ptr<const media::Asset> movie =
         media::Asset::open(file.absoluteFilePath().toStdString(), &error);
     if (!movie) {
-        return QStringLiteral("“%1” is not a video Velora can open (%2).")
-            .arg(name, QString::fromStdString(error.localizedDescription));
+        return QStringLiteral("“%1” is not a video Velora can open: %2.")
+            .arg(name, refusalReason(error, file));
     }
     if (movie->tracksWithMediaType(media::MediaType::video).empty()) {
         return QStringLiteral("“%1” has no picture: Velora edits videos.").arg(name);
@@ -33,9 +69,12 @@ std::optional<QString> clipRefusal(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<QString> presentEditor(ui::ViewController& presenter,
-                                     const ui::ScreenRegistry& screens, const QString& path,
-                                     bool animated) {
+namespace {
+
+// A new editor on `path` with `edits` to apply as it loads, presented over `presenter`.
+std::optional<QString> presentNewEditor(ui::ViewController& presenter,
+                                        const ui::ScreenRegistry& screens, const QString& path,
+                                        std::optional<editing::EditList> edits, bool animated) {
     if (std::optional<QString> refusal = clipRefusal(path)) {
         return refusal;
     }
@@ -45,10 +84,41 @@ std::optional<QString> presentEditor(ui::ViewController& presenter,
         return QStringLiteral("The editor is not available in this build of Velora.");
     }
     editor->selectedUrl = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    editor->projectEdits = std::move(edits);
     if (!presenter.presentViewController(editor.release(), animated)) {
         return QStringLiteral("Another screen is opening; try again.");
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> presentEditor(ui::ViewController& presenter,
+                                     const ui::ScreenRegistry& screens, const QString& path,
+                                     bool animated) {
+    return presentNewEditor(presenter, screens, path, std::nullopt, animated);
+}
+
+bool isProjectFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("velora"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> presentProject(ui::ViewController& presenter,
+                                      const ui::ScreenRegistry& screens, const QString& path,
+                                      bool animated) {
+    std::string error;
+    std::optional<editing::EditList> list = editing::readProject(path.toStdString(), &error);
+    if (!list) {
+        return QString::fromStdString(error);
+    }
+    return presentEditList(presenter, screens, std::move(*list), animated);
+}
+
+std::optional<QString> presentEditList(ui::ViewController& presenter,
+                                       const ui::ScreenRegistry& screens, editing::EditList list,
+                                       bool animated) {
+    const QString source = QString::fromStdString(list.source);
+    return presentNewEditor(presenter, screens, source, std::move(list), animated);
 }
 
 }  // namespace velora::editor
