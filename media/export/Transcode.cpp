@@ -43,11 +43,11 @@ class PictureStream {
             const Time step = Time::fromSeconds(1.0 / rate, kVideoTimeScale);
             OutputTimes times = job.interpolatedFrameTimes ? job.interpolatedFrameTimes()
                                                            : uniformOutputTimes(step, end);
-            built_ =
-                std::make_unique<InterpolatedFrameSource>(track, std::move(times), job.cancelled);
+            built_ = std::make_unique<InterpolatedFrameSource>(track, std::move(times),
+                                                               job.cancelled, job.reversedPictures);
             built_->start();
         } else {
-            own_ = std::make_unique<VideoFrameSource>(track, job.cancelled);
+            own_ = std::make_unique<VideoFrameSource>(track, job.cancelled, job.reversedPictures);
             own_->start();
         }
     }
