@@ -2,6 +2,7 @@
 
 #include "app/ImageView.h"
 #include "editor/ClipCheck.h"
+#include "editor/WorkingFileSweeping.h"
 #include "platform/mail/FeedbackMail.h"
 #include "platform/services/Settings.h"
 #include "platform/services/UrlOpener.h"
@@ -81,6 +82,8 @@ void HomeViewController::viewDidLoad() {
     openClip->setContext(Qt::WindowShortcut);
     connect(openClip, &QShortcut::activated, this, [this] { videoFromLib(libraryButton); });
     applyScreenSize();
+    // What renders of earlier runs left (a window closed during a render) goes at the start.
+    editor::sweepWorkingFilesInBackground();
 }
 
 QWidget* HomeViewController::buildButtons() {

@@ -1,5 +1,5 @@
 """What the benchmark scripts share: the encoder settings velora uses, running a command while
-measuring it, making a test clip and counting its frames."""
+measuring it, making a test clip and counting its frames, ffmpeg's speed change."""
 import os
 import re
 import subprocess
@@ -63,3 +63,28 @@ def build_tool(build, *parts):
     if not os.access(path, os.X_OK):
         sys.exit(f"{path} is missing: build first (cmake --build {build})")
     return path
+
+
+def atempo_chain(factor):
+    # atempo takes 0.5 .. 2.0 per stage.
+    stages = []
+    while factor < 0.5:
+        stages.append("atempo=0.5")
+        factor /= 0.5
+    stages.append(f"atempo={factor}")
+    return ",".join(stages)
+
+
+def ffmpeg_speed_command(clip, factor, output, preset, crf, same_frames, sound=True):
+    """ffmpeg's re-encoding speed change (setpts + atempo) with velora's encoder settings."""
+    command = ["ffmpeg", "-v", "error", "-y", "-i", clip, "-filter:v", f"setpts=PTS/{factor}",
+               "-c:v", "libx264", "-preset", preset, "-crf", crf, "-pix_fmt", "yuv420p",
+               "-movflags", "+faststart"]
+    if sound:
+        command += ["-filter:a", atempo_chain(factor), "-c:a", "aac", "-b:a", "192k"]
+    else:
+        command += ["-an"]
+    if same_frames:
+        # Every decoded frame goes out once at its scaled time: neither duplicated nor dropped.
+        command += ["-fps_mode", "passthrough"]
+    return command + [output]

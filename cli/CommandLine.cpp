@@ -23,6 +23,8 @@ CommandLine::CommandLine() {
     speed_->add_flag("--smooth", a.speed.smooth,
                      "Smooth slow motion: below 1x, keep the source's frame rate and build the "
                      "pictures in between from the motion");
+    speed_->add_flag("--reencode", a.speed.reencode,
+                     "Re-encode every picture instead of copying them with their times scaled");
     speed_->add_flag("--json", a.speed.json, "Print the result as JSON");
 
     reverse_ = app_.add_subcommand("reverse", "Play a clip backwards, picture and sound");

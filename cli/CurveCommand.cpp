@@ -4,9 +4,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/RenderCommand.h"
 #include "cli/Report.h"
-#include "cli/TaskProgress.h"
-#include "media/Asset.h"
 #include "operations/curves/CurvePresets.h"
 #include "operations/curves/CurveRender.h"
 #include "operations/curves/CurveText.h"
@@ -44,6 +43,8 @@ int listCurves(bool json) {
 
 int runCurve(const CurveArguments& arguments) {
     curves::CurveRequest request;
+    editing::CurveEdit edit;
+    edit.smooth = arguments.smooth;
     std::string label;
     if (!arguments.preset.empty()) {
         const curves::CurvePreset* preset = curves::findCurvePreset(arguments.preset);
@@ -52,6 +53,7 @@ int runCurve(const CurveArguments& arguments) {
                                  "\" (velora-cli curves lists them)");
         }
         request = {preset->fractions, curves::CurveUnits::fractionsOfClip};
+        edit.preset = preset->name;
         label = "curve " + preset->name + (arguments.smooth ? " smooth" : "");
     } else if (arguments.points.empty()) {
         return reportFailure(
@@ -65,23 +67,15 @@ int runCurve(const CurveArguments& arguments) {
             return reportFailure(error);
         }
         request = {*points, curves::CurveUnits::seconds};
+        edit.points = *points;
         label = "curve";
     }
-    std::optional<std::string> result;
-    std::optional<std::string> failure;
-    bool failed = false;
-    auto session = curves::renderSpeedCurve(
-        arguments.input, request, [&](const std::string& output) { result = output; },
-        [&](const std::optional<std::string>& message) {
-            failed = true;
-            failure = message;
-        },
-        curves::CurveRenderOptions{arguments.output, arguments.smooth, nullptr});
-    if (session) {
-        followExport(label, *session);
-    }
-    if (failed || !result) {
-        return reportFailure(failure.value_or("The speed curve could not be applied."));
+    editing::ListRenderOptions options;
+    options.outputPath = arguments.output;
+    const ListRunOutcome outcome =
+        renderListWithProgress(label, {arguments.input, {std::move(edit)}}, options);
+    if (!outcome.url) {
+        return reportListFailure(outcome, "The speed curve could not be applied.");
     }
     nlohmann::json details = {{"curve", arguments.preset.empty() ? "points" : arguments.preset},
                               {"smooth", arguments.smooth}};
@@ -90,7 +84,7 @@ int runCurve(const CurveArguments& arguments) {
     } else {
         details["points"] = pointsJson(request.points);
     }
-    return reportResult(*result, details, arguments.json);
+    return reportResult(*outcome.url, details, arguments.json);
 }
 
 }  // namespace velora::cli

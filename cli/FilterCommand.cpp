@@ -7,10 +7,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "cli/RenderCommand.h"
 #include "cli/Report.h"
-#include "cli/TaskProgress.h"
 #include "imaging/FilterTable.h"
-#include "operations/OptiTracksew.h"
 
 namespace velora::cli {
 namespace {
@@ -49,26 +48,16 @@ int renderFilter(const FilterArguments& arguments) {
         return reportFailure("there is no filter named \"" + arguments.name +
                              "\" (velora-cli filters lists them)");
     }
-    std::optional<std::string> result;
-    std::optional<std::string> failure;
-    bool failed = false;
-    FilterRenderOptions options;
+    editing::ListRenderOptions options;
     options.outputPath = arguments.output;
     options.fileType = fileTypeFor(arguments.output);
-    auto session = OptiTracksew::applyFilter(
-        arguments.name, arguments.input, [&](const std::string& output) { result = output; },
-        [&](const std::optional<std::string>& message) {
-            failed = true;
-            failure = message;
-        },
-        options);
-    if (session) {
-        followExport("filter " + arguments.name, *session);
+    const ListRunOutcome outcome =
+        renderListWithProgress("filter " + arguments.name,
+                               {arguments.input, {editing::FilterEdit{arguments.name}}}, options);
+    if (!outcome.url) {
+        return reportListFailure(outcome, "The filter could not be applied.");
     }
-    if (failed || !result) {
-        return reportFailure(failure.value_or("The filter could not be applied."));
-    }
-    return reportResult(*result, {{"filter", arguments.name}}, arguments.json);
+    return reportResult(*outcome.url, {{"filter", arguments.name}}, arguments.json);
 }
 
 }  // namespace velora::cli

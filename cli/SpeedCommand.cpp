@@ -2,35 +2,23 @@
 
 #include <iostream>
 
+#include "cli/RenderCommand.h"
 #include "cli/Report.h"
-#include "cli/TaskProgress.h"
-#include "operations/SpeedChange.h"
 
 namespace velora::cli {
 
 int runSpeed(const SpeedArguments& arguments) {
-    std::optional<std::string> result;
-    std::optional<std::string> failure;
-    bool failed = false;
-    SpeedRenderOptions options;
+    editing::ListRenderOptions options;
     options.outputPath = arguments.output;
-    options.smooth = arguments.smooth;
-    auto session = renderSpeedChange(
-        arguments.input, arguments.factor, [&](const std::string& output) { result = output; },
-        [&](const std::optional<std::string>& message) {
-            failed = true;
-            failure = message;
-        },
-        options);
-    if (session) {
-        followExport("speed " + std::to_string(arguments.factor).substr(0, 4) + "x" +
-                         (arguments.smooth ? " smooth" : ""),
-                     *session);
+    options.reencode = arguments.reencode;
+    const ListRunOutcome outcome = renderListWithProgress(
+        "speed " + std::to_string(arguments.factor).substr(0, 4) + "x" +
+            (arguments.smooth ? " smooth" : ""),
+        {arguments.input, {editing::SpeedEdit{arguments.factor, arguments.smooth}}}, options);
+    if (!outcome.url) {
+        return reportListFailure(outcome, "The speed change failed.");
     }
-    if (failed || !result) {
-        return reportFailure(failure.value_or("The speed change failed."));
-    }
-    return reportResult(*result, {{"factor", arguments.factor}, {"smooth", arguments.smooth}},
+    return reportResult(*outcome.url, {{"factor", arguments.factor}, {"smooth", arguments.smooth}},
                         arguments.json);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// `velora-cli speed FACTOR INPUT [--smooth] [-o OUTPUT] [--json]`.
+// `velora-cli speed FACTOR INPUT [--smooth] [--reencode] [-o OUTPUT] [--json]`.
 #include <string>
 
 namespace velora::cli {
@@ -9,7 +9,8 @@ struct SpeedArguments {
     std::string input;
     std::string output;  // the speed working file when empty
     bool json = false;
-    bool smooth = false;  // below 1×, pictures in between built from the motion
+    bool smooth = false;    // below 1×, pictures in between built from the motion
+    bool reencode = false;  // every picture encoded again, never copied
 };
 
 int runSpeed(const SpeedArguments& arguments);

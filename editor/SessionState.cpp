@@ -5,6 +5,7 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
+#include "editor/WorkingFileSweeping.h"
 #include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Tags.h"
@@ -28,6 +29,8 @@ void VideoEditController::setCurrentClip(const QUrl& clip, Edit edit) {
         history_->record(clip.toLocalFile().toStdString(), editName(edit));
     }
     updateUndoRedo();
+    // The filter result this replaces lives on in the history's own files, if at all.
+    sweepWorkingFilesInBackground(clip);
 }
 
 void VideoEditController::showCurrentClip(StartPlayback start) {
@@ -59,6 +62,7 @@ void VideoEditController::closePanelWithoutApplying() {
             return;
         case Panel::speed:
             speedViewBottomConstraint->animateConstant(panel::speedHidden);
+            discardSpeedRender();
             break;
         case Panel::filter:
             filterViewBottomConstraint->animateConstant(panel::filterHidden);
@@ -110,8 +114,8 @@ void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {
         closePanelWithoutApplying();
     }
     musicToolView->setVisible(row.musicChoices == MusicChoices::shown);
-    if (row.preview == PreviewChange::paused && player) {
-        player->pause();
+    if (row.preview == PreviewChange::paused) {
+        pauseEveryPlayer();  // the one on show too, whichever clip it plays
     }
     for (QLabel* caption : bottomView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         setCaptionColor(caption, ui::tagOf(caption) == senderTag ? ui::theme::highlight

@@ -234,9 +234,21 @@ void VideoEditController::speedRenderFailed(const std::optional<std::string>& me
                                : QStringLiteral("The speed could not be changed: %1").arg(reason));
 }
 
+void VideoEditController::discardSpeedRender() {
+    // An applied render is the clip (or one undo keeps); only an un-applied one goes.
+    if (isSpeedRenderOfCurrentClip()) {
+        removeUnlessCurrent(speedURL);
+    }
+    speedURL = QUrl();
+    speedRenderGeneration_ = -1;
+    setSpeedSelection(-1);
+}
+
 void VideoEditController::spdCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
     setOpenPanel(Panel::none);
+    // A discarded render is gone: no later apply can make it the clip.
+    discardSpeedRender();
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
     showCurrentClip(StartPlayback::yes);
 }

@@ -6,7 +6,6 @@
 #include "editor/FrameStripView.h"
 #include "editor/TrimRangeShade.h"
 #include "editor/VideoEditController.h"
-#include "media/ImageGenerator.h"
 #include "operations/TrimClip.h"
 #include "operations/TrimRange.h"
 #include "operations/WorkingFiles.h"
@@ -17,9 +16,7 @@
 
 #include <QDebug>
 #include <QGridLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -31,19 +28,8 @@ constexpr int trimSliderTag = 1000;
 // A player at rest reports zero in whole seconds; seeking in that scale would land on a whole
 // second, so seeks are made in microseconds at least.
 constexpr int32_t finestSeekTimeScale = 1'000'000;
-// Thumbnails are made at twice their size at least, to stay sharp on dense screens.
-constexpr qreal thumbnailPixelRatio = 2;
-
 QString qText(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QPixmap pixmapFrom(const media::StillImage& still, qreal pixelRatio) {
-    const QImage image(still.pixels.data(), still.width, still.height, still.stride(),
-                       QImage::Format_RGBA8888);
-    QPixmap pixmap = QPixmap::fromImage(image.copy());
-    pixmap.setDevicePixelRatio(pixelRatio);
-    return pixmap;
 }
 
 }  // namespace
@@ -104,30 +90,8 @@ void VideoEditController::trimBtnAction(QWidget* sender) {
 }
 
 void VideoEditController::buildFrameStrip() {
-    media::ImageGenerator generator(asset);
-    generator.appliesPreferredTrackTransform = true;
-    const int seconds = wholeSeconds(asset->duration());
-    const int digits = static_cast<int>(integerText(seconds).size());
-    const int step = seconds / FrameStripView::columnCount;
-    const QSize cell = imageFrameView->columnRect(0).size();
-    const qreal pixelRatio = std::max(thumbnailPixelRatio, imageFrameView->devicePixelRatioF());
-    generator.maximumWidth = static_cast<int>(std::ceil(cell.width() * pixelRatio));
-    generator.maximumHeight = static_cast<int>(std::ceil(cell.height() * pixelRatio));
-
-    imageFrameView->removeThumbnails();  // those of an earlier opening
-    for (int k = 0; k < FrameStripView::columnCount; ++k) {
-        auto* thumbnail = new ui::ToolButton;
-        const int atSeconds = 1 + k * step;
-        std::optional<media::StillImage> still =
-            generator.copyImageAtTime(media::Time::fromSeconds(atSeconds, digits));
-        if (still) {
-            thumbnail->setImage(ui::ToolButton::State::Normal, pixmapFrom(*still, pixelRatio));
-        } else {
-            qWarning("Image generation failed with error (error)");
-        }
-        thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
-        imageFrameView->addThumbnail(thumbnail);
-    }
+    // The stills are made off the GUI thread and appear as they arrive.
+    imageFrameView->showStills(asset);
 }
 
 void VideoEditController::makeTrimSlider() {
@@ -139,6 +103,12 @@ void VideoEditController::makeTrimSlider() {
     auto* slider = new RangeSlider(frameContainerView->rect(), frameContainerView);
     rangSlider = slider;
     slider->setTag(trimSliderTag);
+    // The slider counts the clip's seconds from the start, so that a thumb stays under the
+    // pointer from a drag's first step (a range rescaled after that step made it jump).
+    if (thumbTime) {
+        slider->setMaximumValue(thumbTime->seconds());
+        slider->setUpperValue(thumbTime->seconds());
+    }
     // In the container's layout it stays on the strip as the strip resizes.
     static_cast<QGridLayout*>(frameContainerView->layout())->addWidget(slider, 0, 0);
     slider->show();
@@ -150,21 +120,9 @@ void VideoEditController::rangSliderValueChanged(RangeSlider* sender) {
     if (!thumbTime) {
         return;
     }
-    const double seconds = thumbTime->seconds();
-    if (isSliderEnd) {
-        // The slider was made on 0…100; from its first movement it counts the clip's seconds,
-        // to its very end.
-        sender->setMinimumValue(0);
-        sender->setMaximumValue(seconds);
-        sender->setUpperValue(seconds);
-        isSliderEnd = false;
-        // The lower thumb keeps its first step, measured on 0…100, as seconds. Past what a drag
-        // could reach it would make the range empty or backwards.
-        const double reach = sender->upperValue() - sender->minimumThumbGap();
-        if (sender->lowerValue() > reach) {
-            sender->setLowerValue(std::max(sender->minimumValue(), reach));
-        }
-    }
+    // The slider already counts the clip's seconds: its first movement only ends the initial
+    // range.
+    isSliderEnd = false;
     startTimestr = qText(doubleText(sender->lowerValue()));
     endTimestr = qText(doubleText(sender->upperValue()));
     startTimeLbl->setText(qText(labelText(sender->lowerValue())));

@@ -2,6 +2,7 @@
 
 #include "editor/EditorKeys.h"
 #include "editor/EditorLayout.h"
+#include "editor/LeaveGuard.h"
 #include "editor/Toast.h"
 #include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
@@ -41,6 +42,7 @@ void VideoEditController::viewDidLoad() {
     buildUnappliedMark();
     trimView->hide();
     makeCurrent(selectedUrl);
+    savedClip_ = currentURL;
     startHistory();
     refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
     // Playback starts once the screen has loaded, whichever player is current by then.
@@ -55,6 +57,7 @@ void VideoEditController::viewDidLoad() {
     setUpFilterPanel();
     musicToolView->hide();
     new EditorKeys(*this);
+    leaveGuard_ = new LeaveGuard(*this);
 }
 
 void VideoEditController::viewWillDisappear(bool animated) {
@@ -123,11 +126,21 @@ void VideoEditController::save(QWidget* /*sender*/) {
         showToast(QStringLiteral("Saving is not available in this build of Velora."));
         return;
     }
-    presentViewController(result.release(), true);
+    if (presentViewController(result.release(), true)) {
+        savedClip_ = currentURL;
+    }
 }
 
 void VideoEditController::backBtn(QWidget* /*sender*/) {
-    dismissViewController(true);
+    leaveGuard_->leaveAfterAsking([self = QPointer<VideoEditController>(this)] {
+        if (self) {
+            self->dismissViewController(true);
+        }
+    });
+}
+
+bool VideoEditController::hasUnsavedEdits() const {
+    return currentURL != savedClip_;
 }
 
 void VideoEditController::tapOnvideoPlayerViewWithTap(QWidget* /*tapped*/) {

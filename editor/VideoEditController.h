@@ -47,6 +47,7 @@ class EditHistory;
 }
 
 class FrameStripView;
+class LeaveGuard;
 class Toast;
 
 // The applied edits, named as the undo and redo buttons' tooltips name them ("Undo Trim").
@@ -127,7 +128,10 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void trimViewDone(QWidget* sender);
     void musicBtnAction(QWidget* sender);  // the music tool (tag 4) and its choices (100, 101)
     void save(QWidget* sender);
+    // Leaves the editor; with edits not saved yet, only after asking (LeaveGuard).
     void backBtn(QWidget* sender);
+    // Whether the current clip holds edits that no Save has handed over yet.
+    bool hasUnsavedEdits() const;
     // Takes back the last applied edit (makes the last undone one again): the clip before it
     // becomes current, shown paused at its start, and is what save hands over. Nothing happens
     // while it is not offered (canUndo, canRedo).
@@ -172,6 +176,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void pauseEveryPlayer();
     // Whether `speedURL` was rendered from the clip that is current now.
     bool isSpeedRenderOfCurrentClip() const;
+    // The un-applied speed render is gone: `speedURL` empty, its file removed (unless it is the
+    // current clip) and no speed button marked, so no later apply can adopt it.
+    void discardSpeedRender();
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
@@ -307,6 +314,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     std::unique_ptr<PreviewViewController> trimPlayerController_;
     // Removed, with the clips it keeps, when the editor goes.
     std::unique_ptr<history::EditHistory> history_;
+    // The clip the last Save handed over (the handed-over clip until then).
+    QUrl savedClip_;
+    LeaveGuard* leaveGuard_ = nullptr;
 };
 
 }  // namespace velora::editor

@@ -100,6 +100,14 @@ std::optional<MediaError> ExportSession::writeOutput() {
     std::optional<MediaError> failure;
     if (preset_ == ExportPreset::passthrough) {
         failure = runPassthrough(job);
+    } else if (copyScaledPictures) {
+        // A clip the copy turns down after all (its pictures start late, one has no time) is
+        // encoded instead, into the same temporary file.
+        failure = runRetimedCopy(job);
+        picturesCopied_ = !failure;
+        if (failure && failure->code == MediaErrorCode::unsupported && !cancelRequested_) {
+            failure = runTranscode(job);
+        }
     } else if (cutMethod == CutMethod::smartCut) {
         CutMethod used = CutMethod::reencode;
         failure = runSmartCutOrTranscode(job, used);

@@ -87,6 +87,11 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     VideoPlanesHandler videoPlanesHandler;
     bool shouldOptimizeForNetworkUse = false;
     CutMethod cutMethod = CutMethod::reencode;
+    // With the highest-quality preset: the compressed pictures copied as they are, their times
+    // scaled as the composition scales them, and only the sound encoded (the lossless speed
+    // change). For one whole clip that `retimedCopyRefusal` (export/RetimedCopy.h) accepts at its
+    // speed; a composition the copy cannot take is encoded as without.
+    bool copyScaledPictures = false;
     // When set, the pictures run at this rate (frames per second, at most 60): a source picture
     // where one falls on a frame's time, a picture built from the motion between the two around
     // it everywhere else (smooth slow motion).
@@ -107,6 +112,8 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     ExportPreset preset() const { return preset_; }
     // Which way a completed export wrote its file.
     CutMethod cutMethodUsed() const { return cutMethodUsed_.load(); }
+    // Whether a completed export copied its pictures (see copyScaledPictures).
+    bool picturesCopied() const { return picturesCopied_.load(); }
 
   private:
     ExportSession(std::shared_ptr<const Composition> composition, ExportPreset preset);
@@ -120,6 +127,7 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     std::atomic<ExportStatus> status_{ExportStatus::unknown};
     std::atomic<float> progress_{0.0f};
     std::atomic<CutMethod> cutMethodUsed_{CutMethod::reencode};
+    std::atomic<bool> picturesCopied_{false};
     std::atomic<bool> cancelRequested_{false};
     std::function<void()> completion_;
     mutable std::mutex mutex_;

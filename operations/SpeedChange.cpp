@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "media/export/RetimedCopy.h"
 #include "operations/SpeedExport.h"
 
 namespace velora {
@@ -21,6 +22,18 @@ double speedFactorFromString(const std::string& entry) {
 double smoothFrameRate(const media::AssetTrack& picture) {
     const double rate = picture.nominalFrameRate > 0 ? picture.nominalFrameRate : 30.0;
     return std::min(rate, kMaximumSmoothFrameRate);
+}
+
+LosslessSpeed losslessSpeedChange(const media::Asset& asset, double factor) {
+    std::vector<media::AssetTrack> pictures = asset.tracksWithMediaType(media::MediaType::video);
+    if (pictures.empty()) {
+        return {false, "it has no picture"};
+    }
+    if (std::optional<std::string> refusal =
+            media::retimedCopyRefusal(asset.path(), pictures.front(), factor)) {
+        return {false, *refusal};
+    }
+    return {true, {}};
 }
 
 std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourceURL, double factor,
@@ -43,11 +56,13 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
         track.scaleTimeRange(range, scaledDuration);
         return true;
     };
-    auto configure = [smooth = options.smooth && factor < 1.0](ExportSession& session,
-                                                               const AssetTrack& picture) {
+    const bool smooth = options.smooth && factor < 1.0;
+    const bool copy = !smooth && !options.reencode && losslessSpeedChange(*asset, factor).applies;
+    auto configure = [smooth, copy](ExportSession& session, const AssetTrack& picture) {
         if (smooth) {
             session.interpolatedFrameRate = smoothFrameRate(picture);
         }
+        session.copyScaledPictures = copy;
     };
     return startSpeedExport(asset, scale, {options.outputPath, configure, options.running},
                             std::move(success), std::move(failure));

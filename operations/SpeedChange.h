@@ -1,7 +1,9 @@
 #pragma once
 // The speed render: the clip's first picture track and first sound track, both scaled to
-// duration × 1 / factor (sound keeps its pitch), exported as H.264 + AAC MPEG-4 into the speed
-// working file. Call from any thread; the callbacks run once, on an export thread.
+// duration × 1 / factor (sound keeps its pitch), exported as MPEG-4 into the speed working file:
+// the compressed pictures copied with their times scaled where the clip allows it (the lossless
+// speed change), H.264 otherwise; the sound AAC. Call from any thread; the callbacks run once, on
+// an export thread.
 #include <memory>
 #include <string>
 
@@ -20,6 +22,8 @@ struct SpeedRenderOptions {
     bool smooth = false;
     // Follows and cancels the render (see RunningOperation); may be empty.
     std::shared_ptr<RunningOperation> running;
+    // Every picture decoded and encoded again even where the lossless speed change applies.
+    bool reencode = false;
 };
 
 // The slowest and fastest factors a render accepts.
@@ -35,6 +39,16 @@ double smoothFrameRate(const media::AssetTrack& picture);
 // A speed table entry ("0.25" … "2.0") as a factor, read with "." whatever the locale; 1.0 when
 // the text is not a number.
 double speedFactorFromString(const std::string& entry);
+
+// Whether a render of `asset` at `factor` copies the compressed pictures (H.264 or HEVC, with
+// their times scaled and the stream's timing rewritten, at most 120 pictures a second out and
+// within the codec's levels) rather than encoding them again; when not, why not. A smooth render
+// below 1× builds new pictures and so never copies (see SpeedRenderOptions).
+struct LosslessSpeed {
+    bool applies = false;
+    std::string reason;  // why not, as a sentence's end: "its pictures are vp9, not H.264 or HEVC"
+};
+LosslessSpeed losslessSpeedChange(const media::Asset& asset, double factor);
 
 // Starts the render; gives the running export (for progress and cancel), or nothing when the
 // render ended before exporting (failure has then been called).

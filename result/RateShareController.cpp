@@ -42,9 +42,11 @@ constexpr int toastHorizontalPadding = 18;
 constexpr int toastVerticalPadding = 9;
 
 // What the toast says once the save has ended.
-QString toastTextFor(const std::optional<PhotoLibraryError>& error, const QString& folder) {
+QString toastTextFor(const std::optional<PhotoLibraryError>& error, bool alreadySaved,
+                     const QString& folder) {
     if (!error) {
-        return RateShareController::savedToastText(folder);
+        return alreadySaved ? RateShareController::alreadySavedToastText(folder)
+                            : RateShareController::savedToastText(folder);
     }
     if (error->kind == PhotoLibraryError::Kind::AccessDenied) {
         return QStringLiteral(
@@ -57,6 +59,17 @@ QString toastTextFor(const std::optional<PhotoLibraryError>& error, const QStrin
 
 QString RateShareController::savedToastText(const QString& folder) {
     return QStringLiteral("Video saved successfully in %1.").arg(platform::displayPath(folder));
+}
+
+QString RateShareController::alreadySavedToastText(const QString& folder) {
+    return QStringLiteral("This video is already saved in %1.").arg(platform::displayPath(folder));
+}
+
+QUrl RateShareController::sharedMovie() const {
+    if (!savedPath_.isEmpty()) {
+        return QUrl::fromLocalFile(savedPath_);
+    }
+    return sharevideoURL.value_or(QUrl());
 }
 
 RateShareController::RateShareController(ResultServices services, QWidget* parent)
@@ -286,11 +299,17 @@ void RateShareController::backClick(QObject*) {
 }
 
 void RateShareController::shareClick(QObject*) {
-    if (shareSheet_ || !sharevideoURL || !sharevideoURL->isLocalFile()) {
+    if (shareSheet_ || !sharedMovie().isLocalFile()) {
+        return;
+    }
+    if (saveState_ == SaveState::Saving) {
+        // Until the save ends, the sheet could only act on the working file, which the next
+        // edit overwrites.
+        showToastMessage(QStringLiteral("Saving the video… Share is ready once it is saved."));
         return;
     }
     shareSheet_ = new platform::ShareSheet(
-        *sharevideoURL, {&services_.urlOpener, services_.chooseSaveLocation}, this);
+        sharedMovie(), {&services_.urlOpener, services_.chooseSaveLocation}, this);
     shareSheet_->setCompletionWithItemsHandler(
         [this](const platform::ShareSheet::Outcome& outcome) {
             if (!outcome.message.isEmpty()) {
@@ -353,11 +372,13 @@ void RateShareController::addVideoToPhotoLibrary(const QUrl& url, SaveCompletion
     services_.photoLibrary.addVideo(
         url.isLocalFile() ? url.toLocalFile() : QString(),
         [self = QPointer<RateShareController>(this), completion = std::move(completion)](
-            bool, const QString& savedPath, const std::optional<PhotoLibraryError>& error) {
+            bool, const QString& savedPath, const std::optional<PhotoLibraryError>& error,
+            bool alreadySaved) {
             if (error) {
                 qCWarning(logResult).noquote() << error->localizedDescription;
             } else if (self) {
                 self->savedPath_ = savedPath;
+                self->wasAlreadySaved_ = alreadySaved;
             }
             if (completion) {
                 completion(error);
@@ -373,7 +394,7 @@ void RateShareController::saveFinished(const std::optional<PhotoLibraryError>& e
     } else {
         saveState_ = SaveState::Failed;
     }
-    toastLbl->setText(toastTextFor(error, services_.photoLibrary.folder()));
+    toastLbl->setText(toastTextFor(error, wasAlreadySaved_, services_.photoLibrary.folder()));
     layoutToast();
     const bool saved = !error && !savedPath_.isEmpty();
     if (saved) {

@@ -65,11 +65,17 @@ class RateShareController : public ui::ViewController,
     // The toast after saving ("Video saved successfully in ~/Videos/Velora."), naming the photo
     // library's folder so that the user knows where to look; and the delay from load to showing it.
     static QString savedToastText(const QString& folder);
+    // The toast when the library held this very movie already: a second save adds no copy.
+    static QString alreadySavedToastText(const QString& folder);
     static constexpr int toastDelayMs = 500;
     static constexpr int toastHoldMs = 1000;
     static constexpr int toastFadeMs = 3000;
 
     using SaveCompletion = std::function<void(const std::optional<platform::PhotoLibraryError>&)>;
+
+    // The movie the share sheet acts on: the photo library's copy once saved; the working file
+    // itself only where it could not be saved (then the sheet's save is the way to keep it).
+    QUrl sharedMovie() const;
 
     // Where the save of `sharevideoURL` stands.
     enum class SaveState { Saving, Saved, NotAllowed, Failed };
@@ -159,6 +165,7 @@ class RateShareController : public ui::ViewController,
     QPointer<platform::ShareSheet> shareSheet_;
     SaveState saveState_ = SaveState::Saving;
     QString savedPath_;
+    bool wasAlreadySaved_ = false;
     bool toastDue_ = false;  // the load's toast delay has passed
     // In this order, so that the prompt goes before what it refers to.
     std::unique_ptr<rating::RatingFlag> ratingFlag_;

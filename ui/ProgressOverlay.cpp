@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -181,6 +182,18 @@ QWidget* ProgressOverlay::view() const {
 
 bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (shown_ && isUserInput(event->type()) && isInputFor(watched)) {
+        // Escape cancels wherever the window sends it (no widget of the overlay has the focus
+        // while the window has none).
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancel();
+        }
+        return true;
+    }
+    if (shown_ && event->type() == QEvent::ShortcutOverride && isOverlayOwn(watched)) {
+        // The overlay's own keys (Escape, Space and Return on Cancel) reach it as keys: the
+        // window's shortcuts for them would otherwise take them and then be dropped above.
+        event->accept();
         return true;
     }
     if (QWidget* window = window_.data(); window != nullptr && watched == window) {
@@ -193,12 +206,16 @@ bool ProgressOverlay::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+bool ProgressOverlay::isOverlayOwn(QObject* receiver) const {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget != nullptr && (widget == view_ || view_->isAncestorOf(widget));
+}
+
 bool ProgressOverlay::isInputFor(QObject* receiver) const {
     // Widgets of the window, and shortcuts owned by them; not the overlay's own Cancel button.
     for (QObject* object = receiver; object != nullptr; object = object->parent()) {
         if (auto* widget = qobject_cast<QWidget*>(object)) {
-            const bool overlayOwn = widget == view_ || view_->isAncestorOf(widget);
-            return widget->window() == window_ && !overlayOwn;
+            return widget->window() == window_ && !isOverlayOwn(widget);
         }
     }
     return false;

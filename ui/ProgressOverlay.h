@@ -95,6 +95,7 @@ class ProgressOverlay : public QObject {
   private:
     void dismissNow();
     bool isInputFor(QObject* receiver) const;
+    bool isOverlayOwn(QObject* receiver) const;
     void updateView();
     void pollProgress();
 

@@ -40,6 +40,7 @@ ProgressOverlayView::ProgressOverlayView(QWidget* window)
     cancel_->setAccessibleDescription(
         QStringLiteral("Stops the work and keeps the clip as it was"));
     cancel_->setFixedSize(cancelWidth, cancelHeight);
+    cancel_->setAutoDefault(true);  // Return and Enter press it, as Space does
     cancel_->setCursor(Qt::PointingHandCursor);
     cancel_->hide();
     spin_->setStartValue(0.0);

@@ -28,6 +28,8 @@ struct ExportJob {
 std::optional<MediaError> runTranscode(const ExportJob& job);
 // The samples copied as they are, retimed to the composition.
 std::optional<MediaError> runPassthrough(const ExportJob& job);
+// The pictures copied with their times scaled, the sound encoded (RetimedCopy.h).
+std::optional<MediaError> runRetimedCopy(const ExportJob& job);
 
 // The first track of `type` that holds any media, or nothing.
 const CompositionTrack* firstTrackWithMedia(const Composition& composition, MediaType type);

@@ -1,11 +1,10 @@
 #include <cmath>
 
-#include "media/export/AudioEncoder.h"
 #include "media/export/EncoderSettings.h"
 #include "media/export/ExportJob.h"
 #include "media/export/InterpolatedFrameSource.h"
 #include "media/export/Muxer.h"
-#include "media/export/SoundPipeline.h"
+#include "media/export/SoundOutput.h"
 #include "media/export/VideoEncoder.h"
 #include "media/export/VideoFrameSource.h"
 
@@ -114,20 +113,9 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         videoEnd = videoTrack->timeRange().end();
     }
 
-    std::unique_ptr<AudioEncoder> audioEncoder;
-    std::unique_ptr<SoundPipeline> sound;
-    AVStream* audioStream = nullptr;
-    if (firstSound) {
-        const AssetTrack& source = firstMediaSegment(*firstSound)->sourceTrack;
-        AudioFormat format{aacSampleRateFor(source.sampleRate),
-                           std::clamp(source.channelCount, 1, 8)};
-        audioEncoder = AudioEncoder::create(format, muxer->needsGlobalHeader(), &error);
-        if (!audioEncoder) {
-            return error;
-        }
-        audioStream = muxer->addStream(audioEncoder->context());
-        sound = std::make_unique<SoundPipeline>(job.composition, job.audioMix, *audioEncoder,
-                                                format, job.cancelled);
+    std::unique_ptr<SoundOutput> sound = SoundOutput::create(job, *muxer, &error);
+    if (firstSound && !sound) {
+        return error;
     }
     if (!muxer->writeHeader(job.optimizeForNetwork, &error)) {
         return error;
@@ -139,22 +127,11 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         }
     };
 
-    // Sound packets are written as the pictures reach their time, so the file interleaves.
-    std::optional<PacketPtr> nextSound;
     if (sound) {
         sound->start();
-        nextSound = sound->next();
     }
     auto writeSoundUntil = [&](double seconds) {
-        AVRational base = audioEncoder ? audioEncoder->context()->time_base : AVRational{1, 1};
-        while (nextSound && av_q2d(base) * static_cast<double>((*nextSound)->pts) <= seconds) {
-            (*nextSound)->stream_index = audioStream->index;
-            if (!muxer->write(nextSound->get(), base, &error)) {
-                return false;
-            }
-            nextSound = sound->next();
-        }
-        return true;
+        return !sound || sound->writeUntil(seconds, &error);
     };
     PacketSink videoSink = [&](AVPacket* packet, AVRational timeBase) {
         packet->stream_index = videoStream->index;
@@ -203,22 +180,8 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
         }
     }
     if (sound) {
-        while (nextSound) {
-            if (job.cancelled) {
-                return cancelledError();
-            }
-            double seconds =
-                av_q2d(audioEncoder->context()->time_base) * static_cast<double>((*nextSound)->pts);
-            if (!writeSoundUntil(seconds + 1.0)) {
-                return error;
-            }
-            report(seconds);
-        }
-        if (std::optional<MediaError> soundError = sound->error()) {
+        if (std::optional<MediaError> soundError = sound->writeRest(report)) {
             return soundError;
-        }
-        if (job.cancelled) {
-            return cancelledError();
         }
     }
     if (!muxer->finish(&error)) {

@@ -8,6 +8,7 @@
 #include "platform/services/Settings.h"
 #include "ui/MainQueue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -20,7 +21,36 @@ using Kind = PhotoLibraryError::Kind;
 struct AddResult {
     QString savedPath;
     std::optional<PhotoLibraryError> error;
+    bool alreadySaved = false;
 };
+
+bool haveSameBytes(const QString& a, const QString& b) {
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    constexpr qint64 chunkBytes = 1 << 20;
+    while (!first.atEnd()) {
+        if (first.read(chunkBytes) != second.read(chunkBytes)) {
+            return false;
+        }
+    }
+    return second.atEnd();
+}
+
+// A file of the library with the bytes of `moviePath`; empty when there is none. Only files of
+// the same size are read.
+QString copyInLibrary(const QString& moviePath, const QString& folder) {
+    const qint64 size = QFileInfo(moviePath).size();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& file : files) {
+        if (file.size() == size && haveSameBytes(moviePath, file.absoluteFilePath())) {
+            return file.absoluteFilePath();
+        }
+    }
+    return {};
+}
 
 // The library takes movies only, as the photo library does: a file we can open, with a picture
 // and a length (FFmpeg also "opens" text files as pictures of no length).
@@ -40,6 +70,9 @@ AddResult copyIntoLibrary(const QString& moviePath, const QString& folder) {
                 PhotoLibraryError{Kind::NotAMovie,
                                   QStringLiteral("“%1” is not a video that can be saved.")
                                       .arg(QFileInfo(moviePath).fileName())}};
+    }
+    if (const QString saved = copyInLibrary(moviePath, folder); !saved.isEmpty()) {
+        return {saved, std::nullopt, true};
     }
     const CopyResult copy = copyFileAtomically(
         moviePath, folder + QLatin1Char('/') + newMovieFileName(moviePath), ExistingFile::KeepBoth);
@@ -104,7 +137,7 @@ void PhotoLibrary::addVideo(const QString& moviePath, AddCompletion completion) 
         const PhotoLibraryError denied{
             Kind::AccessDenied, QStringLiteral("Velora is not allowed to add videos to Photos.")};
         ui::runOnMain(QPointer<PhotoLibrary>(this), [completion = std::move(completion), denied] {
-            completion(false, {}, denied);
+            completion(false, {}, denied, false);
         });
         return;
     }
@@ -112,7 +145,7 @@ void PhotoLibrary::addVideo(const QString& moviePath, AddCompletion completion) 
     runInBackground<AddResult>(
         this, [moviePath, destination] { return copyIntoLibrary(moviePath, destination); },
         [completion = std::move(completion)](const AddResult& result) {
-            completion(!result.error, result.savedPath, result.error);
+            completion(!result.error, result.savedPath, result.error, result.alreadySaved);
         });
 }
 

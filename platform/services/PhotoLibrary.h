@@ -38,9 +38,11 @@ class PhotoLibrary : public QObject {
     using Asker = std::function<void(QWidget* parent, std::function<void(bool allowed)> answer)>;
     // The answer (Authorized or Denied); NotDetermined when asking was impossible.
     using AuthorizationHandler = std::function<void(PhotoAuthorization)>;
-    // The photo-library copy's path on success, the reason otherwise.
-    using AddCompletion = std::function<void(bool success, const QString& savedPath,
-                                             const std::optional<PhotoLibraryError>& error)>;
+    // The photo-library copy's path on success, the reason otherwise. `alreadySaved`: the library
+    // held a copy of the very same movie already, and that copy is `savedPath`.
+    using AddCompletion =
+        std::function<void(bool success, const QString& savedPath,
+                           const std::optional<PhotoLibraryError>& error, bool alreadySaved)>;
 
     // `asker` defaults to the authorisation dialog.
     explicit PhotoLibrary(Settings& settings, Asker asker = {}, QObject* parent = nullptr);
@@ -53,7 +55,8 @@ class PhotoLibrary : public QObject {
     void requestAuthorization(QWidget* parent, AuthorizationHandler handler);
 
     // Copies the movie at `moviePath` into the library under a new name ("Velora <date
-    // time>.<ext>", numbered when taken). The copy appears complete or not at all; the movie
+    // time>.<ext>", numbered when taken), unless a file of the library holds the same bytes
+    // already: a movie is saved once. The copy appears complete or not at all; the movie
     // itself is never moved or changed. Refused with AccessDenied unless authorised. `completion`
     // runs later, on the GUI thread, unless this library is destroyed first.
     void addVideo(const QString& moviePath, AddCompletion completion);

@@ -117,29 +117,28 @@ TEST_F(SpeedPanelTest, TheSmoothSwitchIsRememberedAndItsRenderSaysHowFarItIs) {
     EXPECT_FALSE(platform::Settings().smoothSlowMotion());
 }
 
-TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndALaterApplyAdoptsTheRender) {
+TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndDropsTheRender) {
     openPanel();
     ASSERT_TRUE(harness.renderSpeed(kHalf));
     discard();
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
-    EXPECT_EQ(editor->speedURL, working);
+    EXPECT_TRUE(editor->speedURL.isEmpty());
+    EXPECT_FALSE(fs::exists(working.toLocalFile().toStdString()));
     EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
     EXPECT_TRUE(harness.previewPlayer()->isPlaying());
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
     ASSERT_TRUE(editor->asset);
     EXPECT_EQ(editor->asset->path(), clip);
 
-    // A later opening applied without a tap adopts the earlier render of the same clip, and the
-    // preview shows it.
+    // A later opening applied without a tap has nothing to adopt, and no button says otherwise.
     openPanel();
-    EXPECT_TRUE(harness.speedButton(kHalf)->isSelected());  // the choice is remembered
+    EXPECT_FALSE(harness.speedButton(kHalf)->isSelected());
     apply();
-    EXPECT_EQ(editor->currentURL, working);
-    EXPECT_NEAR(editor->asset->duration().seconds(), 4.0, 0.05);
-    EXPECT_EQ(harness.previewPlayer()->url(), working);
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_EQ(harness.previewPlayer()->url(), fileUrl(clip));
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
-    EXPECT_EQ(harness.result->sharevideoURL, working);
+    EXPECT_EQ(harness.result->sharevideoURL, fileUrl(clip));
 }
 
 // A render made before a later edit is not that edit's clip at another speed: apply keeps the

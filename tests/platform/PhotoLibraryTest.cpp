@@ -42,6 +42,7 @@ struct Added {
     QString savedPath;
     std::optional<PhotoLibraryError> error;
     bool onGuiThread = false;
+    bool alreadySaved = false;
 };
 
 class PhotoLibraryTest : public ::testing::Test {
@@ -69,10 +70,11 @@ class PhotoLibraryTest : public ::testing::Test {
 
     Added add(PhotoLibrary& library, const QString& path) {
         std::optional<Added> added;
-        library.addVideo(path, [&](bool success, const QString& savedPath,
-                                   const std::optional<PhotoLibraryError>& error) {
-            added = Added{success, savedPath, error, velora::ui::isMainThread()};
-        });
+        library.addVideo(
+            path, [&](bool success, const QString& savedPath,
+                      const std::optional<PhotoLibraryError>& error, bool alreadySaved) {
+                added = Added{success, savedPath, error, velora::ui::isMainThread(), alreadySaved};
+            });
         EXPECT_TRUE(QTest::qWaitFor([&] { return added.has_value(); }, 20000));
         return added.value_or(Added{});
     }
@@ -83,24 +85,40 @@ class PhotoLibraryTest : public ::testing::Test {
     std::function<void(bool)> pendingAnswer_;
 };
 
-TEST_F(PhotoLibraryTest, EachSaveIsANewCompleteCopyAndTheMovieStays) {
+TEST_F(PhotoLibraryTest, AMovieIsSavedOnceAsACompleteCopyAndStaysWhereItWas) {
     settings_.setPhotoLibraryAuthorization(PhotoAuthorization::Authorized);
     PhotoLibrary library(settings_, asker());
     const QByteArray original = readAll(clip());
     const QDateTime modified = QFileInfo(clip()).lastModified();
+    // Another movie: the same picture, another sound.
+    const QString other = QString::fromStdString(scratch_.file("other.mp4"));
+    ClipSpec otherSpec;
+    otherSpec.durationSeconds = 1.0;
+    otherSpec.audioFrequencyHz = 660;
+    makeClip(other.toStdString(), otherSpec);
+    const QByteArray changed = readAll(other);
+    ASSERT_NE(changed, original);
 
     const Added first = add(library, clip());
     const Added second = add(library, clip());
+    const Added third = add(library, other);
 
-    for (const Added& added : {first, second}) {
+    for (const Added& added : {first, second, third}) {
         ASSERT_TRUE(added.success) << added.error->localizedDescription.toStdString();
         EXPECT_TRUE(added.onGuiThread) << "completions come back to the GUI thread";
         EXPECT_EQ(QFileInfo(added.savedPath).absolutePath(), photos());
         EXPECT_TRUE(QFileInfo(added.savedPath).fileName().startsWith(QStringLiteral("Velora ")));
         EXPECT_TRUE(added.savedPath.endsWith(QStringLiteral(".mp4")));
-        EXPECT_EQ(readAll(added.savedPath), original);
     }
-    EXPECT_NE(first.savedPath, second.savedPath);
+    EXPECT_EQ(readAll(first.savedPath), original);
+    EXPECT_FALSE(first.alreadySaved);
+    // The same movie again: no second copy, the first one named.
+    EXPECT_TRUE(second.alreadySaved);
+    EXPECT_EQ(second.savedPath, first.savedPath);
+    // A different movie is a new copy.
+    EXPECT_FALSE(third.alreadySaved);
+    EXPECT_NE(third.savedPath, first.savedPath);
+    EXPECT_EQ(readAll(third.savedPath), changed);
     EXPECT_EQ(photosFiles().size(), 2) << photosFiles().join(' ').toStdString();
     EXPECT_EQ(readAll(clip()), original);
     EXPECT_EQ(QFileInfo(clip()).lastModified(), modified);

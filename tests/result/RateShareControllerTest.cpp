@@ -133,14 +133,22 @@ TEST_P(SaveOnLoadTest, SavesAsAllowedPlaysAtOnceAndTheToastTellsTheOutcome) {
     }
     EXPECT_EQ(readAll(movie()), original) << "the working movie stays where it is";
 
-    // Another save later: the answer is remembered, each save is a further copy.
+    // Another save of the same movie later: the answer is remembered, and a saved movie is not
+    // copied again; the screen says where it already is.
+    const QStringList before = photosFiles();
     ASSERT_TRUE(screen->dismissViewController(false));
     runDeferredDeletes();
     RateShareController* again = presentResult();
     ASSERT_TRUE(QTest::qWaitFor([&] { return again->saveState() != SaveState::Saving; }, 20000));
     EXPECT_EQ(again->saveState(), c.state);
     EXPECT_EQ(questions_, c.questions) << "asked at most once";
-    EXPECT_EQ(photosFiles().size(), 2 * c.savedCopies);
+    EXPECT_EQ(photosFiles(), before);
+    if (saved) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return again->toastLbl->alpha() == 1.0; }, 5000));
+        EXPECT_EQ(again->toastLbl->text(), RateShareController::alreadySavedToastText(photos()));
+        EXPECT_EQ(again->savedPath(), QDir(photos()).filePath(before.front()));
+        EXPECT_TRUE(again->showInFolderBtn->isVisible());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Authorisations, SaveOnLoadTest, ::testing::ValuesIn(saveCases),
@@ -161,8 +169,11 @@ TEST_F(RateShareControllerTest, ShowInFolderOpensTheFolderWithoutAFileManagerTha
     EXPECT_EQ(desktop_->opened, QList<QUrl>{QUrl::fromLocalFile(photos())});
 }
 
-TEST_F(RateShareControllerTest, ShareOffersTheMovieFileAndConfirmsWhatWasDone) {
+TEST_F(RateShareControllerTest, ShareActsOnTheSavedMovieAndConfirmsWhatWasDone) {
     RateShareController* screen = presentResult();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->saveState() == SaveState::Saved; }, 20000));
+    const QString saved = screen->savedPath();
+    ASSERT_FALSE(saved.isEmpty());
     chosenCopyPath_ = QString::fromStdString(scratch_.file("Desktop/For Ana.m4v"));
     QTest::mouseClick(screen->shareBtn.data(), Qt::LeftButton);
     ShareSheet* sheet = screen->shareSheet();
@@ -181,7 +192,32 @@ TEST_F(RateShareControllerTest, ShareOffersTheMovieFileAndConfirmsWhatWasDone) {
     ASSERT_NE(screen->shareSheet(), nullptr);
     QTest::mouseClick(screen->shareSheet()->row(ShareSheet::Activity::CopyPath), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shareSheet() == nullptr; }, 5000));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), movie()) << "the file itself is shared";
+    // The saved movie, not the working file that the next edit overwrites.
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), saved);
+
+    QTest::mouseClick(screen->shareBtn.data(), Qt::LeftButton);
+    ASSERT_NE(screen->shareSheet(), nullptr);
+    QTest::mouseClick(screen->shareSheet()->row(ShareSheet::Activity::ShowInFolder),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shareSheet() == nullptr; }, 5000));
+    EXPECT_EQ(desktop_->revealed, QList<QString>{saved});
+}
+
+TEST_F(RateShareControllerTest, ShareWaitsForTheSaveAndFallsBackToTheMovieWhereNoneWasSaved) {
+    settings_.setPhotoLibraryAuthorization(PhotoAuthorization::Denied);
+    RateShareController* screen = presentResult();
+    // Before the save has ended there is no sheet: it could only act on the working file.
+    ASSERT_EQ(screen->saveState(), SaveState::Saving);
+    QTest::mouseClick(screen->shareBtn.data(), Qt::LeftButton);
+    EXPECT_EQ(screen->shareSheet(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->saveState() == SaveState::NotAllowed; }, 20000));
+    // Nothing saved: the sheet acts on the movie itself, its save is the way to keep it.
+    QTest::mouseClick(screen->shareBtn.data(), Qt::LeftButton);
+    ASSERT_NE(screen->shareSheet(), nullptr);
+    QTest::mouseClick(screen->shareSheet()->row(ShareSheet::Activity::CopyPath), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->shareSheet() == nullptr; }, 5000));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), movie());
 }
 
 struct MoreAppsCase {

@@ -98,27 +98,59 @@ struct StripCase {
     const char* name;
     ClipSpec spec;
     int wholeSeconds;
-    int thumbnailIndices[6];
     int turnBackDegrees;  // to read the index of an upright thumbnail of a rotated clip
 };
 std::ostream& operator<<(std::ostream& out, const StripCase& row) {
     return out << row.name;
 }
 
-class FrameStripTest : public TrimPanelTest, public ::testing::WithParamInterface<StripCase> {};
+class FrameStripTest : public TrimPanelTest, public ::testing::WithParamInterface<StripCase> {
+  protected:
+    // Waits until every column of the strip shows its still.
+    bool stillsArrived() const {
+        return QTest::qWaitFor(
+            [this] {
+                for (QWidget* thumbnail : editor->imageFrameView->thumbnails()) {
+                    auto* button = qobject_cast<ui::ToolButton*>(thumbnail);
+                    if (button == nullptr ||
+                        button->image(ui::ToolButton::State::Normal).isNull()) {
+                        return false;
+                    }
+                }
+                return !editor->imageFrameView->thumbnails().empty();
+            },
+            kWaitMs);
+    }
+};
 
-TEST_P(FrameStripTest, SixThumbnailsShowTheExactFramesUpright) {
+TEST_P(FrameStripTest, StillsSpanTheWholeClipEvenlyAndArriveAfterOpening) {
     const StripCase& row = GetParam();
     openEditor(row.spec);
-    openTrim();
+    // Called directly, so that no event is handled before the strip is looked at: the stills are
+    // made off the GUI thread and handed over through its event loop, never inside the opening.
+    editor->trimBtnAction(editor->trimBtn);
     EXPECT_EQ(editor->thumbtimeSeconds, row.wholeSeconds);
     FrameStripView* strip = editor->imageFrameView;
     std::vector<QWidget*> thumbnails = strip->thumbnails();
-    ASSERT_EQ(thumbnails.size(), 6u);
-    const double columnWidth = strip->width() / 6.0;
-    for (int k = 0; k < 6; ++k) {
+    // The phone's strip: six columns for 4:3 pictures, more for the turned clip's tall ones.
+    const size_t columns = row.turnBackDegrees % 180 != 0 ? 11u : 6u;
+    ASSERT_EQ(thumbnails.size(), columns);
+    for (QWidget* thumbnail : thumbnails) {
+        auto* button = qobject_cast<ui::ToolButton*>(thumbnail);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->image(ui::ToolButton::State::Normal).isNull());
+    }
+    ASSERT_TRUE(stillsArrived());
+
+    // Of n columns, column k shows the middle of the clip's k-th n-th: the frame shown at
+    // (2k + 1) / 2n of its length, so the last column shows the clip's last part and no two
+    // columns repeat a picture.
+    const double seconds = clipSeconds();
+    const int n = static_cast<int>(columns);
+    const double columnWidth = strip->width() / static_cast<double>(n);
+    int previousIndex = -1;
+    for (int k = 0; k < n; ++k) {
         auto* thumbnail = qobject_cast<ui::ToolButton*>(thumbnails[k]);
-        ASSERT_NE(thumbnail, nullptr);
         EXPECT_EQ(thumbnail->parentWidget(), strip);
         EXPECT_EQ(thumbnail->geometry(),
                   QRect(static_cast<int>(std::lround(k * columnWidth)), 0,
@@ -126,26 +158,64 @@ TEST_P(FrameStripTest, SixThumbnailsShowTheExactFramesUpright) {
                             static_cast<int>(std::lround(k * columnWidth)),
                         strip->height()));
         EXPECT_TRUE(thumbnail->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(thumbnail->focusPolicy(), Qt::NoFocus);
         const QImage picture = thumbnail->image(ui::ToolButton::State::Normal).toImage();
-        EXPECT_EQ(trimtesting::frameIndexOf(picture, row.turnBackDegrees), row.thumbnailIndices[k])
-            << "thumbnail " << k;
+        const int expected = static_cast<int>(
+            std::floor(seconds * (2 * k + 1) / (2 * n) * row.spec.frameRate + 1e-6));
+        const int shown = trimtesting::frameIndexOf(picture, row.turnBackDegrees);
+        EXPECT_EQ(shown, expected) << "thumbnail " << k;
+        EXPECT_GT(shown, previousIndex) << "thumbnail " << k;
+        previousIndex = shown;
         // Upright: a clip turned a quarter shows tall pictures.
         EXPECT_EQ(picture.height() > picture.width(), row.turnBackDegrees % 180 != 0) << k;
     }
+    EXPECT_EQ(strip->columnRect(n - 1).right(), strip->width() - 1);
+    // The last column shows the last part of the clip.
+    EXPECT_GE(previousIndex, static_cast<int>(seconds * (n - 1) / n * row.spec.frameRate));
     EXPECT_EQ(strip->cornerRadius(), 5);
     EXPECT_EQ(strip->borderWidth(), 1);
     EXPECT_EQ(strip->borderColor(), QColor(Qt::white));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FrameStripTest,
-    ::testing::Values(
-        // Six whole seconds make six different times: 1, 2, … 6 s, at 10 frames a second.
-        StripCase{"SixSeconds", clipSpec(6.5, 10), 6, {10, 20, 30, 40, 50, 60}, 0},
-        // Under six seconds the step is zero: every thumbnail shows second 1.
-        StripCase{"UnderSixSeconds", clipSpec(2.7), 2, {30, 30, 30, 30, 30, 30}, 0},
-        StripCase{"Rotated", clipSpec(2.7, 30, 90), 2, {30, 30, 30, 30, 30, 30}, 90}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FrameStripTest,
+                         ::testing::Values(
+                             // Ten seconds: the last column shows the tenth second, not the sixth.
+                             StripCase{"TenSeconds", clipSpec(10, 10), 10, 0},
+                             // Under six seconds every column still shows a picture of its own.
+                             StripCase{"UnderSixSeconds", clipSpec(5.3, 10), 5, 0},
+                             StripCase{"UnderThreeSeconds", clipSpec(2.7), 2, 0},
+                             StripCase{"Rotated", clipSpec(2.7, 30, 90), 2, 90}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TrimPanelTest, AWideStripGetsAColumnForEachPictureItsHeightHolds) {
+    openEditor(clipSpec(4.0));
+    openTrim();
+    FrameStripView* strip = editor->imageFrameView;
+    // 160 x 120 pictures at the strip's height: one column every 4/3 of the height.
+    const int height = strip->height();
+    strip->resize(1200, height);
+    const int wanted = static_cast<int>(std::lround(1200 / (height * 4.0 / 3.0)));
+    ASSERT_GT(wanted, 6);
+    EXPECT_EQ(FrameStripView::columnCountFor(QSize(1200, height), 4.0 / 3.0), wanted);
+    EXPECT_EQ(FrameStripView::columnCountFor(QSize(300, height), 4.0 / 3.0), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->columnCount() == wanted; }, kWaitMs));
+    ASSERT_EQ(strip->thumbnails().size(), static_cast<size_t>(wanted));
+    EXPECT_EQ(strip->thumbnails().front()->geometry().left(), 0);
+    EXPECT_EQ(strip->thumbnails().back()->geometry().right(), 1199);
+    // Each still arrives; the last shows the clip's end.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* last = qobject_cast<ui::ToolButton*>(strip->thumbnails().back());
+            return !last->image(ui::ToolButton::State::Normal).isNull();
+        },
+        kWaitMs));
+    auto* last = qobject_cast<ui::ToolButton*>(strip->thumbnails().back());
+    const int lastIndex =
+        trimtesting::frameIndexOf(last->image(ui::ToolButton::State::Normal).toImage());
+    EXPECT_EQ(
+        lastIndex,
+        static_cast<int>(std::floor(clipSeconds() * (2 * wanted - 1) / (2 * wanted) * 30 + 1e-6)));
+}
 
 TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     openEditor(clipSpec(2.7));
@@ -169,7 +239,7 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_NEAR(clipSeconds(), 2.7, 0.03);
     EXPECT_TRUE(editor->isSliderEnd);
 
-    // The slider lies over the strip with its defaults.
+    // The slider lies over the strip and counts the clip's seconds from the start.
     EXPECT_TRUE(editor->frameContainerView->isVisible());
     RangeSlider* slider = editor->rangSlider;
     ASSERT_NE(slider, nullptr);
@@ -178,9 +248,9 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_EQ(slider->geometry(), editor->frameContainerView->rect());
     EXPECT_EQ(editor->frameContainerView->geometry(), editor->imageFrameView->geometry());
     EXPECT_EQ(slider->minimumValue(), 0);
-    EXPECT_EQ(slider->maximumValue(), 100);
+    EXPECT_EQ(slider->maximumValue(), clipSeconds());
     EXPECT_EQ(slider->lowerValue(), 0);
-    EXPECT_EQ(slider->upperValue(), 100);
+    EXPECT_EQ(slider->upperValue(), clipSeconds());
 
     // The preview is paused and keeps its player.
     EXPECT_FALSE(previewPlayer->isPlaying());
@@ -196,6 +266,20 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
     EXPECT_EQ(editor->playerLayerItem->parentWidget(), editor->videoPlayerView);
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->playerLayerItem->geometry(), editor->videoPlayerView->rect());
+}
+
+TEST_F(TrimPanelTest, OpeningPausesEveryOtherPlayer) {
+    openEditor(clipSpec(2.7));
+    // A speed render on show, playing: the preview's player is the render's, not the clip's.
+    ASSERT_TRUE(harness.renderSpeed(1));
+    const std::shared_ptr<RecordingPlayer> shown = harness.previewPlayer();
+    ASSERT_TRUE(shown);
+    shown->play();
+    ASSERT_TRUE(shown->isPlaying());
+    openTrim();
+    EXPECT_FALSE(shown->isPlaying());
+    EXPECT_FALSE(editor->player->isPlaying());
+    EXPECT_TRUE(trimPlayer()->isPlaying());  // the panel's own preview alone
 }
 
 TEST_F(TrimPanelTest, TapsToggleTheTrimPreviewOnceEach) {
@@ -240,7 +324,8 @@ TEST_F(TrimPanelTest, ReopeningReplacesTheSliderStripAndPreview) {
         slidersTagged1000 += ui::tagOf(child) == 1000 ? 1 : 0;
     }
     EXPECT_EQ(slidersTagged1000, 1);
-    EXPECT_EQ(editor->rangSlider->maximumValue(), 100);
+    EXPECT_EQ(editor->rangSlider->maximumValue(), clipSeconds());
+    EXPECT_EQ(editor->rangSlider->lowerValue(), 0);
     EXPECT_TRUE(editor->isSliderEnd);
     EXPECT_EQ(editor->startTimeLbl->text(), "0.0");
     EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(clipSeconds())));
@@ -259,7 +344,7 @@ TEST_F(TrimPanelTest, ReopeningReplacesTheSliderStripAndPreview) {
 struct FirstStepCase {
     const char* name;
     Thumb thumb;
-    int firstStepPx;
+    std::vector<int> stepsPx;
 };
 std::ostream& operator<<(std::ostream& out, const FirstStepCase& row) {
     return out << row.name;
@@ -268,57 +353,66 @@ std::ostream& operator<<(std::ostream& out, const FirstStepCase& row) {
 class FirstMovementTest : public TrimPanelTest,
                           public ::testing::WithParamInterface<FirstStepCase> {};
 
-TEST_P(FirstMovementTest, TheFirstEventSetsTheRangeToTheClipsSeconds) {
+TEST_P(FirstMovementTest, TheThumbStaysUnderThePointerFromTheFirstPixel) {
     const FirstStepCase& row = GetParam();
-    openEditor(clipSpec(2.7));
+    openEditor(clipSpec(10.0));
     openTrim();
     RangeSlider& slider = *editor->rangSlider;
-    // The first step is measured on the slider's first range, 0…100.
-    const double firstStep = valueStep(row.firstStepPx);
-    trimtesting::dragThumb(slider, row.thumb, {row.firstStepPx});
-
-    // The range is the clip's, to its very end.
     const double end = clipSeconds();
+    const auto thumbCentre = [&] {
+        return slider.positionForValue(row.thumb == Thumb::lower ? slider.lowerValue()
+                                                                 : slider.upperValue());
+    };
+    const double startCentre = thumbCentre();
+    int movedPx = 0;
+    for (const int step : row.stepsPx) {
+        movedPx += step;
+        trimtesting::dragThumb(slider, row.thumb, {step});
+        // Every step, the first included, moves the thumb's centre by as much as the pointer.
+        EXPECT_NEAR(thumbCentre(), startCentre + movedPx, 1e-6) << "after " << movedPx << " px";
+    }
     EXPECT_FALSE(editor->isSliderEnd);
     EXPECT_EQ(slider.minimumValue(), 0);
     EXPECT_EQ(slider.maximumValue(), end);
-    EXPECT_EQ(slider.upperValue(), end);  // reset to the end, whichever thumb moved
+    const double moved = valueStep(movedPx);
     if (row.thumb == Thumb::upper) {
         EXPECT_EQ(slider.lowerValue(), 0);
-    } else if (firstStep < end - slider.minimumThumbGap()) {
-        EXPECT_DOUBLE_EQ(slider.lowerValue(), firstStep);  // kept, as seconds
+        EXPECT_NEAR(slider.upperValue(), end + moved, 1e-9);  // the first step is kept
     } else {
-        // A first step past what a drag could reach stops where a drag would.
-        EXPECT_DOUBLE_EQ(slider.lowerValue(), end - slider.minimumThumbGap());
+        EXPECT_NEAR(slider.lowerValue(), moved, 1e-9);
+        EXPECT_EQ(slider.upperValue(), end);
     }
-    EXPECT_EQ(editor->startTimestr, text(doubleText(slider.lowerValue())));
-    EXPECT_EQ(editor->endTimestr, text(doubleText(end)));
-    EXPECT_EQ(editor->startTimeLbl->text(), text(labelText(slider.lowerValue())));
-    EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(end)));
-    // The preview went to the moved thumb's time, as done will cut there.
-    ASSERT_FALSE(trimPlayer()->seeks.empty());
-    const double seekSeconds = row.thumb == Thumb::lower ? slider.lowerValue() : end;
-    EXPECT_EQ(trimPlayer()->seeks.back(), cutAt(seekSeconds));
-    EXPECT_GE(trimPlayer()->seeks.back().timeScale, 1000000);
-    // At the end the preview pauses there.
-    EXPECT_EQ(trimPlayer()->isPlaying(), row.thumb == Thumb::lower);
-
-    // Further steps count seconds; the texts follow every one.
-    trimtesting::dragThumb(slider, Thumb::lower, {7, 3});
-    trimtesting::dragThumb(slider, Thumb::upper, {-9, -4});
     EXPECT_EQ(editor->startTimestr, text(doubleText(slider.lowerValue())));
     EXPECT_EQ(editor->endTimestr, text(doubleText(slider.upperValue())));
     EXPECT_EQ(editor->startTimeLbl->text(), text(labelText(slider.lowerValue())));
     EXPECT_EQ(editor->stopTimeLbl->text(), text(labelText(slider.upperValue())));
-    EXPECT_EQ(trimPlayer()->seeks.back(), cutAt(slider.upperValue()));
-    EXPECT_LT(slider.lowerValue(), slider.upperValue());
+    // The preview went to the moved thumb's time, as done will cut there.
+    ASSERT_FALSE(trimPlayer()->seeks.empty());
+    const double seekSeconds =
+        row.thumb == Thumb::lower ? slider.lowerValue() : slider.upperValue();
+    EXPECT_EQ(trimPlayer()->seeks.back(), cutAt(seekSeconds));
+    EXPECT_GE(trimPlayer()->seeks.back().timeScale, 1000000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FirstMovementTest,
-                         ::testing::Values(FirstStepCase{"UpperThumb", Thumb::upper, -6},
-                                           FirstStepCase{"LowerThumb", Thumb::lower, 3},
-                                           FirstStepCase{"LowerThumbFarStep", Thumb::lower, 20}),
+                         ::testing::Values(FirstStepCase{"UpperThumbOnePixel", Thumb::upper, {-1}},
+                                           FirstStepCase{"UpperThumb", Thumb::upper, {-6, -20}},
+                                           FirstStepCase{"LowerThumbOnePixel", Thumb::lower, {1}},
+                                           // The drag of the report: 5 px, then 100 more.
+                                           FirstStepCase{"LowerThumb", Thumb::lower, {5, 100}}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(TrimPanelTest, ThumbsStopAtTheEndsAndAtTheGap) {
+    openEditor(clipSpec(2.7));
+    openTrim();
+    RangeSlider& slider = *editor->rangSlider;
+    trimtesting::dragThumb(slider, Thumb::lower, {-30});
+    EXPECT_EQ(slider.lowerValue(), 0);
+    trimtesting::dragThumb(slider, Thumb::lower, {2000});
+    EXPECT_DOUBLE_EQ(slider.lowerValue(), clipSeconds() - slider.minimumThumbGap());
+    EXPECT_EQ(editor->startTimestr, text(doubleText(slider.lowerValue())));
+    EXPECT_LT(slider.lowerValue(), slider.upperValue());
+}
 
 TEST_F(TrimPanelTest, DraggingTheUpperThumbBackToTheEndPausesThere) {
     openEditor(clipSpec(2.7));
@@ -395,7 +489,7 @@ TEST_F(TrimPanelTest, TwoTrimsInARowEachKeepTheirChosenFrames) {
         EXPECT_EQ(editor->asset->path(), editor->currentURL.toLocalFile().toStdString());
         // About 0.3 s off the start and 0.2 s off the end: the first result still holds two
         // whole seconds for the second trim.
-        trimtesting::dragThumb(*editor->rangSlider, Thumb::lower, {1, 2});
+        trimtesting::dragThumb(*editor->rangSlider, Thumb::lower, {10, 20});
         trimtesting::dragThumb(*editor->rangSlider, Thumb::upper, {-25});
         const float start = *secondsFromText(editor->startTimestr.toStdString());
         const float end = *secondsFromText(editor->endTimestr.toStdString());
@@ -474,6 +568,21 @@ class TrimPreviewTest : public TrimPanelTest {
         return trimtesting::frameIndexOf(player->currentPicture());
     }
 };
+
+TEST_F(TrimPreviewTest, TheEditorsPreviewStaysPausedUnderThePanel) {
+    openEditor(clipSpec(6.0));
+    const std::shared_ptr<PreviewPlayer> preview = editor->vcPlayer->player();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isPlaying(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->currentTime().seconds() > 0.2; }, kWaitMs));
+    openTrim();
+    const media::Time pausedAt = preview->currentTime();
+    EXPECT_FALSE(preview->isPlaying());
+    // While the trim preview plays on, the editor's stays where it was paused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playerTrim->currentTime().seconds() > 1.0; },
+                                kWaitMs));
+    EXPECT_FALSE(preview->isPlaying());
+    EXPECT_EQ(preview->currentTime(), pausedAt);
+}
 
 TEST_F(TrimPreviewTest, SeeksLandOnTheExactFrame) {
     openEditor(clipSpec(2.7));
