@@ -56,15 +56,20 @@ std::unique_ptr<SessionRecovery> SessionRecovery::start(std::string* error) {
     }
     const std::string name = folder + "session-" + makeUuidString();
     const std::string lockPath = name + kLockExtension;
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Locked under a name no one looks at, then renamed into place: a lock file under its own
+    // name is always held from the start, so one found free was left by a session that ended.
+    const std::string unplaced = lockPath + ".new";
+    const int fd = ::open(unplaced.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                        ::rename(unplaced.c_str(), lockPath.c_str()) == 0;
+    if (!locked) {
         if (error) {
             *error = "The autosave of this edit could not be started: " +
                      std::string(std::strerror(errno)) + ".";
         }
         if (fd >= 0) {
             ::close(fd);
-            removeQuietly(lockPath);
+            removeQuietly(unplaced);
         }
         return nullptr;
     }
@@ -108,6 +113,12 @@ std::vector<std::string> SessionRecovery::abandonedSessions() {
     std::error_code status;
     for (const fs::directory_entry& entry : fs::directory_iterator(directory(), status)) {
         const std::string path = entry.path().string();
+        const fs::path listPath = fs::path(path).replace_extension(kProjectExtension);
+        if (entry.path().extension() == kLockExtension && !isHeld(path) &&
+            !fs::exists(listPath, status)) {
+            removeQuietly(path);  // a session that ended before it had an edit to keep
+            continue;
+        }
         if (entry.path().extension() != kProjectExtension || isHeld(lockPathFor(path))) {
             continue;
         }

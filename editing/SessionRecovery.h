@@ -28,7 +28,8 @@ class SessionRecovery {
     // The clean end of the session: its files are removed. The destructor does the same.
     void close();
 
-    // The lists of sessions that ended without closing (project files, newest first).
+    // The lists of sessions that ended without closing (project files, newest first). The lock
+    // files of ended sessions that had nothing to keep are swept on the way.
     static std::vector<std::string> abandonedSessions();
     // Removes an abandoned session's files.
     static void discard(const std::string& path);

@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velora::editor {
 namespace {
@@ -76,10 +77,14 @@ void EditorKeys::step(int pictures) {
         return;
     }
     const Movie movie = movieOf(player->url());
-    const double last = std::max(0.0, movie.durationSeconds - movie.frameSeconds);
-    const double to =
-        std::clamp(player->currentTime().seconds() + pictures * movie.frameSeconds, 0.0, last);
-    player->seek(media::Time::fromSeconds(to, seekTimeScale));
+    // Counted in pictures and aimed at the middle of the one wanted: a time on a picture's very
+    // start, rounded to microseconds, can fall just short of it and show the one before (the
+    // first step after Home stayed on the first picture).
+    const double lastPicture =
+        std::max(0.0, std::ceil(movie.durationSeconds / movie.frameSeconds - 1e-6) - 1);
+    const double shown = std::floor(player->currentTime().seconds() / movie.frameSeconds + 1e-6);
+    const double wanted = std::clamp(shown + pictures, 0.0, lastPicture);
+    player->seek(media::Time::fromSeconds((wanted + 0.5) * movie.frameSeconds, seekTimeScale));
 }
 
 void EditorKeys::jumpToStart() {

@@ -239,6 +239,7 @@ void VideoEditController::buildSpeedView() {
     grid->addWidget(actions, 0, 0, Qt::AlignBottom);
 
     speedViewBottomConstraint = new ui::BottomConstraint(speedView, panel::speedHidden);
+    speedViewBottomConstraint->setQuietOutOfSight(true);  // Tab skips it while out of sight
 }
 
 }  // namespace velora::editor

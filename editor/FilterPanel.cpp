@@ -157,6 +157,7 @@ void VideoEditController::setUpFilterPanel() {
     actions->raise();
 
     filterViewBottomConstraint = new ui::BottomConstraint(filterView, panel::filterHidden);
+    filterViewBottomConstraint->setQuietOutOfSight(true);  // Tab skips it while out of sight
     // The panel slides out from behind the tool bar; the music choices and the toast stay on top.
     bottomView->raise();
     musicToolView->raise();

@@ -75,7 +75,7 @@ void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addVie
     vcPlayer->setPlayer(player);
     QWidget* view = vcPlayer->view();
     view->setGeometry(playerView->rect());
-    vcPlayer->setBackgroundColor(Qt::white);
+    vcPlayer->setBackgroundColor(Qt::black);  // letter-boxed on black, as players are
     vcPlayer->setVideoGravity(VideoGravity::resizeAspect);
     vcPlayer->setShowsPlaybackControls(true);
     if (addView == AddPreviewView::yes) {

@@ -19,6 +19,15 @@ BottomConstraint::BottomConstraint(QWidget* panel, qreal constant, Direction dir
     layoutPanel();
 }
 
+void BottomConstraint::setQuietOutOfSight(bool quiet) {
+    quietOutOfSight_ = quiet;
+    if (!quiet && disabledOutOfSight_ && panel_) {
+        disabledOutOfSight_ = false;
+        panel_->setEnabled(true);
+    }
+    layoutPanel();
+}
+
 void BottomConstraint::setConstant(qreal constant) {
     animateConstant(constant, AnimationOptions{.durationMs = 0, .delayMs = 0, .curve = {}});
 }
@@ -72,6 +81,17 @@ void BottomConstraint::layoutPanel() {
         panel->setGeometry((host->width() - width) / 2, y, width, panel->height());
     } else {
         panel->move(panel->x(), y);
+    }
+    if (!quietOutOfSight_) {
+        return;
+    }
+    // Wholly out of its host, the panel is disabled, so that Tab and the keys cannot reach its
+    // controls; it takes input again as soon as it moves back in. Disabled, not hidden: its
+    // layout stays as it is on show.
+    const bool outOfSight = !host->rect().intersects(panel->geometry());
+    if (outOfSight != disabledOutOfSight_) {
+        disabledOutOfSight_ = outOfSight;
+        panel->setEnabled(!outOfSight);
     }
 }
 

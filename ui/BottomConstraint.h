@@ -45,6 +45,10 @@ class BottomConstraint : public QObject {
 
     qreal presentedConstant() const { return presentedConstant_; }
 
+    // Quiet: while the panel lies wholly outside its host it takes no focus, keys or clicks (it is
+    // disabled), and takes them again as soon as it moves back in. Off by default.
+    void setQuietOutOfSight(bool quiet);
+
     QWidget* panel() const { return panel_; }
 
   protected:
@@ -61,6 +65,8 @@ class BottomConstraint : public QObject {
     qreal presentedConstant_ = 0;
     Direction direction_;
     Width width_;
+    bool quietOutOfSight_ = false;
+    bool disabledOutOfSight_ = false;  // disabled here, not by the screen
 };
 
 }  // namespace velora::ui

@@ -53,6 +53,8 @@ QPushButton:pressed { background: %2; }
 QPushButton:disabled { color: %6; }
 QPushButton[role="primary"] { background: %7; color: %1; }
 QPushButton[role="primary"]:pressed { background: %8; }
+QPushButton:focus { border: 2px solid %7; }
+QPushButton[role="primary"]:focus { border: 2px solid %5; }
 QPushButton[role="secondary"] { background: transparent; border: 1.5px solid %7; color: %7; }
 QPushButton[role="plain"] { background: transparent; color: %7; padding: 6px 10px; }
 QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }

@@ -145,6 +145,18 @@ TEST_F(Recovery, ASessionWithNoEditsLeavesNothingToOffer) {
         ::_exit(0);
     });
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // A live session that has nothing to keep yet is left alone while the ended one's lock is
+    // swept.
+    std::unique_ptr<SessionRecovery> live = SessionRecovery::start(nullptr);
+    ASSERT_TRUE(live);
+    EXPECT_TRUE(SessionRecovery::abandonedSessions().empty());
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(SessionRecovery::directory())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+    ASSERT_TRUE(live->save(someEdits()));
     EXPECT_TRUE(SessionRecovery::abandonedSessions().empty());
 }
 

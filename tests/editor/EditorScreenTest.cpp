@@ -60,7 +60,7 @@ TEST_F(EditorScreenTest, LoadingPlaysTheHandedOverClipWithEveryPanelHidden) {
     ASSERT_TRUE(editor->asset);
     EXPECT_NEAR(editor->asset->duration().seconds(), 2.0, 0.05);
 
-    // The preview plays the clip, letter-boxed on white, inside playerView.
+    // The preview plays the clip, letter-boxed on black, inside playerView.
     auto player = harness.previewPlayer();
     ASSERT_TRUE(player);
     EXPECT_EQ(editor->player, editor->vcPlayer->player());
@@ -70,7 +70,7 @@ TEST_F(EditorScreenTest, LoadingPlaysTheHandedOverClipWithEveryPanelHidden) {
     EXPECT_EQ(preview->parentWidget(), editor->playerView);
     EXPECT_EQ(preview->geometry(), editor->playerView->rect());
     EXPECT_FALSE(editor->playerView->rect().isEmpty());
-    EXPECT_EQ(harness.previewController().background(), QColor(Qt::white));
+    EXPECT_EQ(harness.previewController().background(), QColor(Qt::black));
     EXPECT_EQ(harness.previewController().gravity(), VideoGravity::resizeAspect);
     EXPECT_TRUE(harness.previewController().controlsShown());
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace velora::editor::testing {
 namespace {
 
@@ -32,6 +35,11 @@ class KeysTest : public ::testing::Test {
                         modifiers);
     }
     double shownSeconds() { return harness.previewPlayer()->currentTime().seconds(); }
+    // The picture a zero-tolerance seek shows at the preview's time: the last one starting at or
+    // before it.
+    int shownPicture() {
+        return static_cast<int>(std::floor(harness.previewPlayer()->currentTime().seconds() * 30));
+    }
 
     EditorHarness harness;
     VideoEditController* editor = nullptr;
@@ -48,17 +56,26 @@ TEST_F(KeysTest, SpaceArrowsHomeAndEndDriveThePreview) {
     }
     ASSERT_FALSE(player->isPlaying());
 
+    // Steps land inside the picture wanted (30 a second), never on the edge of the one before.
     press(Qt::Key_Right);
-    EXPECT_NEAR(shownSeconds(), 1.0 / 30, 1e-4) << "one picture on";
+    EXPECT_EQ(shownPicture(), 1) << "one picture on";
     press(Qt::Key_Right);
     press(Qt::Key_Left);
-    EXPECT_NEAR(shownSeconds(), 1.0 / 30, 1e-4) << "and one back";
+    EXPECT_EQ(shownPicture(), 1) << "and one back";
     press(Qt::Key_End);
-    EXPECT_NEAR(shownSeconds(), 2.0 - 1.0 / 30, 1e-3) << "the last picture";
+    EXPECT_EQ(shownPicture(), 59) << "the last picture";
     press(Qt::Key_Right);
-    EXPECT_NEAR(shownSeconds(), 2.0 - 1.0 / 30, 1e-3) << "not past it";
+    EXPECT_EQ(shownPicture(), 59) << "not past it";
     press(Qt::Key_Home);
     EXPECT_NEAR(shownSeconds(), 0.0, 1e-6);
+    // The first step after Home goes to the second picture, as every later one goes on by one.
+    for (int picture = 1; picture <= 3; ++picture) {
+        press(Qt::Key_Right);
+        EXPECT_EQ(shownPicture(), picture);
+    }
+    press(Qt::Key_Home);
+    press(Qt::Key_Left);
+    EXPECT_EQ(shownPicture(), 0) << "not before the first";
 
     player->play();
     const size_t seeks = player->seeks.size();
@@ -128,6 +145,44 @@ TEST_F(KeysTest, EveryToolButtonIsReachedByTabAndNamed) {
     EXPECT_EQ(QApplication::focusWidget(), editor->filterBtn);
     press(Qt::Key_Space);
     EXPECT_EQ(editor->openPanel(), Panel::filter) << "Space pressed the filter tool";
+}
+
+TEST_F(KeysTest, TabWalksOnlyWhatIsOnShowAndRingsSaveToo) {
+    // With no panel open, a whole round of Tab reaches nothing of the hidden panels.
+    editor->saveBtn->setFocus(Qt::TabFocusReason);
+    std::set<QWidget*> reached;
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->isVisible())
+            << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+        for (QWidget* hidden : {editor->speedView.data(), editor->filterView.data(),
+                                editor->trimView.data(), editor->musicToolView.data()}) {
+            EXPECT_FALSE(hidden->isAncestorOf(focus))
+                << hidden->objectName().toStdString() << " " << step;
+        }
+        reached.insert(focus);
+    }
+    EXPECT_TRUE(reached.count(editor->speedBtn) == 1 && reached.count(editor->saveBtn) == 1);
+    EXPECT_LE(reached.size(), 12u) << "the top bar, the preview's controls and the tools";
+
+    // Space with the focus anywhere reachable never starts a preview of a filter.
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+
+    // Save shows it has the focus, as the tools do.
+    editor->saveBtn->clearFocus();
+    const QImage unfocused = editor->saveBtn->grab().toImage();
+    editor->saveBtn->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(editor->saveBtn->grab().toImage(), unfocused);
+
+    // A panel out of sight takes no input; open, it does again.
+    EXPECT_FALSE(editor->speedView->isEnabled());
+    EXPECT_FALSE(editor->filterView->isEnabled());
+    editor->speedBtnAction(editor->speedBtn);
+    EXPECT_TRUE(editor->speedView->isEnabled());
+    editor->closePanelWithoutApplying();
+    EXPECT_FALSE(editor->speedView->isEnabled());
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ TEST(PlayerPreviewTest, ThePreviewPlaysTheClipTheEditorShows) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->parentWidget(), editor->playerView);
     EXPECT_EQ(view->geometry(), editor->playerView->rect());
-    EXPECT_EQ(view->backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(view->backgroundColor(), QColor(Qt::black));
+    // The band above the letter-boxed picture (a 4:3 clip in a tall view) is black, as in trim.
+    const QImage shown = view->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, 2)), QColor(Qt::black));
     EXPECT_TRUE(view->showsPlaybackControls());
     auto shows = [view](const QUrl& clipUrl) {
         return view->player() && view->player()->currentItemPath() == clipUrl.toLocalFile();

@@ -239,6 +239,7 @@ TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorWithItsOwnSession) {
     EXPECT_TRUE(first->speedURL.isEmpty());
 
     // The first session renders at half speed, then goes back home.
+    first->speedBtnAction(first->speedBtn);
     velora::ui::ToolButton* halfSpeed = nullptr;
     for (auto* button : first->speedScrollView->widget()->findChildren<velora::ui::ToolButton*>()) {
         if (button->tag() == 1) {
