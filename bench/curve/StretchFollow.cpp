@@ -93,7 +93,7 @@ double centreOfEnergy(const std::vector<float>& samples, double from, double to)
     auto last = std::min(samples.size(), static_cast<size_t>(to * kRate));
     double weight = 0, sum = 0;
     for (size_t i = first; i < last; ++i) {
-        double value = samples[i];
+        double value = static_cast<double>(samples[i]);
         double energy = value * value;
         weight += energy;
         sum += energy * static_cast<double>(i);
@@ -107,7 +107,8 @@ double toneFrequency(const std::vector<float>& samples, size_t from, size_t coun
     int crossings = 0;
     for (size_t i = from + 1; i < from + count && i < samples.size(); ++i) {
         if ((samples[i - 1] < 0) != (samples[i] < 0)) {
-            double before = samples[i - 1], after = samples[i];
+            double before = static_cast<double>(samples[i - 1]);
+            double after = static_cast<double>(samples[i]);
             double at = static_cast<double>(i - 1) + before / (before - after);
             if (crossings == 0) {
                 first = at;

@@ -46,9 +46,9 @@ double SoundOutput::seconds(const AVPacket& packet) const {
 }
 
 bool SoundOutput::writeUntil(double until, MediaError* error) {
-    while (next_ && seconds(**next_) <= until) {
-        (*next_)->stream_index = stream_->index;
-        if (!muxer_.write(next_->get(), encoder_->context()->time_base, error)) {
+    while (next_ && seconds(*next_) <= until) {
+        next_->stream_index = stream_->index;
+        if (!muxer_.write(next_.get(), encoder_->context()->time_base, error)) {
             return false;
         }
         next_ = pipeline_->next();
@@ -62,7 +62,7 @@ std::optional<MediaError> SoundOutput::writeRest(const std::function<void(double
         if (cancelled_) {
             return MediaError{MediaErrorCode::cancelled, "The export was cancelled."};
         }
-        const double reached = seconds(**next_);
+        const double reached = seconds(*next_);
         if (!writeUntil(reached + 1.0, &error)) {
             return error;
         }

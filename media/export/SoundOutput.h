@@ -37,7 +37,7 @@ class SoundOutput {
     std::unique_ptr<AudioEncoder> encoder_;
     std::unique_ptr<SoundPipeline> pipeline_;
     AVStream* stream_ = nullptr;
-    std::optional<PacketPtr> next_;
+    PacketPtr next_;  // null at the end
 };
 
 }  // namespace media

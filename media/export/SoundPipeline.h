@@ -20,8 +20,8 @@ class SoundPipeline {
     ~SoundPipeline();
 
     void start();
-    // Encoded packets in order (times in the encoder's base); nothing at the end.
-    std::optional<PacketPtr> next() { return queue_.pop(); }
+    // Encoded packets in order (times in the encoder's base); null at the end.
+    PacketPtr next() { return queue_.pop().value_or(nullptr); }
     double endSeconds() const;
     std::optional<MediaError> error() const;
 

@@ -80,7 +80,7 @@ void SoundOutput::play() {
     if (!sink_) {
         sink_ = std::make_unique<QAudioSink>(device_, format_);
         sink_->setBufferSize(format_.bytesForDuration(kDeviceBufferMilliseconds * 1000));
-        sink_->setVolume(volume_);
+        sink_->setVolume(static_cast<qreal>(volume_));
         sinkInput_ = sink_->start();
     } else {
         sink_->resume();
@@ -137,6 +137,6 @@ std::optional<media::Time> SoundOutput::heardTime() const {
 void SoundOutput::setVolume(float linearVolume) {
     volume_ = linearVolume;
     if (sink_) {
-        sink_->setVolume(linearVolume);
+        sink_->setVolume(static_cast<qreal>(linearVolume));
     }
 }

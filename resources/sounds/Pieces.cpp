@@ -354,7 +354,8 @@ class Arranger {
         mix_.right.resize(frames);
         double sumOfSquares = 0;
         for (size_t i = 0; i < frames; ++i) {
-            const double left = mix_.left[i], right = mix_.right[i];
+            const double left = static_cast<double>(mix_.left[i]);
+            const double right = static_cast<double>(mix_.right[i]);
             sumOfSquares += left * left + right * right;
         }
         const double rms = std::sqrt(sumOfSquares / (2.0 * static_cast<double>(frames)));

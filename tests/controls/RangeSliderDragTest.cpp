@@ -56,22 +56,22 @@ TEST_P(RangeSliderDrag, MovesAndClampsTheTakenThumb) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeSliderDrag,
     ::testing::Values(
-        DragCase{"LowerFollowsThePointer", 0, 100, 6, {46}, 20, 100, true},
-        DragCase{"StepsAddUp", 0, 100, 6, {16, 26, 36}, 15, 100, true},
-        DragCase{"LowerStopsAtTheMinimum", 20, 100, 46, {26, -30}, 0, 100, true},
-        DragCase{"LowerStopsAGapBelowTheUpper", 0, 60, 6, {406}, 60 - kGap, 60, true},
-        DragCase{"UpperFollowsThePointer", 0, 100, 206, {166}, 0, 80, false},
-        DragCase{"UpperStopsAtTheMaximum", 0, 80, 166, {206, 300}, 0, 100, false},
-        DragCase{"UpperStopsAGapAboveTheLower", 30, 100, 206, {-200}, 30, 30 + kGap, false},
+        DragCase{{"LowerFollowsThePointer"}, 0, 100, 6, {46}, 20, 100, true},
+        DragCase{{"StepsAddUp"}, 0, 100, 6, {16, 26, 36}, 15, 100, true},
+        DragCase{{"LowerStopsAtTheMinimum"}, 20, 100, 46, {26, -30}, 0, 100, true},
+        DragCase{{"LowerStopsAGapBelowTheUpper"}, 0, 60, 6, {406}, 60 - kGap, 60, true},
+        DragCase{{"UpperFollowsThePointer"}, 0, 100, 206, {166}, 0, 80, false},
+        DragCase{{"UpperStopsAtTheMaximum"}, 0, 80, 166, {206, 300}, 0, 100, false},
+        DragCase{{"UpperStopsAGapAboveTheLower"}, 30, 100, 206, {-200}, 30, 30 + kGap, false},
         // Lower at 0, upper at 2: the lower thumb cannot be both at or above 0 and a gap below
         // the upper one; the gap wins.
-        DragCase{"GapWinsOverTheMinimum", 0, 2, 3, {0}, 2 - kGap, 2, true},
+        DragCase{{"GapWinsOverTheMinimum"}, 0, 2, 3, {0}, 2 - kGap, 2, true},
         // Lower at 98, upper at 100: the maximum wins over the gap.
-        DragCase{"MaximumWinsOverTheGap", 98, 100, 211, {201}, 98, 100, false},
+        DragCase{{"MaximumWinsOverTheGap"}, 98, 100, 211, {201}, 98, 100, false},
         // Movement is relative to the previous step, also after a clamp held the thumb.
-        DragCase{"StepBackAfterAClamp", 0, 100, 6, {-44, -34}, 5, 100, true},
+        DragCase{{"StepBackAfterAClamp"}, 0, 100, 6, {-44, -34}, 5, 100, true},
         // Values swapped from outside: the first step pulls the lower thumb under the upper.
-        DragCase{"SwappedLowerIsPulledBelowTheUpper", 80, 20, 166, {176}, 20 - kGap, 20, true}),
+        DragCase{{"SwappedLowerIsPulledBelowTheUpper"}, 80, 20, 166, {176}, 20 - kGap, 20, true}),
     [](const auto& testCase) { return testCase.param.name; });
 
 struct SelectionCase : NamedCase {
@@ -102,18 +102,18 @@ TEST_P(RangeSliderSelection, TakesTheThumbUnderThePress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeSliderSelection,
-    ::testing::Values(SelectionCase{"Lower", 0, 100, {6, 20}, true, false},
-                      SelectionCase{"Upper", 0, 100, {206, 20}, false, true},
+    ::testing::Values(SelectionCase{{"Lower"}, 0, 100, {6, 20}, true, false},
+                      SelectionCase{{"Upper"}, 0, 100, {206, 20}, false, true},
                       // Both at 50: the same frame [100, 113); the lower thumb wins.
-                      SelectionCase{"FullOverlapTakesTheLower", 50, 50, {106, 20}, true, false},
+                      SelectionCase{{"FullOverlapTakesTheLower"}, 50, 50, {106, 20}, true, false},
                       // Lower [0, 13), upper [4, 17).
-                      SelectionCase{"PartialOverlapTakesTheLower", 0, 2, {8, 20}, true, false},
-                      SelectionCase{"UpperBesideTheOverlap", 0, 2, {15, 20}, false, true},
-                      SelectionCase{"RightEdgeIsOutside", 0, 100, {13, 20}, false, false},
-                      SelectionCase{"AboveTheThumbs", 0, 100, {6, -6}, false, false},
-                      SelectionCase{"ThumbTopIsInside", 0, 100, {6, -5}, true, false},
-                      SelectionCase{"BelowTheThumbs", 0, 100, {6, 45}, false, false},
-                      SelectionCase{"BetweenTheThumbs", 0, 100, {100, 20}, false, false}),
+                      SelectionCase{{"PartialOverlapTakesTheLower"}, 0, 2, {8, 20}, true, false},
+                      SelectionCase{{"UpperBesideTheOverlap"}, 0, 2, {15, 20}, false, true},
+                      SelectionCase{{"RightEdgeIsOutside"}, 0, 100, {13, 20}, false, false},
+                      SelectionCase{{"AboveTheThumbs"}, 0, 100, {6, -6}, false, false},
+                      SelectionCase{{"ThumbTopIsInside"}, 0, 100, {6, -5}, true, false},
+                      SelectionCase{{"BelowTheThumbs"}, 0, 100, {6, 45}, false, false},
+                      SelectionCase{{"BetweenTheThumbs"}, 0, 100, {100, 20}, false, false}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(RangeSliderTracking, ReleaseEndsTheDragAndKeepsTheSelection) {
@@ -216,11 +216,11 @@ TEST_P(RangeSliderFollow, ThumbStaysUnderThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RangeSliderFollow,
-                         ::testing::Values(FollowCase{"ThumbWidthHigh", 300, 13},
-                                           FollowCase{"TrimStripHeight", 300, 44},
-                                           FollowCase{"Tall", 300, 120},
-                                           FollowCase{"AsWideAsHigh", 120, 120},
-                                           FollowCase{"HigherThanWide", 120, 300}),
+                         ::testing::Values(FollowCase{{"ThumbWidthHigh"}, 300, 13},
+                                           FollowCase{{"TrimStripHeight"}, 300, 44},
+                                           FollowCase{{"Tall"}, 300, 120},
+                                           FollowCase{{"AsWideAsHigh"}, 120, 120},
+                                           FollowCase{{"HigherThanWide"}, 120, 300}),
                          [](const auto& testCase) { return testCase.param.name; });
 
 struct NarrowCase : NamedCase {
@@ -253,8 +253,9 @@ TEST_P(RangeSliderNarrow, DragReportsButMovesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RangeSliderNarrow,
-                         ::testing::Values(NarrowCase{"ZeroWidth", 0}, NarrowCase{"FiveWide", 5},
-                                           NarrowCase{"ThumbWide", 13}),
+                         ::testing::Values(NarrowCase{{"ZeroWidth"}, 0},
+                                           NarrowCase{{"FiveWide"}, 5},
+                                           NarrowCase{{"ThumbWide"}, 13}),
                          [](const auto& testCase) { return testCase.param.name; });
 
 TEST(RangeSliderNarrow, OnePixelOfTravelStaysFinite) {

@@ -74,15 +74,15 @@ TEST_P(RangeSliderPosition, IsTheThumbCentre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeSliderPosition,
-    ::testing::Values(PositionCase{"Minimum", 0, 100, 300, 0, 6.5},
-                      PositionCase{"Maximum", 0, 100, 300, 100, 293.5},
-                      PositionCase{"Middle", 0, 100, 300, 50, 150},
-                      PositionCase{"OffsetRange", 10, 20, 113, 15, 56.5},
-                      PositionCase{"BelowRange", 0, 100, 300, -50, 6.5 - 143.5},
-                      PositionCase{"AboveRange", 0, 100, 213, 150, 306.5},
-                      PositionCase{"SecondsOfAClip", 0, 42, 300, 21, 150},
-                      PositionCase{"BackwardsRange", 150, 50, 300, 125, 78.25},
-                      PositionCase{"NarrowerThanAThumb", 0, 100, 5, 100, -1.5}),
+    ::testing::Values(PositionCase{{"Minimum"}, 0, 100, 300, 0, 6.5},
+                      PositionCase{{"Maximum"}, 0, 100, 300, 100, 293.5},
+                      PositionCase{{"Middle"}, 0, 100, 300, 50, 150},
+                      PositionCase{{"OffsetRange"}, 10, 20, 113, 15, 56.5},
+                      PositionCase{{"BelowRange"}, 0, 100, 300, -50, 6.5 - 143.5},
+                      PositionCase{{"AboveRange"}, 0, 100, 213, 150, 306.5},
+                      PositionCase{{"SecondsOfAClip"}, 0, 42, 300, 21, 150},
+                      PositionCase{{"BackwardsRange"}, 150, 50, 300, 125, 78.25},
+                      PositionCase{{"NarrowerThanAThumb"}, 0, 100, 5, 100, -1.5}),
     [](const auto& testCase) { return testCase.param.name; });
 
 struct FrameCase : NamedCase {
@@ -120,13 +120,13 @@ TEST_P(RangeSliderFrames, FollowValuesAndSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeSliderFrames,
-    ::testing::Values(FrameCase{"Defaults", 300, 40, 0, 100, 0, 287},
-                      FrameCase{"Quarters", 300, 40, 25, 75, 71.75, 215.25},
-                      FrameCase{"ShortSlider", 213, 20, 10, 90, 20, 180},
-                      FrameCase{"TallSlider", 213, 80, 10, 90, 20, 180},
+    ::testing::Values(FrameCase{{"Defaults"}, 300, 40, 0, 100, 0, 287},
+                      FrameCase{{"Quarters"}, 300, 40, 25, 75, 71.75, 215.25},
+                      FrameCase{{"ShortSlider"}, 213, 20, 10, 90, 20, 180},
+                      FrameCase{{"TallSlider"}, 213, 80, 10, 90, 20, 180},
                       // Accepted as given: the thumbs are laid out in swapped order.
-                      FrameCase{"SwappedValues", 213, 40, 80, 20, 160, 40},
-                      FrameCase{"SameValue", 213, 40, 50, 50, 100, 100}),
+                      FrameCase{{"SwappedValues"}, 213, 40, 80, 20, 160, 40},
+                      FrameCase{{"SameValue"}, 213, 40, 50, 50, 100, 100}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(RangeSliderLayout, EveryValueAssignmentRelaysOut) {
@@ -205,12 +205,12 @@ TEST_P(RangeSliderCurvaceousness, IsClampedToZeroOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeSliderCurvaceousness,
-    ::testing::Values(CurvaceousnessCase{"AboveOne", 2, 1}, CurvaceousnessCase{"BelowZero", -1, 0},
-                      CurvaceousnessCase{"Zero", 0, 0}, CurvaceousnessCase{"One", 1, 1},
-                      CurvaceousnessCase{"Inside", 0.3, 0.3},
-                      CurvaceousnessCase{"Infinite", std::numeric_limits<double>::infinity(), 1},
-                      CurvaceousnessCase{"NaNKeepsTheOldValue",
-                                         std::numeric_limits<double>::quiet_NaN(), 0.75}),
+    ::testing::Values(CurvaceousnessCase{{"AboveOne"}, 2, 1},
+                      CurvaceousnessCase{{"BelowZero"}, -1, 0}, CurvaceousnessCase{{"Zero"}, 0, 0},
+                      CurvaceousnessCase{{"One"}, 1, 1}, CurvaceousnessCase{{"Inside"}, 0.3, 0.3},
+                      CurvaceousnessCase{{"Infinite"}, std::numeric_limits<double>::infinity(), 1},
+                      CurvaceousnessCase{
+                          {"NaNKeepsTheOldValue"}, std::numeric_limits<double>::quiet_NaN(), 0.75}),
     [](const auto& testCase) { return testCase.param.name; });
 
 enum class RangeEnd { Minimum, Maximum, Lower, Upper };
@@ -265,16 +265,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RangeSliderRefusedValue,
-    ::testing::Values(RefusedValueCase{"MaximumOntoMinimum", 0, 100, RangeEnd::Maximum, 0},
-                      RefusedValueCase{"MinimumOntoMaximum", 0, 100, RangeEnd::Minimum, 100},
+    ::testing::Values(RefusedValueCase{{"MaximumOntoMinimum"}, 0, 100, RangeEnd::Maximum, 0},
+                      RefusedValueCase{{"MinimumOntoMaximum"}, 0, 100, RangeEnd::Minimum, 100},
                       // A clip under one second has zero whole seconds: 0...0 is refused.
-                      RefusedValueCase{"ZeroSecondClip", 0, 42, RangeEnd::Maximum, 0},
-                      RefusedValueCase{"SubnormalRange", 0, 100, RangeEnd::Maximum, 4.9e-324},
-                      RefusedValueCase{"InfiniteRange", -1.5e308, 100, RangeEnd::Maximum, 1.5e308},
-                      RefusedValueCase{"InfiniteMaximum", 0, 100, RangeEnd::Maximum, kInfinity},
-                      RefusedValueCase{"NaNMinimum", 0, 100, RangeEnd::Minimum, kNaN},
-                      RefusedValueCase{"NaNLower", 0, 100, RangeEnd::Lower, kNaN},
-                      RefusedValueCase{"InfiniteUpper", 0, 100, RangeEnd::Upper, -kInfinity}),
+                      RefusedValueCase{{"ZeroSecondClip"}, 0, 42, RangeEnd::Maximum, 0},
+                      RefusedValueCase{{"SubnormalRange"}, 0, 100, RangeEnd::Maximum, 4.9e-324},
+                      RefusedValueCase{
+                          {"InfiniteRange"}, -1.5e308, 100, RangeEnd::Maximum, 1.5e308},
+                      RefusedValueCase{{"InfiniteMaximum"}, 0, 100, RangeEnd::Maximum, kInfinity},
+                      RefusedValueCase{{"NaNMinimum"}, 0, 100, RangeEnd::Minimum, kNaN},
+                      RefusedValueCase{{"NaNLower"}, 0, 100, RangeEnd::Lower, kNaN},
+                      RefusedValueCase{{"InfiniteUpper"}, 0, 100, RangeEnd::Upper, -kInfinity}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(RangeSliderRange, MayRunBackwards) {

@@ -44,7 +44,7 @@ double centreOfEnergy(const fixtures::DecodedAudio& audio, double from, double t
     for (size_t i = 0; i < samples.size(); ++i) {
         double at = audio.startSeconds + static_cast<double>(i) / audio.sampleRate;
         if (at >= from && at < to) {
-            double value = samples[i];
+            double value = static_cast<double>(samples[i]);
             double energy = value * value;
             weight += energy;
             sum += energy * at;

@@ -20,7 +20,7 @@ constexpr double kHighLevel = 0.3;
 double rms(const std::vector<float>& sound, size_t from, size_t count) {
     double sum = 0;
     for (size_t i = from; i < from + count; ++i) {
-        const double sample = sound[i];
+        const double sample = static_cast<double>(sound[i]);
         sum += sample * sample;
     }
     return std::sqrt(sum / static_cast<double>(count));
@@ -97,8 +97,8 @@ double firstDifference(const std::vector<float>& sound, const std::vector<float>
         double error = 0;
         double level = 0;
         for (size_t i = at; i < at + window; ++i) {
-            const double want = expected[i];
-            const double got = sound[i];
+            const double want = static_cast<double>(expected[i]);
+            const double got = static_cast<double>(sound[i]);
             error += (got - want) * (got - want);
             level += want * want;
         }

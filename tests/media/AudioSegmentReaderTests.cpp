@@ -41,7 +41,7 @@ float peak(const std::vector<float>& samples, size_t from, size_t to) {
 double rms(const std::vector<float>& samples, size_t from, size_t to) {
     double sum = 0;
     for (size_t i = from; i < to; ++i) {
-        const double sample = samples[i];
+        const double sample = static_cast<double>(samples[i]);
         sum += sample * sample;
     }
     return std::sqrt(sum / static_cast<double>(to - from));
