@@ -44,7 +44,8 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
         return fail(MediaErrorCode::decodeFailed, "The media in \"" + path + "\" is damaged.");
     }
     context->pkt_timebase = stream->time_base;
-    context->thread_count = 0;  // as many as the machine has
+    // libavcodec's own count: the cores of the process's affinity mask, as usableCores() has it.
+    context->thread_count = 0;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context, codec, nullptr) < 0) {
         return fail(MediaErrorCode::decodeFailed,

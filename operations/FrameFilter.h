@@ -12,7 +12,7 @@
 #include "imaging/ApplyFilter.h"
 #include "imaging/Plane.h"
 #include "media/ExportSession.h"
-#include "operations/BandWorkers.h"
+#include "media/threads/BandWorkers.h"
 
 namespace velora {
 
@@ -52,7 +52,7 @@ class FrameFilter {
     int displayRotationDegrees_;
     bool makesPicture_;
     std::mutex mutex_;
-    BandWorkers workers_;
+    media::BandWorkers workers_;
     std::vector<imaging::FilterWorkspace> workspaces_;  // one per band
     imaging::Image input_;     // the frame as it was, read while the frame is overwritten
     imaging::Image upright_;   // the frame turned as shown, for the filters that need it

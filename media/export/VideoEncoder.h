@@ -28,7 +28,8 @@ struct VideoEncoderSettings {
     // To match another stream's: HEVC through libx265 instead of H.264, a profile name ("main")
     // and the encoder's own options ("level=40:...").
     bool encodesHevc = false;
-    int threadCount = 0;  // 0: as many as the machine has
+    // 0: x264's own count, which (like usableCores()) reads the process's affinity mask.
+    int threadCount = 0;
     std::string profile;
     std::string encoderParams;
     // Pictures being made beside the encoder at once; 0 makes each in turn on the caller's

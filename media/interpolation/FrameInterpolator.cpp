@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <thread>
-#include <vector>
 
 #include "media/interpolation/InBetweenField.h"
 #include "media/interpolation/MotionAnalysis.h"
@@ -18,19 +16,14 @@ class FrameInterpolator::MotionEstimator : public MotionAnalyser {
 
 namespace {
 
-// Runs `work` on `threads` bands of the picture's rows at once (the calling thread takes one).
-// A band is given as a share of the picture's height, so that every plane cuts at the same place.
-void inBands(int threads, const std::function<void(double from, double to)>& work) {
-    threads = std::max(threads, 1);
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < threads; ++i) {
-        helpers.emplace_back(work, static_cast<double>(i) / threads,
-                             static_cast<double>(i + 1) / threads);
-    }
-    work(0.0, 1.0 / threads);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+// Runs `work` on every lane of `bands` at once, each a band of the picture's rows (the calling
+// thread takes one). A band is given as a share of the picture's height, so that every plane cuts
+// at the same place.
+void inBands(BandWorkers& bands, const std::function<void(double from, double to)>& work) {
+    const int count = bands.lanes();
+    bands.run(count, [&](int lane) {
+        work(static_cast<double>(lane) / count, static_cast<double>(lane + 1) / count);
+    });
 }
 
 RowBand bandOf(const Plane& plane, double from, double to) {
@@ -45,7 +38,10 @@ PairKind kindOf(const PairMotion& motion) {
 
 FrameInterpolator::FrameInterpolator(InterpolatorSettings settings)
     : settings_(settings),
-      estimator_(std::make_unique<MotionEstimator>(settings.workingLongSide)) {}
+      estimator_(std::make_unique<MotionEstimator>(settings.workingLongSide)),
+      bands_(std::make_unique<BandWorkers>(settings.renderThreads)) {
+    settings_.renderThreads = bands_->lanes();
+}
 
 FrameInterpolator::~FrameInterpolator() = default;
 
@@ -63,7 +59,7 @@ void FrameInterpolator::render(const PlanarPicture& first, const PlanarPicture& 
         // motion still shows it); a still pair, or change no motion explains, fades across.
         const float firstWeight =
             motion.kind == PairKind::cut ? (at <= 0.5f ? 1.0f : 0.0f) : 1.0f - at;
-        inBands(settings_.renderThreads, [&](double from, double to) {
+        inBands(*bands_, [&](double from, double to) {
             for (size_t p = 0; p < out.planes.size(); ++p) {
                 blendPlaneRows(first.planes[p], second.planes[p], out.planes[p], firstWeight, wide,
                                bandOf(out.planes[p], from, to));
@@ -72,7 +68,7 @@ void FrameInterpolator::render(const PlanarPicture& first, const PlanarPicture& 
         return;
     }
     const InBetweenField field = buildInBetweenField(motion, at);
-    inBands(settings_.renderThreads, [&](double from, double to) {
+    inBands(*bands_, [&](double from, double to) {
         for (size_t p = 0; p < out.planes.size(); ++p) {
             warpPlaneRows(first.planes[p], second.planes[p], out.planes[p], field, wide,
                           bandOf(out.planes[p], from, to));

@@ -5,6 +5,8 @@
 // One FrameInterpolator per thread that analyses; render() is const and may run on any thread.
 #include <memory>
 
+#include "media/threads/BandWorkers.h"
+
 #include "media/interpolation/PlanarPicture.h"
 
 namespace media::interpolation {
@@ -25,8 +27,9 @@ struct InterpolatorSettings {
     // and film footage of 640 to 768 pixels, 320 builds pictures as good as 480 in half the time
     // (bench/smooth).
     int workingLongSide = 320;
-    // Threads that share the rendering of one picture (in bands of rows).
-    int renderThreads = 2;
+    // Threads that share the rendering of one picture (in bands of rows); 0: as many as the cores
+    // this process may use (settings() then gives the number taken).
+    int renderThreads = 0;
 };
 
 class FrameInterpolator {
@@ -51,6 +54,8 @@ class FrameInterpolator {
     class MotionEstimator;
     InterpolatorSettings settings_;
     std::unique_ptr<MotionEstimator> estimator_;
+    // Renders are const (any thread); the pool lets them take turns.
+    std::unique_ptr<BandWorkers> bands_;
 };
 
 PairKind kindOf(const PairMotion& motion);

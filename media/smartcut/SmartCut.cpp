@@ -14,6 +14,7 @@ extern "C" {
 #include "media/smartcut/EdgeEncoder.h"
 #include "media/smartcut/PictureTimes.h"
 #include "media/smartcut/SpliceSource.h"
+#include "media/threads/UsableCores.h"
 
 namespace media {
 namespace smartcut {
@@ -170,8 +171,8 @@ bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
     VideoEncoderSettings headSettings = source_.encoderBeforeCopy;
     VideoEncoderSettings tailSettings = source_.encoder;
     if (plan_.start < plan_.copyFrom && plan_.copyTo < plan_.end) {
-        // Two encoders at once share the machine: half its threads each.
-        const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+        // Two encoders at once share the cores this process may use: half each.
+        const int threads = coresEach(2);
         headSettings.threadCount = threads;
         tailSettings.threadCount = threads;
     }

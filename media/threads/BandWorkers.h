@@ -1,7 +1,7 @@
 #pragma once
 // Runs the bands of one picture at once: one on the calling thread, the others on helper threads
-// that wait between pictures, so a large filter uses every core for each picture. One caller at
-// a time (FrameFilter serialises its calls).
+// that wait between pictures (owned and joined here), so a large filter or an interpolated
+// picture uses every core the process may use. Any thread; concurrent runs take turns.
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-namespace velora {
+namespace media {
 
 class BandWorkers {
   public:
-    // As many lanes as the machine has cores (at least one); no helper starts before the first
-    // run that wants one.
-    BandWorkers();
+    // `lanes` lanes, or (0) as many as the cores this process may use, at most 16; no helper
+    // starts before the first run that wants one.
+    explicit BandWorkers(int lanes = 0);
     ~BandWorkers();
     BandWorkers(const BandWorkers&) = delete;
     BandWorkers& operator=(const BandWorkers&) = delete;
@@ -29,6 +29,7 @@ class BandWorkers {
     void help(int lane);
 
     int lanes_;
+    std::mutex runMutex_;  // one run at a time
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
@@ -41,4 +42,4 @@ class BandWorkers {
     std::vector<std::thread> helpers_;
 };
 
-}  // namespace velora
+}  // namespace media

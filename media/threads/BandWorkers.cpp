@@ -1,11 +1,13 @@
-#include "operations/BandWorkers.h"
+#include "media/threads/BandWorkers.h"
 
 #include <algorithm>
 
-namespace velora {
+#include "media/threads/UsableCores.h"
 
-BandWorkers::BandWorkers()
-    : lanes_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16)) {}
+namespace media {
+
+BandWorkers::BandWorkers(int lanes)
+    : lanes_(std::clamp(lanes > 0 ? lanes : usableCores(), 1, 16)) {}
 
 BandWorkers::~BandWorkers() {
     {
@@ -24,6 +26,7 @@ void BandWorkers::run(int count, const std::function<void(int lane)>& band) {
         band(0);
         return;
     }
+    std::lock_guard turn(runMutex_);
     while (static_cast<int>(helpers_.size()) < lanes_ - 1) {
         const int lane = static_cast<int>(helpers_.size()) + 1;
         helpers_.emplace_back([this, lane] { help(lane); });
@@ -84,4 +87,4 @@ void BandWorkers::help(int lane) {
     }
 }
 
-}  // namespace velora
+}  // namespace media
