@@ -8,6 +8,41 @@
 
 namespace velora::editor {
 
+namespace {
+
+bool hasMovieName(const QFileInfo& file) {
+    static const QStringList movieSuffixes = {
+        QStringLiteral("mp4"), QStringLiteral("m4v"),  QStringLiteral("mov"),
+        QStringLiteral("mkv"), QStringLiteral("avi"),  QStringLiteral("webm"),
+        QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("ts"),
+        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("3gp"),
+        QStringLiteral("wmv"), QStringLiteral("flv"),  QStringLiteral("vob")};
+    return movieSuffixes.contains(file.suffix().toLower());
+}
+
+// Why the media layer refused `file`, as the end of one sentence: its reason after the file's
+// path (which the sentence names already) and without its full stop. A file named as a movie
+// whose contents are none is told so, rather than "not a movie".
+QString refusalReason(const media::MediaError& error, const QFileInfo& file) {
+    QString reason = QString::fromStdString(error.localizedDescription);
+    if (const qsizetype colon = reason.lastIndexOf(QStringLiteral(": ")); colon >= 0) {
+        reason = reason.mid(colon + 2);
+    }
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    if (error.code == media::MediaErrorCode::unreadableFile &&
+        reason == QStringLiteral("it is not a movie or sound file")) {
+        return hasMovieName(file) ? QStringLiteral(
+                                        "its name says it is a video, but its contents are not one "
+                                        "Velora can read; it may be damaged or of another kind")
+                                  : QStringLiteral("it holds no movie");
+    }
+    return reason;
+}
+
+}  // namespace
+
 std::optional<QString> clipRefusal(const QString& path) {
     const QFileInfo file(path);
     const QString name = file.fileName().isEmpty() ? path : file.fileName();
@@ -21,8 +56,8 @@ std::optional<QString> clipRefusal(const QString& path) {
     const std::shared_ptr<const media::Asset> movie =
         media::Asset::open(file.absoluteFilePath().toStdString(), &error);
     if (!movie) {
-        return QStringLiteral("“%1” is not a video Velora can open (%2).")
-            .arg(name, QString::fromStdString(error.localizedDescription));
+        return QStringLiteral("“%1” is not a video Velora can open: %2.")
+            .arg(name, refusalReason(error, file));
     }
     if (movie->tracksWithMediaType(media::MediaType::video).empty()) {
         return QStringLiteral("“%1” has no picture: Velora edits videos.").arg(name);

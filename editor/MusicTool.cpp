@@ -7,6 +7,7 @@
 #include "music/MusicViewController.h"
 #include "music/ResourceBundle.h"
 #include "operations/MusicOperation.h"
+#include "platform/services/PickerFolders.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ScreenRegistry.h"
@@ -46,8 +47,10 @@ void VideoEditController::musicBtnAction(QWidget* sender) {
 void VideoEditController::openMusicLibrary() {
     pauseEveryPlayer();  // the picker covers the editor
     // A new picker each time, on the user's Music folder, one song at a time.
-    mediaPicker = new QFileDialog(this, tr("Choose a song"),
-                                  QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    mediaPicker = new QFileDialog(
+        this, tr("Choose a song"),
+        platform::pickerStartFolder(platform::Picker::music, QStandardPaths::writableLocation(
+                                                                 QStandardPaths::MusicLocation)));
     mediaPicker->setAttribute(Qt::WA_DeleteOnClose);
     mediaPicker->setFileMode(QFileDialog::ExistingFile);
     mediaPicker->setAcceptMode(QFileDialog::AcceptOpen);
@@ -55,6 +58,9 @@ void VideoEditController::openMusicLibrary() {
     QFileDialog* picker = mediaPicker;
     // Cancelling closes the picker and changes nothing.
     connect(picker, &QFileDialog::filesSelected, this, [this, picker](const QStringList& files) {
+        if (!files.isEmpty()) {
+            platform::rememberPickedFile(platform::Picker::music, files.front());
+        }
         mediaPickerDidPickMediaItems(picker, files);
     });
     mediaPicker->open();

@@ -1,7 +1,11 @@
 #include "editor/StripScrolling.h"
 
+#include "ui/Theme.h"
+
 #include <QAbstractButton>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -72,7 +76,92 @@ class StripDrag : public QObject {
     bool dragging_ = false;
 };
 
+// Over the strip's ends, a fade and an arrow where more of the strip lies beyond: without them a
+// strip cut at a button's edge looks whole. Ignores the mouse.
+class MoreBeyondHint : public QWidget {
+  public:
+    explicit MoreBeyondHint(QScrollArea* strip) : QWidget(strip), strip_(strip) {
+        setObjectName(QStringLiteral("moreBeyondHint"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(strip->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                [this] { update(); });
+        connect(strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+                [this] { update(); });
+        strip->installEventFilter(this);
+        follow();
+    }
+
+    bool moreBefore() const { return strip_->horizontalScrollBar()->value() > 0; }
+    bool moreAfter() const {
+        const QScrollBar* bar = strip_->horizontalScrollBar();
+        return bar->value() < bar->maximum();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == strip_ &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+            follow();
+        }
+        // Opened again, the strip starts from its first button, where the user expects it.
+        if (watched == strip_ && event->type() == QEvent::EnabledChange && strip_->isEnabled()) {
+            strip_->horizontalScrollBar()->setValue(0);
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor shade = ui::theme::surface;
+        QColor clear = shade;
+        clear.setAlpha(0);
+        if (moreBefore()) {
+            paintEnd(painter, QRect(0, 0, fadePx, height()), shade, clear, -1);
+        }
+        if (moreAfter()) {
+            paintEnd(painter, QRect(width() - fadePx, 0, fadePx, height()), clear, shade, 1);
+        }
+    }
+
+  private:
+    static constexpr int fadePx = 36;
+
+    void follow() {
+        setGeometry(strip_->viewport()->geometry());
+        raise();
+    }
+
+    // A fade from `from` to `to` across `area`, and a chevron pointing `direction` (-1 left, 1
+    // right) at its outer edge.
+    static void paintEnd(QPainter& painter, const QRect& area, const QColor& from, const QColor& to,
+                         int direction) {
+        QLinearGradient fade(area.topLeft(), area.topRight());
+        fade.setColorAt(0, from);
+        fade.setColorAt(1, to);
+        painter.fillRect(area, fade);
+        const qreal x = direction > 0 ? area.right() - 8 : area.left() + 8;
+        const qreal y = area.center().y();
+        painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF chevron[] = {
+            {x - 4.0 * direction, y - 7}, {x, y}, {x - 4.0 * direction, y + 7}};
+        painter.drawPolyline(chevron, 3);
+    }
+
+    QScrollArea* strip_;
+};
+
 }  // namespace
+
+bool stripHasMoreBefore(const QScrollArea* strip) {
+    const auto* hint = strip->findChild<const MoreBeyondHint*>(QStringLiteral("moreBeyondHint"));
+    return hint != nullptr && hint->moreBefore();
+}
+
+bool stripHasMoreAfter(const QScrollArea* strip) {
+    const auto* hint = strip->findChild<const MoreBeyondHint*>(QStringLiteral("moreBeyondHint"));
+    return hint != nullptr && hint->moreAfter();
+}
 
 void makeHorizontalStrip(QScrollArea* strip) {
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -83,6 +172,7 @@ void makeHorizontalStrip(QScrollArea* strip) {
     for (QWidget* child : strip->viewport()->findChildren<QWidget*>()) {
         child->installEventFilter(drag);
     }
+    new MoreBeyondHint(strip);
 }
 
 }  // namespace velora::editor

@@ -5,6 +5,11 @@
 #include "ui/Alert.h"
 #include "ui/ViewController.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
 namespace velora::platform {
 namespace {
 
@@ -40,8 +45,19 @@ void presentFeedbackMail(ui::ViewController& presenter, MailComposeViewControlle
                          const FeedbackMailSources& sources) {
     const QString subject = feedbackMailSubject(sources.info);
     if (!sources.opener.canSendMail()) {
-        ui::presentAlert(&presenter, subject, QString::fromLatin1(feedbackMailAlertMessage),
-                         QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QMessageBox* alert =
+            ui::presentAlert(&presenter, subject, QString::fromLatin1(feedbackMailAlertMessage),
+                             QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        // Without a mail client the user can still write from anywhere else: the address shows,
+        // selectable, and one button copies it.
+        const QString address = sources.feedbackAddress;
+        alert->setInformativeText(alert->informativeText() +
+                                  QStringLiteral("\n\nOr write to us at %1.").arg(address));
+        alert->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QPushButton* copy =
+            alert->addButton(QStringLiteral("Copy Address"), QMessageBox::ActionRole);
+        QObject::connect(copy, &QPushButton::clicked, alert,
+                         [address] { QGuiApplication::clipboard()->setText(address); });
         return;
     }
     auto* composer = new MailComposeViewController(sources.opener);

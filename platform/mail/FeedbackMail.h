@@ -39,7 +39,8 @@ struct FeedbackMailSources {
 // When the desktop can send mail, presents over `presenter` (animated) a composer with the
 // subject, the HTML body and `feedbackAddress` as its one recipient; `delegate` learns when it
 // closes and dismisses it. Otherwise opens an alert titled with the subject, with the message
-// "Please configure Your Mail.." and one "Cancel" button that only closes it. Returns at once.
+// "Please configure Your Mail.." and the address to write to, selectable, a "Copy Address" button
+// that puts it on the clipboard and a "Cancel" button that only closes it. Returns at once.
 void presentFeedbackMail(ui::ViewController& presenter, MailComposeViewControllerDelegate& delegate,
                          const FeedbackMailSources& sources);
 

@@ -1,5 +1,6 @@
 #include "platform/media-input/DesktopMediaSources.h"
 
+#include "platform/services/PickerFolders.h"
 #include "ui/MainQueue.h"
 
 #include <QFileDialog>
@@ -14,12 +15,14 @@ QString movieFileFilter() {
 }
 
 DesktopMediaSources::DesktopMediaSources(QString recordingsFolder, QString videosFolder,
-                                         CaptureViewController::CameraCatalogue cameras)
+                                         CaptureViewController::CameraCatalogue cameras,
+                                         QString settingsFile)
     : recordingsFolder_(std::move(recordingsFolder)),
       videosFolder_(videosFolder.isEmpty()
                         ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
                         : std::move(videosFolder)),
-      cameras_(std::move(cameras)) {}
+      cameras_(std::move(cameras)),
+      settingsFile_(std::move(settingsFile)) {}
 
 DesktopMediaSources::~DesktopMediaSources() {
     delete dialog_;
@@ -40,24 +43,26 @@ bool DesktopMediaSources::open(const PickerRequest& request, ui::ViewController&
 }
 
 bool DesktopMediaSources::openLibrary(ui::ViewController& presenter, Finished finished) {
-    dialog_ = new QFileDialog(presenter.window(), QStringLiteral("Choose a video"), videosFolder_,
+    dialog_ = new QFileDialog(presenter.window(), QStringLiteral("Choose a video"),
+                              pickerStartFolder(Picker::videos, videosFolder_, settingsFile_),
                               movieFileFilter());
     dialog_->setFileMode(QFileDialog::ExistingFile);
     dialog_->setAcceptMode(QFileDialog::AcceptOpen);
     dialog_->setWindowModality(Qt::WindowModal);
     QFileDialog* dialog = dialog_;
-    QObject::connect(dialog, &QFileDialog::finished, dialog,
-                     [dialog, finished = std::move(finished)](int outcome) {
-                         std::optional<MediaInfo> picked;
-                         const QStringList files = dialog->selectedFiles();
-                         if (outcome == QDialog::Accepted && !files.isEmpty()) {
-                             picked = MediaInfo{QString::fromLatin1(kUTTypeMovie),
-                                                QUrl::fromLocalFile(files.front())};
-                         }
-                         // Reported once the dialog has closed.
-                         ui::runOnMain(QPointer<QFileDialog>(dialog),
-                                       [finished, picked] { finished(picked); });
-                     });
+    QObject::connect(
+        dialog, &QFileDialog::finished, dialog,
+        [dialog, settingsFile = settingsFile_, finished = std::move(finished)](int outcome) {
+            std::optional<MediaInfo> picked;
+            const QStringList files = dialog->selectedFiles();
+            if (outcome == QDialog::Accepted && !files.isEmpty()) {
+                rememberPickedFile(Picker::videos, files.front(), settingsFile);
+                picked = MediaInfo{QString::fromLatin1(kUTTypeMovie),
+                                   QUrl::fromLocalFile(files.front())};
+            }
+            // Reported once the dialog has closed.
+            ui::runOnMain(QPointer<QFileDialog>(dialog), [finished, picked] { finished(picked); });
+        });
     dialog_->open();
     return true;
 }

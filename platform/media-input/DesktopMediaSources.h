@@ -18,9 +18,11 @@ QString movieFileFilter();
 class DesktopMediaSources : public MediaSources {
   public:
     // Recordings are written into `recordingsFolder` (made when the first one starts).
-    // `videosFolder` empty: the user's Videos folder.
+    // `videosFolder` empty: the user's Videos folder. The library dialog opens where the last video
+    // was taken from (kept in `settingsFile`, empty: Velora's own), see PickerFolders.h.
     explicit DesktopMediaSources(QString recordingsFolder, QString videosFolder = {},
-                                 CaptureViewController::CameraCatalogue cameras = {});
+                                 CaptureViewController::CameraCatalogue cameras = {},
+                                 QString settingsFile = {});
     ~DesktopMediaSources() override;
 
     bool open(const PickerRequest& request, ui::ViewController& presenter, bool animated,
@@ -37,6 +39,7 @@ class DesktopMediaSources : public MediaSources {
     QString recordingsFolder_;
     QString videosFolder_;
     CaptureViewController::CameraCatalogue cameras_;
+    QString settingsFile_;
     QPointer<QFileDialog> dialog_;
     QPointer<CaptureViewController> capture_;
 };

@@ -38,12 +38,21 @@ TEST(ClipCheckTest, OnlyReadableMoviesWithAPictureOpenTheEditor) {
     const Case cases[] = {{movie, nullptr},
                           {harness.scratch.file("missing.mp4"), "does not exist"},
                           {folder, "is a folder"},
-                          {text, "is not a video Velora can open"},
+                          {text, "its name says it is a video, but its contents are not one"},
                           {empty, "is not a video Velora can open"},
                           {sound, "has no picture"},
                           {picture, "still picture"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        if (const std::optional<QString> refusal = clipRefusal(QString::fromStdString(c.path))) {
+            // One sentence, which says nothing against the file's own name.
+            EXPECT_FALSE(refusal->contains(QLatin1Char('('))) << refusal->toStdString();
+            EXPECT_TRUE(refusal->endsWith(QLatin1Char('.')) &&
+                        !refusal->endsWith(QStringLiteral(".).")))
+                << refusal->toStdString();
+            EXPECT_FALSE(refusal->contains(QStringLiteral("not a movie")))
+                << refusal->toStdString();
+        }
         const std::optional<QString> refusal = clipRefusal(QString::fromStdString(c.path));
         ASSERT_EQ(refusal.has_value(), c.reasonWords != nullptr)
             << refusal.value_or("").toStdString();

@@ -25,9 +25,11 @@
 #include "ui/ToolButton.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -355,14 +357,40 @@ TEST_F(HomeScreenTest, WithoutAMailClientAnAlertAsksToConfigureMail) {
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->windowTitle(), subject);
     EXPECT_EQ(alert->text(), subject);
-    EXPECT_EQ(alert->informativeText(), QStringLiteral("Please configure Your Mail.."));
-    ASSERT_EQ(alert->buttons().size(), 1);
-    EXPECT_EQ(alert->buttons().front()->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(alert->buttonRole(alert->buttons().front()), QMessageBox::RejectRole);
-    alert->buttons().front()->click();
+    // The address shows, to write from elsewhere, and one button copies it.
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("Please configure Your Mail..\n\nOr write to us at "
+                             "feedback@velora.example."));
+    EXPECT_TRUE(alert->textInteractionFlags() & Qt::TextSelectableByMouse);
+    ASSERT_EQ(alert->buttons().size(), 2);
+    QAbstractButton* cancel = nullptr;
+    QAbstractButton* copy = nullptr;
+    for (QAbstractButton* button : alert->buttons()) {
+        (button->text() == QStringLiteral("Cancel") ? cancel : copy) = button;
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(alert->buttonRole(cancel), QMessageBox::RejectRole);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy Address"));
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("feedback@velora.example"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return home->findChildren<QMessageBox*>().isEmpty(); }, 2000));
     EXPECT_TRUE(links_->opened.empty());
+
+    // Cancel only closes it.
+    QTest::mouseClick(home->mailButton, Qt::LeftButton);
+    ASSERT_EQ(home->findChildren<QMessageBox*>().size(), 1);
+    QGuiApplication::clipboard()->clear();
+    for (QAbstractButton* button : home->findChildren<QMessageBox*>().front()->buttons()) {
+        if (button->text() == QStringLiteral("Cancel")) {
+            button->click();
+        }
+    }
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return home->findChildren<QMessageBox*>().isEmpty(); }, 2000));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
 TEST_F(HomeScreenTest, OnlyAValidDeveloperPageIsOpened) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -161,7 +162,8 @@ class DesktopSourcesTest : public ::testing::Test {
     QTemporaryDir data_;
     velora::ui::MainWindow window_;
     velora::platform::DesktopMediaSources sources_{data_.filePath("Recordings"), videos_.path(),
-                                                   [] { return QList<QCameraDevice>(); }};
+                                                   [] { return QList<QCameraDevice>(); },
+                                                   data_.filePath("Velora.conf")};
     bool reported_ = false;
     std::optional<MediaInfo> picked_;
 };
@@ -209,6 +211,52 @@ TEST_F(DesktopSourcesTest, LibraryIsAFileDialogOnTheVideosFolderShowingMoviesOnl
     sources_.close(true, [&] { closed = true; });
     EXPECT_TRUE(closed);
     EXPECT_TRUE(QFile::exists(movie)) << "the picked file is the user's: never moved or removed";
+}
+
+TEST_F(DesktopSourcesTest, TheLibraryDialogOpensWhereTheLastVideoWasTakenAndNeverOnAMissingFolder) {
+    // A missing Videos folder: the dialog opens on the home folder with an empty name box, not
+    // with the folder's name typed in.
+    velora::platform::DesktopMediaSources missing{
+        data_.filePath("Recordings"), videos_.filePath("Videos"),
+        [] { return QList<QCameraDevice>(); }, data_.filePath("Velora.conf")};
+    const auto openOn = [&](velora::platform::DesktopMediaSources& sources) {
+        reported_ = false;
+        EXPECT_TRUE(sources.open(libraryRequest, *window_.rootViewController(), true,
+                                 [this](std::optional<MediaInfo> picked) {
+                                     reported_ = true;
+                                     picked_ = std::move(picked);
+                                 }));
+        return sources.libraryDialog();
+    };
+    QFileDialog* dialog = openOn(missing);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::home().canonicalPath());
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_TRUE(nameBox->text().isEmpty()) << nameBox->text().toStdString();
+
+    // A video taken from another folder: the next opening starts there.
+    QTemporaryDir elsewhere;
+    const QString movie = elsewhere.filePath("trip.mp4");
+    QFile(movie).open(QIODevice::WriteOnly);
+    dialog->selectFile(movie);
+    static_cast<QDialog*>(dialog)->accept();
+    waitForReport();
+    missing.close(false, {});
+    dialog = openOn(sources_);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(elsewhere.path()).canonicalPath());
+    static_cast<QDialog*>(dialog)->reject();
+    waitForReport();
+    sources_.close(false, {});
+
+    // That folder gone, the Videos folder again.
+    elsewhere.remove();
+    dialog = openOn(sources_);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(videos_.path()).canonicalPath());
+    static_cast<QDialog*>(dialog)->reject();
+    waitForReport();
 }
 
 TEST_F(DesktopSourcesTest, ClosingTheLibraryDialogIsACancel) {
