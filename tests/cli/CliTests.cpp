@@ -186,8 +186,9 @@ TEST_F(CliTest, EveryToolRefusesAFolderOrAnotherKindOfFileAsItsResult) {
     const std::vector<std::pair<std::string, std::string>> names = {
         {folder, "\"" + folder + "\" is a folder: give the name of the file to write, such as \"" +
                      folder + "/result.mp4\"."},
-        {folder + "/cut.avi", "names an AVI file, but velora-cli writes MPEG-4 and QuickTime "
-                              "movies only: end the name with .mp4, .m4v or .mov."},
+        {folder + "/cut.avi",
+         "names an AVI file, but velora-cli writes MPEG-4 and QuickTime "
+         "movies only: end the name with .mp4, .m4v or .mov."},
         {folder + "/cut.MKV", "names a Matroska file"},
     };
     for (const std::string& words : tools) {
@@ -229,4 +230,32 @@ TEST_F(CliTest, EveryToolWritesAResultWhoseNameTakesTheWholeLimit) {
             fs::remove(output);
         }
     }
+}
+
+// A project renders once from its clip; a project that cannot be read says why in one line.
+TEST_F(CliTest, RenderWritesAProjectsEditsFromItsClip) {
+    clip({}, "clip.mp4");
+    const std::string project = scratch.file("stack.velora");
+    std::ofstream(project) << R"({"velora": 1, "source": "clip.mp4", "edits": [)"
+                           << R"({"trim": {"start": 0.5, "end": 1.5}}, {"speed": 2.0},)"
+                           << R"( {"reverse": true}]})";
+    const std::string output = scratch.file("stack.mp4");
+    CliRun result = run("render '" + project + "' -o '" + output + "' --json");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["output"], output);
+    EXPECT_EQ(json["edits"], 3);
+    EXPECT_NEAR(json["result"]["duration"].get<double>(), 0.5, 0.05);
+    auto frames = velora::fixtures::readVideoFrames(output);
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_EQ(frames.front().index, 44);
+    EXPECT_EQ(frames.back().index, 15);
+
+    std::ofstream(scratch.file("broken.velora")) << R"({"velora": 1, "source": )";
+    const std::string none = scratch.file("none.mp4");
+    result = run("render '" + scratch.file("broken.velora") + "' -o '" + none + "'");
+    EXPECT_NE(result.status, 0);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_FALSE(fs::exists(none));
 }
