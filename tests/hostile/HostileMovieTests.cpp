@@ -56,7 +56,7 @@ struct HostileFile {
 HostileFile flippedClip(const char* name, bool hasSound = true) {
     return {name, Verdict::either, hasSound,
             [name](const std::string& path, const ScratchDir&) {
-                fs::copy_file(std::string(VELORA_HOSTILE_FILES) + "/" + name, path,
+                fs::copy_file(fs::path(VELORA_HOSTILE_FILES) / name, path,
                               fs::copy_options::overwrite_existing);
             },
             true};
