@@ -47,20 +47,10 @@ struct HostileFile {
     Verdict verdict;
     bool hasSound;
     std::function<void(const std::string& path, const ScratchDir& scratch)> make;
-    // A byte-flipped copy of a 1-second clip kept in files/: a result holds every picture that
-    // ffmpeg decodes from it, spread over about its length.
+    // A byte-flipped copy of a 1-second clip kept in regressions/: a result holds every picture
+    // that ffmpeg decodes from it, spread over about its length.
     bool heldToFfmpeg = false;
 };
-
-// A damaged 1-second clip that a byte-flip campaign (fuzz/mutant-campaign) found, kept as it is.
-HostileFile flippedClip(const char* name, bool hasSound = true) {
-    return {name, Verdict::either, hasSound,
-            [name](const std::string& path, const ScratchDir&) {
-                fs::copy_file(fs::path(VELORA_HOSTILE_FILES) / name, path,
-                              fs::copy_options::overwrite_existing);
-            },
-            true};
-}
 
 ClipSpec small() {
     ClipSpec spec;
@@ -102,6 +92,20 @@ std::function<void(const std::string&, const ScratchDir&)> truncated(double frac
     return [fraction](const std::string& path, const ScratchDir& scratch) {
         truncateCopy(indexFirst(scratch), path, fraction);
     };
+}
+
+// A damaged file kept as it was found (regressions/, beside this file).
+std::function<void(const std::string&, const ScratchDir&)> regression(const std::string& name) {
+    return [name](const std::string& path, const ScratchDir&) {
+        fs::copy_file(fs::path(VELORA_HOSTILE_REGRESSIONS) / name, path,
+                      fs::copy_options::overwrite_existing);
+    };
+}
+
+// A damaged 1-second clip that the byte-flip campaign (fuzz/mutant-campaign) found, held to
+// ffmpeg's decode of it.
+HostileFile flippedClip(const char* name) {
+    return {name, Verdict::either, true, regression(name), true};
 }
 
 const std::vector<HostileFile>& hostileFiles() {
@@ -156,6 +160,13 @@ const std::vector<HostileFile>& hostileFiles() {
          clip([](ClipSpec& spec) { spec.withAudio = false; })},
         {"sound-only.m4a", Verdict::refused, true,
          clip([](ClipSpec& spec) { spec.withVideo = false; })},
+        // Two seconds of MPEG-4 Part 2 and MP3 from the ffmpeg command line, one byte of the
+        // picture stream's AVI header flipped: its scale, so that each picture lasts 2.3 days,
+        // and its length, so that the track declares 123 days.
+        {"avi-picture-lasting-days.avi", Verdict::either, true,
+         regression("avi-picture-lasting-days.avi")},
+        {"avi-track-declaring-days.avi", Verdict::either, true,
+         regression("avi-track-declaring-days.avi")},
         // One picture's time 17 s after its neighbours' (Matroska).
         flippedClip("one-picture-17s-late.mkv"),
         // The picture track's rate 21000 a second: its 30 pictures within 1.4 ms (AVI).
@@ -318,6 +329,12 @@ Cell judge(const HostileFile& file, const std::vector<double>& ffmpegTimes, cons
     auto fault = [&](const std::string& text) { cell.faults.push_back(text); };
     for (const std::string& left : leftovers(runFolder)) {
         fault("left " + left);
+    }
+    // Working files go with the run that wrote them, whatever its end.
+    for (const auto& entry : fs::recursive_directory_iterator(runFolder + "/tmp")) {
+        if (!entry.is_directory()) {
+            fault("left the working file " + entry.path().string());
+        }
     }
     if (run.timedOut) {
         cell.summary = "HANG";
