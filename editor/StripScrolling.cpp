@@ -88,6 +88,8 @@ class MoreBeyondHint : public QWidget {
         connect(strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
                 [this] { update(); });
         strip->installEventFilter(this);
+        // The viewport's own resize: the strip's arrives before it lays its viewport out.
+        strip->viewport()->installEventFilter(this);
         follow();
     }
 
@@ -99,7 +101,7 @@ class MoreBeyondHint : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == strip_ &&
+        if ((watched == strip_ || watched == strip_->viewport()) &&
             (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
             follow();
         }
