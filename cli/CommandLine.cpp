@@ -90,6 +90,15 @@ CommandLine::CommandLine() {
 
     curves_ = app_.add_subcommand("curves", "List the named speed curves");
     curves_->add_flag("--json", a.curvesJson, "Print the list as JSON");
+
+    render_ = app_.add_subcommand("render", "Render a project's edit list once from its clip");
+    render_->add_option("PROJECT", a.render.project, "The project file (.velora)")->required();
+    render_->add_option("-o,--output", a.render.output,
+                        "Where to write the result (default: the working file of the last edit's "
+                        "tool)");
+    render_->add_flag("--reencode", a.render.reencode,
+                      "Re-encode every picture instead of copying the untouched ones");
+    render_->add_flag("--json", a.render.json, "Print the result as JSON");
 }
 
 const CommandLineArguments& CommandLine::parse(int argc, const char* const* argv) {
@@ -98,7 +107,7 @@ const CommandLineArguments& CommandLine::parse(int argc, const char* const* argv
         {probe_, Command::probe},     {speed_, Command::speed},   {reverse_, Command::reverse},
         {trim_, Command::trim},       {merge_, Command::merge},   {music_, Command::music},
         {filters_, Command::filters}, {filter_, Command::filter}, {curve_, Command::curve},
-        {curves_, Command::curves}};
+        {curves_, Command::curves},   {render_, Command::render}};
     for (const auto& [subcommand, command] : commands) {
         if (*subcommand) {
             arguments_.command = command;

@@ -8,12 +8,25 @@
 #include "cli/CurveCommand.h"
 #include "cli/FilterCommand.h"
 #include "cli/MusicCommand.h"
+#include "cli/RenderCommand.h"
 #include "cli/SpeedCommand.h"
 #include "cli/TrimCommand.h"
 
 namespace velora::cli {
 
-enum class Command { probe, speed, reverse, trim, merge, music, filters, filter, curve, curves };
+enum class Command {
+    probe,
+    speed,
+    reverse,
+    trim,
+    merge,
+    music,
+    filters,
+    filter,
+    curve,
+    curves,
+    render
+};
 
 struct CommandLineArguments {
     Command command = Command::speed;
@@ -30,6 +43,7 @@ struct CommandLineArguments {
     FilterArguments filter;
     CurveArguments curve;
     bool curvesJson = false;
+    RenderArguments render;
 };
 
 class CommandLine {
@@ -55,6 +69,7 @@ class CommandLine {
     CLI::App* filter_ = nullptr;
     CLI::App* curve_ = nullptr;
     CLI::App* curves_ = nullptr;
+    CLI::App* render_ = nullptr;
 };
 
 }  // namespace velora::cli

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "cli/RenderCommand.h"
+#include "cli/ListRun.h"
 #include "cli/Report.h"
 #include "operations/curves/CurvePresets.h"
 #include "operations/curves/CurveRender.h"

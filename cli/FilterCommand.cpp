@@ -7,7 +7,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "cli/RenderCommand.h"
+#include "cli/ListRun.h"
 #include "cli/Report.h"
 #include "imaging/FilterTable.h"
 

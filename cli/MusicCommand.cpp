@@ -1,6 +1,6 @@
 #include "cli/MusicCommand.h"
 
-#include "cli/RenderCommand.h"
+#include "cli/ListRun.h"
 #include "cli/Report.h"
 #include "editing/MusicTrack.h"
 

@@ -1,34 +1,31 @@
 #include "cli/RenderCommand.h"
 
-#include <chrono>
-#include <future>
+#include <filesystem>
 
+#include "cli/ListRun.h"
 #include "cli/Report.h"
-#include "cli/TaskProgress.h"
+#include "editing/ProjectFile.h"
 
 namespace velora::cli {
 
-ListRunOutcome renderListWithProgress(const std::string& label, const editing::EditList& list,
-                                      editing::ListRenderOptions options) {
-    auto finished = std::make_shared<std::promise<ListRunOutcome>>();
-    std::future<ListRunOutcome> ended = finished->get_future();
-    auto running = std::make_shared<RunningOperation>();
-    options.running = running;
-    editing::renderEditList(
-        list,
-        [finished](const std::optional<media::MediaError>& error,
-                   const std::optional<std::string>& url) {
-            finished->set_value({error, url});
-        },
-        std::move(options));
-    followOperation(label, *running, [&ended] {
-        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    return ended.get();
-}
-
-int reportListFailure(const ListRunOutcome& outcome, const std::string& fallback) {
-    return reportFailure(outcome.error ? outcome.error->localizedDescription : fallback);
+int runRender(const RenderArguments& arguments) {
+    std::string error;
+    std::optional<editing::EditList> list = editing::readProject(arguments.project, &error);
+    if (!list) {
+        return reportFailure(error);
+    }
+    editing::ListRenderOptions options;
+    options.outputPath = arguments.output;
+    options.reencode = arguments.reencode;
+    const ListRunOutcome outcome = renderListWithProgress(
+        "render " + std::filesystem::path(arguments.project).filename().string(), *list, options);
+    if (!outcome.url) {
+        return reportListFailure(outcome, "The project could not be rendered.");
+    }
+    return reportResult(
+        *outcome.url,
+        {{"project", arguments.project}, {"source", list->source}, {"edits", list->edits.size()}},
+        arguments.json);
 }
 
 }  // namespace velora::cli

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "cli/RenderCommand.h"
+#include "cli/ListRun.h"
 
 namespace velora::cli {
 

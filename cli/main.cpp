@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
             return runCurve(arguments.curve);
         case Command::curves:
             return listCurves(arguments.curvesJson);
+        case Command::render:
+            return runRender(arguments.render);
         case Command::speed:
             break;
     }

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "editing/EditStep.h"
-#include "editing/SequentialRender.h"
+#include "editing/RenderPlan.h"
+#include "operations/Uuid.h"
+#include "operations/WorkingFiles.h"
 
 namespace velora::editing {
 
@@ -20,6 +22,54 @@ media::FileType outputFileType(const ListRenderOptions& options) {
     return extension == ".mov" ? media::FileType::quickTimeMovie : media::FileType::mpeg4;
 }
 
+namespace {
+
+// Where the tool that makes the list's last edit keeps its working file (its folder made), and
+// the container it writes there; nothing, with the reason, when the folder cannot be had.
+std::optional<std::string> lastToolsWorkingFile(const EditList& list, ListRenderOptions& options,
+                                                std::string* error) {
+    std::string path = workingfiles::speedVideo();
+    if (!list.edits.empty()) {
+        const Edit& last = list.edits.back();
+        if (std::holds_alternative<TrimEdit>(last)) {
+            path = workingfiles::trimOutput();
+        } else if (std::holds_alternative<FilterEdit>(last)) {
+            path = workingfiles::effectVideo(makeUuidString());
+            if (!options.fileType) {
+                options.fileType = media::FileType::quickTimeMovie;
+            }
+        } else if (std::holds_alternative<ReverseEdit>(last) ||
+                   std::holds_alternative<MusicEdit>(last)) {
+            path = workingfiles::newVideo();
+        }
+    }
+    if (!createDirectory(std::filesystem::path(path).parent_path().string(), error)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+// Plans and renders on the calling thread; the file written or the reason.
+EditStepResult renderOnThisThread(const EditList& list, ListRenderOptions options) {
+    media::MediaError error;
+    std::optional<RenderPlan> plan = planRender(list, options, &error);
+    if (!plan) {
+        return {error, {}};
+    }
+    std::string output = options.outputPath;
+    if (output.empty() && plan->route != RenderRoute::ownTool) {
+        std::string why;
+        std::optional<std::string> workingFile = lastToolsWorkingFile(list, options, &why);
+        if (!workingFile) {
+            return {media::MediaError{media::MediaErrorCode::writeFailed, why}, {}};
+        }
+        output = *workingFile;
+    }
+    return renderPlanned(list, *plan, output, options);
+}
+
+}  // namespace
+
 void renderEditList(const EditList& list, ListRenderCompletion completion,
                     ListRenderOptions options) {
     using media::MediaError;
@@ -30,7 +80,7 @@ void renderEditList(const EditList& list, ListRenderCompletion completion,
         return;
     }
     std::thread([list, completion = std::move(completion), options = std::move(options)] {
-        EditStepResult result = renderEditsOneByOne(list, options);
+        EditStepResult result = renderOnThisThread(list, options);
         if (result.error) {
             completion(result.error, std::nullopt);
         } else {

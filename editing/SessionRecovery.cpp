@@ -58,8 +58,10 @@ std::unique_ptr<SessionRecovery> SessionRecovery::start(std::string* error) {
     const std::string lockPath = name + kLockExtension;
     // Locked under a name no one looks at, then renamed into place: a lock file under its own
     // name is always held from the start, so one found free was left by a session that ended.
+    // Read-only: the lock alone is held open, so the disk it lies on can still be made read-only
+    // (remounted) while the session lives.
     const std::string unplaced = lockPath + ".new";
-    const int fd = ::open(unplaced.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(unplaced.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                         ::rename(unplaced.c_str(), lockPath.c_str()) == 0;
     if (!locked) {

@@ -1,5 +1,6 @@
 #include "editor/ClipCheck.h"
 
+#include "editing/ProjectFile.h"
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "ui/ScreenRegistry.h"
@@ -68,9 +69,12 @@ std::optional<QString> clipRefusal(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<QString> presentEditor(ui::ViewController& presenter,
-                                     const ui::ScreenRegistry& screens, const QString& path,
-                                     bool animated) {
+namespace {
+
+// A new editor on `path` with `edits` to apply as it loads, presented over `presenter`.
+std::optional<QString> presentNewEditor(ui::ViewController& presenter,
+                                        const ui::ScreenRegistry& screens, const QString& path,
+                                        std::optional<editing::EditList> edits, bool animated) {
     if (std::optional<QString> refusal = clipRefusal(path)) {
         return refusal;
     }
@@ -80,10 +84,41 @@ std::optional<QString> presentEditor(ui::ViewController& presenter,
         return QStringLiteral("The editor is not available in this build of Velora.");
     }
     editor->selectedUrl = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    editor->projectEdits = std::move(edits);
     if (!presenter.presentViewController(editor.release(), animated)) {
         return QStringLiteral("Another screen is opening; try again.");
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> presentEditor(ui::ViewController& presenter,
+                                     const ui::ScreenRegistry& screens, const QString& path,
+                                     bool animated) {
+    return presentNewEditor(presenter, screens, path, std::nullopt, animated);
+}
+
+bool isProjectFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("velora"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> presentProject(ui::ViewController& presenter,
+                                      const ui::ScreenRegistry& screens, const QString& path,
+                                      bool animated) {
+    std::string error;
+    std::optional<editing::EditList> list = editing::readProject(path.toStdString(), &error);
+    if (!list) {
+        return QString::fromStdString(error);
+    }
+    return presentEditList(presenter, screens, std::move(*list), animated);
+}
+
+std::optional<QString> presentEditList(ui::ViewController& presenter,
+                                       const ui::ScreenRegistry& screens, editing::EditList list,
+                                       bool animated) {
+    const QString source = QString::fromStdString(list.source);
+    return presentNewEditor(presenter, screens, source, std::move(list), animated);
 }
 
 }  // namespace velora::editor

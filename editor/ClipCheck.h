@@ -1,6 +1,9 @@
 #pragma once
-// Whether a file can be opened in the editor, and opening it there. The editor only ever starts
-// on a clip that exists, is a movie Velora can read and has a picture. GUI thread only.
+// Whether a file can be opened in the editor, and opening it there: a clip, or a project (an edit
+// list on a clip). The editor only ever starts on a clip that exists, is a movie Velora can read
+// and has a picture. GUI thread only.
+
+#include "editing/Edit.h"
 
 #include <QString>
 
@@ -21,5 +24,20 @@ std::optional<QString> clipRefusal(const QString& path);
 std::optional<QString> presentEditor(ui::ViewController& presenter,
                                      const ui::ScreenRegistry& screens, const QString& path,
                                      bool animated);
+
+// Whether `path` names a project file (".velora") rather than a clip.
+bool isProjectFile(const QString& path);
+
+// Makes a new editor on the project file at `path` (one saved with Save project, or an autosave
+// offered back after a crash) and presents it over `presenter`: its source, with its edits
+// applied as the editor loads. A project that cannot be read or whose source cannot be edited
+// (moved or deleted since) is refused: nothing is presented and the reason is given back.
+std::optional<QString> presentProject(ui::ViewController& presenter,
+                                      const ui::ScreenRegistry& screens, const QString& path,
+                                      bool animated);
+// The same for a list already read.
+std::optional<QString> presentEditList(ui::ViewController& presenter,
+                                       const ui::ScreenRegistry& screens, editing::EditList list,
+                                       bool animated);
 
 }  // namespace velora::editor

@@ -10,6 +10,8 @@
 #include "editor/VideoEditController.h"
 #include "imaging/FilterTable.h"
 #include "operations/OptiTracksew.h"
+#include "operations/Uuid.h"
+#include "operations/WorkingFiles.h"
 #include "ui/BottomConstraint.h"
 #include "ui/CentredContent.h"
 #include "ui/Images.h"
@@ -27,6 +29,13 @@
 
 namespace velora::editor {
 namespace {
+
+// The title the strip shows for a platform name ("Noir" for "CIPhotoEffectNoir"): the name a
+// project keeps, as the user knows it.
+std::string filterTitle(const std::string& platformName) {
+    const std::optional<imaging::FilterId> filter = imaging::findFilter(platformName);
+    return filter ? std::string(imaging::filterEntry(*filter).title) : platformName;
+}
 
 // The strip, in points of the scroll view's content.
 constexpr int buttonLeftPx = 5;
@@ -235,32 +244,16 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
     animatePanels(panel::speedHidden, panel::filterHidden);
     qInfo().noquote() << "Filter" << strSelectedEffect;
 
-    // Both continuations run on the GUI thread, and only while this editor lives.
     QPointer<VideoEditController> self(this);
-    FilterRenderOptions options;
-    options.running = running;
-    OptiTracksew::applyFilter(
-        strSelectedEffect.toStdString(), currentURL.toLocalFile().toStdString(),
-        [self, running](const std::string& output) {
-            const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
-            ui::runOnMain(self, [self, rendered, running] {
-                if (self->operationCancelled(running, rendered)) {
-                    self->filterRenderCancelled();
-                    return;
-                }
-                self->installFilteredClip(rendered);
-            });
-        },
-        [self, running](const std::optional<std::string>& message) {
-            ui::runOnMain(self, [self, message, running] {
-                if (self->operationCancelled(running)) {
-                    self->filterRenderCancelled();
-                    return;
-                }
-                self->filterRenderFailed(message);
-            });
-        },
-        options);
+    applyEdit(editing::FilterEdit{filterTitle(strSelectedEffect.toStdString())},
+              workingfiles::effectVideo(makeUuidString()), running,
+              {[self](const QUrl& rendered) { self->installFilteredClip(rendered); },
+               [self](const QString& reason) {
+                   self->filterRenderFailed(reason.isEmpty()
+                                                ? std::nullopt
+                                                : std::optional<std::string>(reason.toStdString()));
+               },
+               [self] { self->filterRenderCancelled(); }});
 }
 
 void VideoEditController::filterRenderCancelled() {
@@ -270,11 +263,10 @@ void VideoEditController::filterRenderCancelled() {
     showCancelled();
 }
 
-void VideoEditController::installFilteredClip(const QUrl& rendered) {
+void VideoEditController::installFilteredClip(const QUrl& /*rendered*/) {
     services_.overlay.dismiss();
-    isFilterApplied = false;  // applied once; a later done applies only a new choice
-    setCurrentClip(rendered, Edit::filter);
-    showCurrentClip(StartPlayback::no);
+    isFilterApplied = false;             // applied once; a later done applies only a new choice
+    showCurrentClip(StartPlayback::no);  // the render, made current as the edit was applied
 }
 
 void VideoEditController::filterRenderFailed(const std::optional<std::string>& message) {

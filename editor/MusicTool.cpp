@@ -6,7 +6,7 @@
 #include "music/Catalogue.h"
 #include "music/MusicViewController.h"
 #include "music/ResourceBundle.h"
-#include "operations/MusicOperation.h"
+#include "operations/WorkingFiles.h"
 #include "platform/services/PickerFolders.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
@@ -99,49 +99,35 @@ void VideoEditController::addMusicTrack(const QString& name) {
         showToast(tr("The track \"%1\" is missing from this installation.").arg(name));
         return;
     }
-    startMusicOperation(QUrl::fromLocalFile(QString::fromStdString(*track)));
+    // By its title, as a project names it.
+    startMusicEdit(editing::MusicEdit{name.toStdString()});
 }
 
 void VideoEditController::startMusicOperation(const QUrl& musicURL) {
-    const std::shared_ptr<RunningOperation> running =
-        startOperation(QStringLiteral("Please wait..."));
-    QPointer<VideoEditController> self(this);
-    MusicOperationOptions options;
-    options.running = running;
-    const std::optional<std::string> pictureOnly = velora::startMusicOperation(
-        currentURL.toLocalFile().toStdString(), musicURL.toLocalFile().toStdString(),
-        [self, running](const std::optional<media::MediaError>& error,
-                        const std::optional<std::string>& result) {
-            ui::runOnMain(self, [self, error, result, running] {
-                const QUrl made =
-                    result ? QUrl::fromLocalFile(QString::fromStdString(*result)) : QUrl();
-                if (self->operationCancelled(running, made)) {
-                    self->removeUnlessCurrent(self->mutableVideoURL);  // its intermediate
-                    self->showCurrentClip(StartPlayback::no);
-                    self->showCancelled();
-                    return;
-                }
-                self->musicOperationEnded(error, result);
-            });
-        },
-        options);
-    if (pictureOnly) {
-        mutableVideoURL = QUrl::fromLocalFile(QString::fromStdString(*pictureOnly));
-    }
+    startMusicEdit(editing::MusicEdit{musicURL.toLocalFile().toStdString()});
 }
 
-void VideoEditController::musicOperationEnded(const std::optional<media::MediaError>& error,
-                                              const std::optional<std::string>& result) {
-    if (result) {
-        installClip(QUrl::fromLocalFile(QString::fromStdString(*result)), Edit::music);
-        return;
-    }
+void VideoEditController::startMusicEdit(const editing::MusicEdit& music) {
+    QPointer<VideoEditController> self(this);
+    // The picture-only intermediate the music step writes, as the music operation names it.
+    mutableVideoURL = QUrl::fromLocalFile(QString::fromStdString(workingfiles::finalVideo()));
+    applyEdit(music, workingfiles::newVideo(), startOperation(QStringLiteral("Please wait...")),
+              {[self](const QUrl& result) { self->installClip(result); },
+               [self](const QString& reason) { self->musicFailed(reason); },
+               [self] {
+                   self->removeUnlessCurrent(
+                       QUrl::fromLocalFile(QString::fromStdString(workingfiles::finalVideo())));
+                   self->showCurrentClip(StartPlayback::no);
+                   self->showCancelled();
+               }});
+}
+
+void VideoEditController::musicFailed(const QString& reason) {
     // Nothing changes but the preview, made again on the clip as it was (the player was let go
     // when a picker or the catalogue covered the editor).
     services_.overlay.dismiss();
     showCurrentClip(StartPlayback::no);
-    showToast(error ? QString::fromStdString(error->localizedDescription)
-                    : tr("The music could not be put under the clip."));
+    showToast(reason.isEmpty() ? tr("The music could not be put under the clip.") : reason);
 }
 
 }  // namespace velora::editor

@@ -2,7 +2,6 @@
 // clip that becomes the current one. There is no panel; the overlay covers the run.
 
 #include "editor/VideoEditController.h"
-#include "operations/ReverseClip.h"
 #include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
@@ -37,34 +36,19 @@ void VideoEditController::reverseBtnAction(QWidget* sender) {
 
 void VideoEditController::reverseCurrentClip(std::shared_ptr<RunningOperation> running) {
     QPointer<VideoEditController> self(this);
-    ReverseClipOptions options;
-    options.running = running;
-    ReverseClipTask::start(
-        currentURL.toLocalFile().toStdString(),
-        [self, running](const std::optional<media::MediaError>& error,
-                        const std::optional<std::string>& url) {
-            const QUrl reversed = url ? QUrl::fromLocalFile(QString::fromStdString(*url)) : QUrl();
-            const QString reason =
-                error ? QString::fromStdString(error->localizedDescription) : QString();
-            ui::runOnMain(self, [self, reversed, reason, running] {
-                if (self->operationCancelled(running, reversed)) {
-                    // Finished all the same: its intermediates go with it.
-                    for (const std::string& made :
-                         {workingfiles::extractedSound(), workingfiles::reversedSound(),
-                          workingfiles::reversedPicture()}) {
-                        self->removeUnlessCurrent(
-                            QUrl::fromLocalFile(QString::fromStdString(made)));
-                    }
-                    self->showCurrentClip(StartPlayback::no);
-                    self->showCancelled();
-                } else if (reversed.isValid()) {
-                    self->installClip(reversed, Edit::reverse);
-                } else {
-                    self->reverseFailed(reason);
-                }
-            });
-        },
-        options);
+    applyEdit(editing::ReverseEdit{}, workingfiles::newVideo(), std::move(running),
+              {[self](const QUrl& reversed) { self->installClip(reversed); },
+               [self](const QString& reason) { self->reverseFailed(reason); },
+               [self] {
+                   // Finished all the same: its intermediates go with it.
+                   for (const std::string& made :
+                        {workingfiles::extractedSound(), workingfiles::reversedSound(),
+                         workingfiles::reversedPicture()}) {
+                       self->removeUnlessCurrent(QUrl::fromLocalFile(QString::fromStdString(made)));
+                   }
+                   self->showCurrentClip(StartPlayback::no);
+                   self->showCancelled();
+               }});
 }
 
 void VideoEditController::reverseFailed(const QString& reason) {

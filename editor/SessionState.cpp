@@ -6,7 +6,6 @@
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
 #include "editor/WorkingFileSweeping.h"
-#include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -23,14 +22,14 @@ void VideoEditController::makeCurrent(const QUrl& clip) {
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
 }
 
-void VideoEditController::setCurrentClip(const QUrl& clip, Edit edit) {
+void VideoEditController::setCurrentClip(const QUrl& clip) {
     makeCurrent(clip);
-    if (history_) {
-        history_->record(clip.toLocalFile().toStdString(), editName(edit));
-    }
     updateUndoRedo();
-    // The filter result this replaces lives on in the history's own files, if at all.
-    sweepWorkingFilesInBackground(clip);
+    // Filter results nothing reaches any more go; the session's own renders (its undo and
+    // redo show them again) and the current clip stay.
+    std::vector<std::string> keep(sessionRenders_.begin(), sessionRenders_.end());
+    keep.push_back(clip.toLocalFile().toStdString());
+    sweepWorkingFilesInBackground(keep);
 }
 
 void VideoEditController::showCurrentClip(StartPlayback start) {

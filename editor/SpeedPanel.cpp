@@ -2,6 +2,7 @@
 // the settings), the render of the current clip at the chosen speed, and the two ways of closing
 // the panel (apply adopts the render, discard drops it).
 
+#include "editing/EditingSession.h"
 #include "editor/StripScrolling.h"
 #include "editor/VideoEditController.h"
 #include "editor/curve/CurveTool.h"
@@ -137,18 +138,9 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
 
     const std::shared_ptr<RunningOperation> running =
         startOperation(QStringLiteral("Please wait..."));
-    std::string sourceError;
-    const std::string source = speedRenderSource(&sourceError);
-    if (source.empty()) {
-        speedRenderFailed(sourceError);
-        return;
-    }
     const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
-    SpeedRenderOptions options;
-    options.smooth = smoothToggle && smoothToggle->isChecked();
-    options.running = running;
-    renderSpeedChange(source, factor, speedRenderSuccess(running), speedRenderFailure(running),
-                      options);
+    const editing::SpeedEdit edit{factor, smoothToggle && smoothToggle->isChecked()};
+    renderPendingSpeed(edit, running, speedRenderSuccess(running), speedRenderFailure(running));
 }
 
 RenderSuccess VideoEditController::speedRenderSuccess(std::shared_ptr<RunningOperation> running) {
@@ -180,15 +172,23 @@ RenderFailure VideoEditController::speedRenderFailure(std::shared_ptr<RunningOpe
 
 void VideoEditController::speedRenderCancelled() {
     setSpeedSelection(speedSelectionBeforeRender_);
+    restorePendingSpeed();
     showCancelled();
+}
+
+void VideoEditController::restorePendingSpeed() {
+    // The pending edit is the one whose render is on show, if any.
+    if (speedRenderEdit_ && isSpeedRenderOfCurrentClip()) {
+        session_->setPending(*speedRenderEdit_);
+    } else {
+        session_->dropPending();
+    }
 }
 
 std::string VideoEditController::speedRenderSource(std::string* error) {
     // The render about to start (a factor's or a curve's) belongs to the clip current now.
     renderingGeneration_ = clipGeneration_;
     const std::string current = currentURL.toLocalFile().toStdString();
-    // The same name, not merely the same file: the edit history keeps hard links to working
-    // files, and those stay as they are whatever the render writes under the working name.
     if (!isSamePath(current, workingfiles::speedVideo())) {
         return current;
     }
@@ -210,6 +210,7 @@ std::string VideoEditController::speedRenderSource(std::string* error) {
         speedURL = currentURL;
     }
     asset = media::Asset::open(aside);
+    rememberRender(session_->list(), aside);
     if (previewContent() == PreviewContent::currentClip) {
         showCurrentClip(StartPlayback::no);  // the preview follows the clip to its new name
     }
@@ -221,6 +222,7 @@ void VideoEditController::showSpeedResult(const QUrl& rendered) {
     services_.overlay.dismiss();
     speedURL = rendered;
     speedRenderGeneration_ = renderingGeneration_;
+    speedRenderEdit_ = session_->pending();
     refreshPreview(speedURL, AddPreviewView::yes, StartPlayback::yes);
     showUnappliedResult(PreviewContent::speedRender);
 }
@@ -228,6 +230,7 @@ void VideoEditController::showSpeedResult(const QUrl& rendered) {
 void VideoEditController::speedRenderFailed(const std::optional<std::string>& message) {
     services_.overlay.dismiss();
     setSpeedSelection(speedSelectionBeforeRender_);
+    restorePendingSpeed();
     const QString reason = QString::fromStdString(message.value_or(std::string()));
     qWarning().noquote() << "Speed change failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The speed could not be changed.")
@@ -241,6 +244,8 @@ void VideoEditController::discardSpeedRender() {
     }
     speedURL = QUrl();
     speedRenderGeneration_ = -1;
+    speedRenderEdit_.reset();
+    session_->dropPending();
     setSpeedSelection(-1);
 }
 
@@ -258,17 +263,18 @@ void VideoEditController::speedCancel(QWidget* /*sender*/) {
     setOpenPanel(Panel::none);
     // Only a render of the clip that is current now is adopted: one made before a later edit
     // would silently undo that edit.
-    if (!isSpeedRenderOfCurrentClip()) {
+    if (!isSpeedRenderOfCurrentClip() || !speedRenderEdit_) {
         if (previewContent() != PreviewContent::currentClip) {
             showCurrentClip(StartPlayback::no);
         }
         return;
     }
     const bool previewShowsRender = previewContent() == PreviewContent::speedRender;
-    // The strip marks what made the render: a factor, or the curve entry.
-    const auto* curveEntry = qobject_cast<ToolButton*>(
-        ui::viewWithTag(speedScrollView->widget(), curve::kCurveEntryTag));
-    setCurrentClip(speedURL, curveEntry && curveEntry->isSelected() ? Edit::curve : Edit::speed);
+    // The render on show is the list with the speed panel's edit, made from the original.
+    session_->setPending(*speedRenderEdit_);
+    session_->applyPending();
+    speedRenderEdit_.reset();
+    setCurrentClip(speedURL);
     if (previewShowsRender) {
         showUnappliedResult(PreviewContent::currentClip);  // the render on show is now current
     } else {

@@ -3,10 +3,10 @@
 // becomes the current clip.
 
 #include "controls/RangeSlider.h"
+#include "editing/EditingSession.h"
 #include "editor/FrameStripView.h"
 #include "editor/TrimRangeShade.h"
 #include "editor/VideoEditController.h"
-#include "operations/TrimClip.h"
 #include "operations/TrimRange.h"
 #include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
@@ -178,35 +178,24 @@ void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds,
         << QStringLiteral("video length: %1 seconds").arg(static_cast<double>(lengthSeconds));
     qInfo().noquote() << QUrl::fromLocalFile(qText(documentsDirectory())).toString();
 
-    TrimOptions options;
-    options.log = [](const std::string& line) { qWarning().noquote() << qText(line); };
-    options.running = running;
+    // The times the cut is made at (the texts' floats in milliseconds), on the timeline as it
+    // stands; the untouched upper thumb keeps the whole timeline, however its float rounds.
+    const double timeline = session_->timelineSeconds();
+    const editing::TrimEdit trim{std::min(trimBoundary(startSeconds).seconds(), timeline),
+                                 std::min(trimBoundary(endSeconds).seconds(), timeline)};
     QPointer<VideoEditController> self(this);
-    trimClip(
-        asset, startSeconds, endSeconds,
-        [self, running](const std::optional<media::MediaError>& error,
-                        const std::optional<std::string>& url) {
-            const QUrl trimmed = url ? QUrl::fromLocalFile(qText(*url)) : QUrl();
-            const QString reason = error ? qText(error->localizedDescription) : QString();
-            ui::runOnMain(self, [self, trimmed, reason, running] {
-                if (self->operationCancelled(running, trimmed)) {
-                    self->showCancelled();  // the panel stays open on the clip as it was
-                } else if (trimmed.isValid()) {
-                    self->installTrimmedClip(trimmed);
-                } else {
-                    self->trimFailed(reason);
-                }
-            });
-        },
-        options);
+    applyEdit(trim, workingfiles::trimOutput(), std::move(running),
+              {[self](const QUrl& trimmed) { self->installTrimmedClip(trimmed); },
+               [self](const QString& reason) { self->trimFailed(reason); },
+               // The panel stays open on the clip as it was.
+               [self] { self->showCancelled(); }});
 }
 
-void VideoEditController::installTrimmedClip(const QUrl& trimmed) {
+void VideoEditController::installTrimmedClip(const QUrl& /*trimmed*/) {
     services_.overlay.dismiss();
     trimView->hide();
     setOpenPanel(Panel::none);
-    setCurrentClip(trimmed, Edit::trim);
-    // The preview shows the new clip, paused at its start.
+    // The preview shows the new clip (made current as the edit was applied), paused at its start.
     showCurrentClip(StartPlayback::no);
 }
 

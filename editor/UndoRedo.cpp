@@ -1,107 +1,120 @@
-// Undo and redo of the applied edits: the editor's side of its edit history (editor/history),
-// the top bar's two buttons and what an undo or a redo does to the session.
+// Undo and redo of the applied edits: the session keeps snapshots of its list; an undo or a redo
+// shows the list it comes to, from a render kept in this session or rendered again from the
+// original. The top bar's two buttons follow.
 
+#include "editing/EditingSession.h"
 #include "editor/VideoEditController.h"
-#include "editor/history/EditHistory.h"
-#include "operations/WorkingFiles.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
 #include <QDebug>
 
-#include <filesystem>
-
 namespace velora::editor {
 
-const char* editName(Edit edit) {
-    switch (edit) {
-        case Edit::speed:
+const char* editName(editing::EditKind kind) {
+    switch (kind) {
+        case editing::EditKind::speed:
             return "Speed";
-        case Edit::curve:
+        case editing::EditKind::curve:
             return "Speed curve";
-        case Edit::reverse:
+        case editing::EditKind::reverse:
             return "Reverse";
-        case Edit::trim:
+        case editing::EditKind::trim:
             return "Trim";
-        case Edit::filter:
+        case editing::EditKind::filter:
             return "Filter";
-        case Edit::music:
+        case editing::EditKind::music:
             return "Music";
     }
     return "";
 }
 
-void VideoEditController::startHistory() {
-    // The editor's own folder under Documents, beside the working files the edits write.
-    history_ = std::make_unique<history::EditHistory>(documentsDirectory() + "/EditHistory");
-    if (history_->folder().empty()) {
-        qWarning("The edit history has no folder: edits cannot be undone in this session.");
-        history_.reset();
-    } else {
-        history_->start(currentURL.toLocalFile().toStdString());
-    }
-    // Nothing can be undone under the overlay; the buttons say so once it is gone again.
-    connect(&services_.overlay, &ui::ProgressOverlay::shownChanged, this,
-            [this] { updateUndoRedo(); });
-    updateUndoRedo();
-}
-
 bool VideoEditController::canUndo() const {
-    return history_ && history_->canUndo() && openPanel_ == Panel::none &&
+    return session_ && session_->canUndo() && openPanel_ == Panel::none &&
            !services_.overlay.isShown();
 }
 
 bool VideoEditController::canRedo() const {
-    return history_ && history_->canRedo() && openPanel_ == Panel::none &&
+    return session_ && session_->canRedo() && openPanel_ == Panel::none &&
            !services_.overlay.isShown();
 }
 
 void VideoEditController::undoEdit() {
     if (canUndo()) {
-        const std::string edit = history_->undoName();
-        showClipFromHistory(history_->undo(), &history::EditHistory::redo, edit);
+        const editing::EditKind kind = *session_->undoKind();
+        session_->undo();
+        showListFromHistory(&editing::EditingSession::redo, kind);
     }
 }
 
 void VideoEditController::redoEdit() {
     if (canRedo()) {
-        const std::string edit = history_->redoName();
-        showClipFromHistory(history_->redo(), &history::EditHistory::undo, edit);
+        const editing::EditKind kind = *session_->redoKind();
+        session_->redo();
+        showListFromHistory(&editing::EditingSession::undo, kind);
     }
 }
 
-void VideoEditController::showClipFromHistory(
-    const std::optional<std::string>& clip,
-    std::optional<std::string> (history::EditHistory::*stepBack)(), const std::string& edit) {
-    if (clip && !std::filesystem::is_regular_file(*clip)) {
-        // A clip the history only refers to (the user's source on a drive without hard links)
-        // or a kept one was moved or deleted: an empty preview would help nobody.
-        (history_.get()->*stepBack)();
-        showToast(tr("The clip on the other side of %1 is no longer there, so the clip stays as "
-                     "it is.")
-                      .arg(QString::fromStdString(edit)));
-    } else if (clip) {
-        musicToolView->hide();
-        makeCurrent(QUrl::fromLocalFile(QString::fromStdString(*clip)));
+void VideoEditController::showListFromHistory(bool (editing::EditingSession::*stepBack)(),
+                                              editing::EditKind kind) {
+    musicToolView->hide();
+    const editing::EditList list = session_->list();
+    if (const std::optional<QUrl> kept = keptRender(list)) {
+        makeCurrent(*kept);
         showCurrentClip(StartPlayback::no);
+        updateUndoRedo();
+        return;
     }
-    updateUndoRedo();
+    const QString what = QString::fromLatin1(editName(kind));
+    QPointer<VideoEditController> self(this);
+    auto stepBackAndSay = [self, stepBack](const QString& message) {
+        (self->session_.get()->*stepBack)();
+        self->services_.overlay.dismiss();
+        self->showCurrentClip(StartPlayback::no);
+        self->updateUndoRedo();
+        self->showToast(message);
+    };
+    if (list.edits.empty()) {
+        // The original was moved or deleted from outside: there is nothing to make it from.
+        stepBackAndSay(tr("The clip on the other side of %1 is no longer there, so the clip stays "
+                          "as it is.")
+                           .arg(what));
+        return;
+    }
+    // Written over by a later render, or removed from outside: made again from the original.
+    renderList(
+        list, workingFileFor(list), startOperation(QStringLiteral("Please wait...")),
+        {[self](const QUrl& rendered) {
+             self->services_.overlay.dismiss();
+             self->makeCurrent(rendered);
+             self->showCurrentClip(StartPlayback::no);
+             self->updateUndoRedo();
+         },
+         [stepBackAndSay, what](const QString& reason) {
+             qWarning().noquote() << "Undo or redo of" << what << "failed:" << reason;
+             stepBackAndSay(tr("The clip on the other side of %1 could not be made again, so the "
+                               "clip stays as it is: %2")
+                                .arg(what, reason));
+         },
+         [stepBackAndSay] {
+             stepBackAndSay(QStringLiteral("Cancelled. The clip is as it was."));
+         }});
 }
 
 void VideoEditController::updateUndoRedo() {
     if (!undoBtn || !redoBtn) {
         return;
     }
-    auto tip = [](const char* action, const std::string& edit, const char* keys) {
+    auto tip = [](const char* action, std::optional<editing::EditKind> kind, const char* keys) {
         const QString what =
-            edit.empty() ? QString() : QStringLiteral(" ") + QString::fromStdString(edit);
+            kind ? QStringLiteral(" ") + QString::fromLatin1(editName(*kind)) : QString();
         return QStringLiteral("%1%2 (%3)").arg(QLatin1String(action), what, QLatin1String(keys));
     };
     undoBtn->setEnabled(canUndo());
     redoBtn->setEnabled(canRedo());
-    undoBtn->setToolTip(tip("Undo", history_ ? history_->undoName() : std::string(), "Ctrl+Z"));
+    undoBtn->setToolTip(tip("Undo", session_ ? session_->undoKind() : std::nullopt, "Ctrl+Z"));
     redoBtn->setToolTip(
-        tip("Redo", history_ ? history_->redoName() : std::string(), "Ctrl+Shift+Z"));
+        tip("Redo", session_ ? session_->redoKind() : std::nullopt, "Ctrl+Shift+Z"));
 }
 
 }  // namespace velora::editor

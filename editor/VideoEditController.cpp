@@ -1,10 +1,12 @@
 #include "editor/VideoEditController.h"
 
+#include "editing/EditingSession.h"
+#include "editing/RenderCache.h"
+#include "editing/SessionRecovery.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorLayout.h"
 #include "editor/LeaveGuard.h"
 #include "editor/Toast.h"
-#include "editor/history/EditHistory.h"
 #include "ui/BottomConstraint.h"
 #include "ui/CentredContent.h"
 #include "ui/MainQueue.h"
@@ -35,15 +37,13 @@ VideoEditController::VideoEditController(EditorServices services, QWidget* paren
     filterScrollView->hide();
 }
 
-VideoEditController::~VideoEditController() = default;
+VideoEditController::~VideoEditController() = default;  // the autosave goes: a clean close
 
 void VideoEditController::viewDidLoad() {
     buildLayout();
     buildUnappliedMark();
     trimView->hide();
     makeCurrent(selectedUrl);
-    savedClip_ = currentURL;
-    startHistory();
     refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
     // Playback starts once the screen has loaded, whichever player is current by then.
     ui::runOnMain(QPointer<VideoEditController>(this), [this] {
@@ -58,6 +58,8 @@ void VideoEditController::viewDidLoad() {
     musicToolView->hide();
     new EditorKeys(*this);
     leaveGuard_ = new LeaveGuard(*this);
+    addSaveProjectButton();
+    startSession();
 }
 
 void VideoEditController::viewWillDisappear(bool animated) {
@@ -88,9 +90,11 @@ void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addVie
     }
 }
 
-void VideoEditController::installClip(const QUrl& clip, Edit edit) {
+void VideoEditController::installClip(const QUrl& clip) {
     services_.overlay.dismiss();
-    setCurrentClip(clip, edit);
+    if (clip != currentURL) {
+        setCurrentClip(clip);
+    }
     showCurrentClip(StartPlayback::yes);
 }
 
@@ -126,8 +130,8 @@ void VideoEditController::save(QWidget* /*sender*/) {
         showToast(QStringLiteral("Saving is not available in this build of Velora."));
         return;
     }
-    if (presentViewController(result.release(), true)) {
-        savedClip_ = currentURL;
+    if (presentViewController(result.release(), true) && session_) {
+        session_->markSaved();
     }
 }
 
@@ -140,7 +144,7 @@ void VideoEditController::backBtn(QWidget* /*sender*/) {
 }
 
 bool VideoEditController::hasUnsavedEdits() const {
-    return currentURL != savedClip_;
+    return session_ && session_->hasUnsavedChanges();
 }
 
 void VideoEditController::tapOnvideoPlayerViewWithTap(QWidget* /*tapped*/) {

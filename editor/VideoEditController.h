@@ -4,6 +4,7 @@
 // Every tool reads `currentURL` and, when applied, replaces it with its own output. GUI thread
 // only; media work runs elsewhere and comes back through ui::runOnMain.
 
+#include "editing/Edit.h"
 #include "editor/EditorServices.h"
 #include "editor/Preview.h"
 #include "editor/ToolSelection.h"
@@ -21,8 +22,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QFileDialog;
@@ -35,6 +38,12 @@ namespace velora {
 class RunningOperation;
 }
 
+namespace velora::editing {
+class EditingSession;
+class RenderCache;
+class SessionRecovery;
+}  // namespace velora::editing
+
 namespace velora::ui {
 class BottomConstraint;
 class ToolButton;
@@ -42,17 +51,12 @@ class ToolButton;
 
 namespace velora::editor {
 
-namespace history {
-class EditHistory;
-}
-
 class FrameStripView;
 class LeaveGuard;
 class Toast;
 
-// The applied edits, named as the undo and redo buttons' tooltips name them ("Undo Trim").
-enum class Edit { speed, curve, reverse, trim, filter, music };
-const char* editName(Edit edit);
+// An applied edit's kind as the undo and redo buttons' tooltips name it ("Undo Trim").
+const char* editName(editing::EditKind kind);
 
 class VideoEditController : public ui::ViewController, public addMusic {
     Q_OBJECT
@@ -82,8 +86,11 @@ class VideoEditController : public ui::ViewController, public addMusic {
     std::shared_ptr<PreviewPlayer> player;  // the preview's player
     std::unique_ptr<PreviewViewController> vcPlayer;  // shows `player` inside `playerView`
     QUrl selectedUrl;  // the clip handed over; set before the view loads
-    QUrl currentURL;   // the current clip: every tool's input, what save hands on
-    QUrl speedURL;     // the latest speed render of this session, current only once applied
+    // The edits of a project the editor opens with (presentProject), applied to `selectedUrl`
+    // as the view loads; set before it loads.
+    std::optional<editing::EditList> projectEdits;
+    QUrl currentURL;  // the current clip: every tool's input, what save hands on
+    QUrl speedURL;    // the latest speed render of this session, current only once applied
     bool isFilterApplied = false;
     QStringList speedArr{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
                          QStringLiteral("1.0"),  QStringLiteral("1.25"), QStringLiteral("1.50"),
@@ -141,8 +148,16 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // otherwise be silently dropped or kept on show over the wrong clip) and no operation runs.
     bool canUndo() const;
     bool canRedo() const;
-    // The session's history of applied edits (Undo.cpp); nothing when it could not be made.
-    const history::EditHistory* editHistory() const { return history_.get(); }
+    // The session: the original clip, the applied edits, the pending one and undo (the editor's
+    // model; the current clip is its list rendered from the original).
+    const editing::EditingSession& session() const { return *session_; }
+    // Writes the session's list as a project file at `path` (Save project); false, with the
+    // reason shown, when it cannot.
+    bool saveProjectTo(const QString& path);
+    // Save project (Ctrl+Shift+S and the top bar's button): asks where, in a file dialog.
+    void saveProjectAction();
+    // The dialog of a Save project on show, if any.
+    QPointer<QFileDialog> projectDialog;
     void tapOnvideoPlayerViewWithTap(QWidget* tapped);
 
     // Steps shared by the tools.
@@ -159,9 +174,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     enum class PreviewContent { currentClip, speedRender, filterPreview };
     Panel openPanel() const { return openPanel_; }
     PreviewContent previewContent() const { return previewContent_; }
-    // Makes `clip`, the result of an applied `edit`, the current clip, records the edit in the
-    // history and opens `asset` on it. The preview is the caller's to show.
-    void setCurrentClip(const QUrl& clip, Edit edit);
+    // Makes `clip`, the render of the session's list as it now stands, the current clip and
+    // opens `asset` on it. The preview is the caller's to show.
+    void setCurrentClip(const QUrl& clip);
     // The preview rebuilt on the current clip, paused or playing.
     void showCurrentClip(StartPlayback start);
     // The preview shows an un-applied result of the open panel (a player already set up).
@@ -182,7 +197,34 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
-    void installClip(const QUrl& clip, Edit edit);
+    void installClip(const QUrl& clip);
+
+    // The one step every tool's Apply takes (SessionRender.cpp): `edit` becomes the session's
+    // pending edit, the list with it is rendered from the original into `workingFile` (or a kept
+    // render of that list is taken), and on success the edit is applied and the render made the
+    // current clip before `installed` runs. On failure or cancel nothing is applied; `failed`
+    // (with the reason) or `cancelled` runs. A speed render already made for the pending edit
+    // is applied without rendering again (applyPendingRender).
+    struct ApplyEnd {
+        std::function<void(const QUrl& rendered)> installed;
+        std::function<void(const QString& reason)> failed;
+        std::function<void()> cancelled;
+    };
+    void applyEdit(const editing::Edit& edit, const std::string& workingFile,
+                   std::shared_ptr<RunningOperation> running, ApplyEnd end);
+    // Renders `list` from its original into `workingFile`, or takes a kept render of it; the
+    // render is remembered for undo and redo. The continuations run on the GUI thread.
+    void renderList(const editing::EditList& list, const std::string& workingFile,
+                    std::shared_ptr<RunningOperation> running, ApplyEnd end);
+    // A render of `list` still on disk as it was made, if there is one.
+    std::optional<QUrl> keptRender(const editing::EditList& list) const;
+    // The working file the Parts name for a list ending in an edit of `kind` (the source for no
+    // edit): SpeedVideo.m4v, a new EffectVideo<uuid>.m4v, output/1.mp4, newVideo.mp4.
+    std::string workingFileFor(const editing::EditList& list) const;
+    // Renders a speed panel's pending edit (a factor's or a curve's) into the speed working file.
+    void renderPendingSpeed(const editing::Edit& edit, std::shared_ptr<RunningOperation> running,
+                            std::function<void(const std::string&)> rendered,
+                            std::function<void(const std::optional<std::string>&)> failed);
     // A long operation about to start: the overlay shows `status`, the operation's progress and
     // Cancel (OperationRun.cpp). Hand the result to the operation's options.
     std::shared_ptr<RunningOperation> startOperation(const QString& status);
@@ -276,8 +318,10 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void buildSpeedView();
     void openMusicLibrary();
     void openMusicCatalogue();
-    void musicOperationEnded(const std::optional<media::MediaError>& error,
-                             const std::optional<std::string>& result);
+    // Applies `music` (a sound file, or a catalogue track by its title) under the overlay.
+    void startMusicEdit(const editing::MusicEdit& music);
+    // The end of a failed music edit: overlay gone, the reason shown, the clip as it was.
+    void musicFailed(const QString& reason);
     void buildTrimView();
     void animatePanels(std::optional<double> speedConstant, std::optional<double> filterConstant);
     void setSpeedSelection(int tag);
@@ -287,15 +331,21 @@ class VideoEditController : public ui::ViewController, public addMusic {
 
     // Every change of the current clip goes through here: a new edit, an undo or redo, the load.
     void makeCurrent(const QUrl& clip);
-    // The history, started on the handed-over clip in the editor's folder under Documents.
-    void startHistory();
+    // The session on the handed-over clip (with a project's edits, rendered under the overlay),
+    // its autosave and its undo; false when the clip cannot be opened.
+    void startSession();
+    // Makes `session` the editor's, with its autosave; false when there is none.
+    bool adoptSession(std::unique_ptr<editing::EditingSession> session);
+    void applyProjectEdits(const editing::EditList& list);
     // The buttons' state and tooltips as canUndo / canRedo say.
     void updateUndoRedo();
-    // Shows the clip an undo or redo of `edit` came to; when it is gone (moved or deleted from
-    // outside), steps back with `stepBack` and says so, keeping the current clip on show.
-    void showClipFromHistory(const std::optional<std::string>& clip,
-                             std::optional<std::string> (history::EditHistory::*stepBack)(),
-                             const std::string& edit);
+    // Shows the list an undo or redo came to: a kept render of it, or the list rendered again
+    // under the overlay; when that fails or is cancelled, steps back with `stepBack`, says so
+    // and keeps the current clip on show.
+    void showListFromHistory(bool (editing::EditingSession::*stepBack)(), editing::EditKind kind);
+    // Records that `path` now holds the render of `list` (a render, or a move of one).
+    void rememberRender(const editing::EditList& list, const std::string& path);
+    void addSaveProjectButton();
 
     EditorServices services_;
     Toast* toast_ = nullptr;
@@ -310,12 +360,20 @@ class VideoEditController : public ui::ViewController, public addMusic {
     QPointer<QLabel> unappliedMark_;
     // Speed button selected before the render in progress, restored when the render fails.
     int speedSelectionBeforeRender_ = -1;
+    // The speed panel's edit (a factor's or a curve's) whose render `speedURL` is.
+    std::optional<editing::Edit> speedRenderEdit_;
+    // After a speed render that did not end in a result: the pending edit is again the one
+    // whose render is on show, or none.
+    void restorePendingSpeed();
     // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.
     std::unique_ptr<PreviewViewController> trimPlayerController_;
-    // Removed, with the clips it keeps, when the editor goes.
-    std::unique_ptr<history::EditHistory> history_;
-    // The clip the last Save handed over (the handed-over clip until then).
-    QUrl savedClip_;
+    std::unique_ptr<editing::EditingSession> session_;
+    // Renders made in this session, for undo and redo; their files, kept from the sweep of
+    // working files nothing reaches.
+    std::unique_ptr<editing::RenderCache> renders_;
+    std::set<std::string> sessionRenders_;
+    // The autosave of the list, removed when the editor goes.
+    std::unique_ptr<editing::SessionRecovery> recovery_;
     LeaveGuard* leaveGuard_ = nullptr;
 };
 

@@ -7,11 +7,9 @@
 
 namespace velora::editor {
 
-void sweepWorkingFilesInBackground(const QUrl& currentClip) {
+void sweepWorkingFilesInBackground(const std::vector<std::string>& keep) {
     SweepOptions options;
-    if (currentClip.isLocalFile()) {
-        options.keep.emplace_back(currentClip.toLocalFile().toStdString());
-    }
+    options.keep.assign(keep.begin(), keep.end());
     QThreadPool::globalInstance()->start(
         [documents = documentsDirectory(), options = std::move(options)] {
             sweepUnreachableWorkingFiles(documents, options);

@@ -46,7 +46,9 @@ double dataRateOf(const AVFormatContext* format, const AVStream* stream, double 
 }
 
 // Whether a track ends where its data does rather than where the file declares.
-bool dataEndStands(const AVFormatContext& format, Time declaredEnd, Time dataEnd) {
+// `frameSeconds`: a picture track's usual picture time (0 for sound).
+bool dataEndStands(const AVFormatContext& format, double frameSeconds, Time declaredEnd,
+                   Time dataEnd) {
     if (declaresFarBeyond(declaredEnd, dataEnd)) {
         return true;
     }
@@ -56,7 +58,12 @@ bool dataEndStands(const AVFormatContext& format, Time declaredEnd, Time dataEnd
         // the bit rate gives way to the data either way.
         return dataEnd < declaredEnd || method == AVFMT_DURATION_FROM_BITRATE;
     }
-    return method == AVFMT_DURATION_FROM_PTS && dataEnd > declaredEnd;
+    // Estimated lengths miss pictures reordered past the last timestamps; a picture track's
+    // declared end may cut off a last picture that lasts nothing: one that starts where the
+    // track is said to end, whose data (given a picture's time) goes on for a whole picture.
+    return dataEnd > declaredEnd &&
+           (method == AVFMT_DURATION_FROM_PTS ||
+            (frameSeconds > 0 && (dataEnd - declaredEnd).seconds() >= 0.95 * frameSeconds));
 }
 
 }  // namespace
@@ -195,7 +202,11 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
     for (AssetTrack& track : asset->tracks_) {
         const std::optional<Time>& dataEnd = dataEnds[static_cast<size_t>(track.streamIndex)];
         const Time declaredEnd = track.timeRange.end() + origin;
-        if (dataEnd && dataEndStands(*format, declaredEnd, *dataEnd)) {
+        const double frameSeconds =
+            track.mediaType == MediaType::video && track.nominalFrameRate > 0
+                ? 1.0 / track.nominalFrameRate
+                : 0.0;
+        if (dataEnd && dataEndStands(*format, frameSeconds, declaredEnd, *dataEnd)) {
             track.timeRange.duration = max(kCMTimeZero, *dataEnd - origin - track.timeRange.start);
         }
         track.estimatedDataRate = dataRateOf(format.get(), format->streams[track.streamIndex],

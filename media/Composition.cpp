@@ -24,22 +24,27 @@ Time scaleOffset(Time offset, Time to, Time from) {
 }  // namespace
 
 Time CompositionSegment::targetTimeFor(Time sourceTime) const {
+    // How far into the segment the source has played, in the direction it plays.
+    const Time played = reversed ? source.end() - sourceTime : sourceTime - source.start;
     if (warp) {
-        double from = warp.sourceOrigin + (sourceTime - source.start).seconds();
+        double from = warp.sourceOrigin + played.seconds();
         return target.start +
                Time::fromSeconds(warp.map->targetSecondsFor(from) - warp.targetOrigin,
                                  kWarpTimeScale);
     }
-    return target.start + scaleOffset(sourceTime - source.start, target.duration, source.duration);
+    return target.start + scaleOffset(played, target.duration, source.duration);
 }
 
 Time CompositionSegment::sourceTimeFor(Time targetTime) const {
+    Time played;
     if (warp) {
         double to = warp.targetOrigin + (targetTime - target.start).seconds();
-        return source.start + Time::fromSeconds(warp.map->sourceSecondsFor(to) - warp.sourceOrigin,
-                                                kWarpTimeScale);
+        played =
+            Time::fromSeconds(warp.map->sourceSecondsFor(to) - warp.sourceOrigin, kWarpTimeScale);
+    } else {
+        played = scaleOffset(targetTime - target.start, source.duration, target.duration);
     }
-    return source.start + scaleOffset(targetTime - target.start, source.duration, target.duration);
+    return reversed ? source.end() - played : source.start + played;
 }
 
 TimeRange CompositionTrack::timeRange() const {
@@ -69,16 +74,27 @@ void CompositionTrack::splitAt(Time targetTime) {
                                ? segment.source.start + (targetTime - segment.target.start)
                                : segment.sourceTimeFor(targetTime);
         if (segment.warp) {
-            tail.warp.sourceOrigin += (sourceSplit - segment.source.start).seconds();
+            const Time played = segment.reversed ? segment.source.end() - sourceSplit
+                                                 : sourceSplit - segment.source.start;
+            tail.warp.sourceOrigin += played.seconds();
             tail.warp.targetOrigin += (targetTime - segment.target.start).seconds();
         }
         segment.target = makeRangeFromStartToEnd(segment.target.start, targetTime);
-        segment.source = makeRangeFromStartToEnd(segment.source.start, sourceSplit);
         tail.target = makeRangeFromStartToEnd(targetTime, tail.target.end());
-        tail.source = makeRangeFromStartToEnd(sourceSplit, tail.source.end());
+        // A reversed segment's first part plays the end of its source.
+        CompositionSegment& early = segment.reversed ? tail : segment;
+        CompositionSegment& late = segment.reversed ? segment : tail;
+        const Time sourceStart = segment.source.start;
+        const Time sourceEnd = segment.source.end();
+        early.source = makeRangeFromStartToEnd(sourceStart, sourceSplit);
+        late.source = makeRangeFromStartToEnd(sourceSplit, sourceEnd);
         segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
         return;
     }
+}
+
+void CompositionTrack::appendSegment(CompositionSegment segment) {
+    segments_.push_back(std::move(segment));
 }
 
 bool CompositionTrack::insertTimeRange(TimeRange range, const std::shared_ptr<const Asset>& asset,
@@ -104,11 +120,11 @@ bool CompositionTrack::insertTimeRange(TimeRange range, const std::shared_ptr<co
     // Pieces in composition time: an empty edit before the media, the media, one after it.
     std::vector<CompositionSegment> pieces;
     if (media.start > range.start) {
-        pieces.push_back({nullptr, {}, {range.start, media.start - range.start}, {}, {}});
+        pieces.push_back({nullptr, {}, {range.start, media.start - range.start}, {}, {}, false});
     }
-    pieces.push_back({asset, track, media, {}, {}});
+    pieces.push_back({asset, track, media, {}, {}, false});
     if (media.end() < range.end()) {
-        pieces.push_back({nullptr, {}, {media.end(), range.end() - media.end()}, {}, {}});
+        pieces.push_back({nullptr, {}, {media.end(), range.end() - media.end()}, {}, {}, false});
     }
     Time cursor = atTime;
     for (CompositionSegment& piece : pieces) {
@@ -119,7 +135,7 @@ bool CompositionTrack::insertTimeRange(TimeRange range, const std::shared_ptr<co
     Time trackEnd = segments_.empty() ? kCMTimeZero : segments_.back().target.end();
     if (atTime > trackEnd) {
         segments_.push_back(
-            {nullptr, {}, {trackEnd, atTime - trackEnd}, {trackEnd, atTime - trackEnd}, {}});
+            {nullptr, {}, {trackEnd, atTime - trackEnd}, {trackEnd, atTime - trackEnd}, {}, false});
     }
     splitAt(atTime);
     auto insertAt =

@@ -17,6 +17,7 @@ inline constexpr int32_t kWarpTimeScale = 705600000;
 // A segment that plays at a varying rate: `map` maps its source time onto its target time, the
 // segment's source.start being the map's source second `sourceOrigin` and its target.start the
 // map's output second `targetOrigin` (a segment cut from a warped stretch keeps the whole map).
+// In a reversed segment the map's source seconds run from source.end() backwards.
 struct SegmentWarp {
     std::shared_ptr<const TimeWarp> map;
     double sourceOrigin = 0;
@@ -35,6 +36,8 @@ struct CompositionSegment {
 
     // Set when the segment plays at a varying rate (see SegmentWarp).
     SegmentWarp warp;
+    // The source range plays backwards: its end at target.start, its start at target.end().
+    bool reversed = false;
 
     bool isEmptyEdit() const { return asset == nullptr; }
     // The composition time at which source time `sourceTime` plays.
@@ -71,6 +74,9 @@ class CompositionTrack {
 
     // Cuts the segment that spans `targetTime` in two there.
     void splitAt(Time targetTime);
+    // Appends `segment` as it is, for a caller that has placed and timed it itself; its target
+    // must start where the track ends.
+    void appendSegment(CompositionSegment segment);
     // Keeps only what lies within `range`, moved to start at zero.
     void clipTo(TimeRange range);
 

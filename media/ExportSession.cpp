@@ -96,7 +96,8 @@ std::optional<MediaError> ExportSession::writeOutput() {
                   cancelRequested_,
                   [this](float value) { progress_ = value; },
                   interpolatedFrameRate,
-                  interpolatedFrameTimes};
+                  interpolatedFrameTimes,
+                  reversedPictures};
     std::optional<MediaError> failure;
     if (preset_ == ExportPreset::passthrough) {
         failure = runPassthrough(job);

@@ -13,6 +13,7 @@
 
 #include "media/AudioMix.h"
 #include "media/Composition.h"
+#include "media/ReversedPictureReader.h"
 
 namespace media {
 
@@ -100,6 +101,9 @@ class ExportSession : public std::enable_shared_from_this<ExportSession> {
     // speed curve's slow stretches). Called once as the export starts; the function it gives
     // returns each output time in turn, increasing, and nothing after the last.
     std::function<std::function<std::optional<Time>()>()> interpolatedFrameTimes;
+    // Reads the pictures of reversed segments (see ReversedPictureReader); a composition with
+    // such segments fails to export without it.
+    std::shared_ptr<const ReversedPictureReader> reversedPictures;
 
     void exportAsynchronously(std::function<void()> completion);
     void cancelExport();

@@ -5,31 +5,13 @@
 #include "media/SampleReader.h"
 #include "media/SampleWriter.h"
 #include "operations/WorkingFiles.h"
-#include "operations/reverse/SegmentFrames.h"
+#include "operations/reverse/IntervalPictures.h"
 
 namespace velora {
 namespace {
 using namespace media;
 
-// Samples [first, end), in presentation order, that are decoded together: a key frame and
-// what shows after it up to the next key frame.
-struct Segment {
-    size_t first = 0;
-    size_t end = 0;
-};
-
-std::vector<Segment> planSegments(const std::vector<SampleInfo>& samples) {
-    std::vector<Segment> segments;
-    size_t first = 0;
-    for (size_t k = 1; k < samples.size(); ++k) {
-        if (samples[k].isKeyFrame) {
-            segments.push_back({first, k});
-            first = k;
-        }
-    }
-    segments.push_back({first, samples.size()});
-    return segments;
-}
+using Segment = KeyFrameInterval;
 
 // How long source frame k shows: up to the next frame, the last one for its own duration.
 Time frameDuration(const std::vector<SampleInfo>& samples, size_t k) {
@@ -111,7 +93,7 @@ std::optional<MediaError> PictureReverser::run(const Asset& source, const std::s
         return fail(error);
     }
     size_t capacity = memoryCapacity();
-    std::vector<Segment> segments = planSegments(samples_);
+    std::vector<Segment> segments = keyFrameIntervals(samples_);
     for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
         SegmentFrames frames(
             segment->end - segment->first, capacity, [this](MediaError* e) { return spillFile(e); },
@@ -156,60 +138,8 @@ SpillFile* PictureReverser::spillFile(MediaError* error) {
 
 bool PictureReverser::readSegment(const Segment& segment, SegmentFrames& frames,
                                   MediaError* error) {
-    size_t next = segment.first;  // the next sample to find a picture for
-    bool cancelled = false;
-    bool stored = true;
-    std::optional<Time> to;
-    if (segment.end < samples_.size()) {
-        to = samples_[segment.end].presentationTime;
-    }
-    bool read = reader_->readFrames(
-        samples_[segment.first].presentationTime, to,
-        [&](DecodedFrame decoded) {
-            if (control_.isCancelled()) {
-                cancelled = true;
-                return false;
-            }
-            while (next < segment.end && samples_[next].presentationTime < decoded.time) {
-                ++next;  // not delivered: filled below
-            }
-            if (next < segment.end && samples_[next].presentationTime == decoded.time) {
-                stored = frames.put(next - segment.first, decoded.frame.get(), error);
-                ++next;
-            }
-            return stored;
-        },
-        error);
-    if (cancelled) {
-        *error = {MediaErrorCode::cancelled, "The reversal was cancelled."};
-        return false;
-    }
-    if (!read || !stored) {
-        return false;
-    }
-    // A picture the decoder did not give (damaged, or leading a stream that starts between key
-    // frames) shows its nearest earlier neighbour, or the first one when none is earlier.
-    std::optional<size_t> shown;
-    for (size_t i = 0; i < frames.count(); ++i) {
-        if (frames.has(i)) {
-            shown = i;
-            break;
-        }
-    }
-    if (!shown) {
-        *error = {MediaErrorCode::decodeFailed, "The clip's pictures could not be decoded."};
-        return false;
-    }
-    for (size_t i = 0; i < frames.count(); ++i) {
-        if (frames.has(i)) {
-            shown = i;
-        } else if (frames.repeat(i, *shown, error)) {
-            ++statistics_.repeatedFrames;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return readIntervalPictures(*reader_, samples_, segment.first, segment.end, frames,
+                                control_.cancelled, statistics_.repeatedFrames, error);
 }
 
 bool PictureReverser::writeSegment(const Segment& segment, SegmentFrames& frames,

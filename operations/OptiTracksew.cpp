@@ -19,24 +19,6 @@ bool makesPicture(imaging::FilterId filter) {
     return imaging::applyFilter(filter, pixel).status == imaging::FilterStatus::filtered;
 }
 
-// The filter to render, or why there is none.
-std::variant<imaging::FilterId, std::string> renderableFilter(const std::string& name) {
-    std::optional<imaging::FilterId> filter = imaging::findFilter(name);
-    if (!filter) {
-        return "There is no filter named \"" + name + "\".";
-    }
-    const imaging::FilterEntry& entry = imaging::filterEntry(*filter);
-    if (*filter == imaging::FilterId::original) {
-        return std::string("No filter is chosen, so there is nothing to render.");
-    }
-    if (!makesPicture(*filter)) {
-        return "The " + std::string(entry.title) +
-               " filter needs a mask image and gives no picture without one, so the clip was "
-               "left as it is.";
-    }
-    return *filter;
-}
-
 // A new working file name, or an empty string (with the reason) when Documents cannot be had.
 std::string newEffectVideoPath(std::string* error) {
     if (!createDirectory(documentsDirectory(), error)) {
@@ -53,6 +35,23 @@ std::string newEffectVideoPath(std::string* error) {
 }
 
 }  // namespace
+
+std::variant<imaging::FilterId, std::string> renderableFilter(const std::string& name) {
+    std::optional<imaging::FilterId> filter = imaging::findFilter(name);
+    if (!filter) {
+        return "There is no filter named \"" + name + "\".";
+    }
+    const imaging::FilterEntry& entry = imaging::filterEntry(*filter);
+    if (*filter == imaging::FilterId::original) {
+        return std::string("No filter is chosen, so there is nothing to render.");
+    }
+    if (!makesPicture(*filter)) {
+        return "The " + std::string(entry.title) +
+               " filter needs a mask image and gives no picture without one, so the clip was "
+               "left as it is.";
+    }
+    return *filter;
+}
 
 std::shared_ptr<media::ExportSession> OptiTracksew::applyFilter(
     const std::string& filterName, const std::string& sourceURL, RenderSuccess success,

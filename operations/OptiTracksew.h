@@ -5,7 +5,9 @@
 // before exporting, on the caller's thread before applyFilter returns.
 #include <memory>
 #include <string>
+#include <variant>
 
+#include "imaging/FilterTable.h"
 #include "imaging/Image.h"
 #include "media/ExportSession.h"
 #include "operations/RenderCallbacks.h"
@@ -20,6 +22,10 @@ struct FilterRenderOptions {
     // Follows and cancels the render (see RunningOperation); may be empty.
     std::shared_ptr<RunningOperation> running;
 };
+
+// The filter called `name` (a title or platform name) when a clip can be rendered through it;
+// otherwise the sentence saying why not (unknown, the original, or a filter needing a mask).
+std::variant<imaging::FilterId, std::string> renderableFilter(const std::string& name);
 
 class OptiTracksew {
   public:

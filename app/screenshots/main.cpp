@@ -6,8 +6,9 @@
 // top bar's undo and redo both offered), the result screen — and saves a PNG of the window for each
 // into DIR; then the editor with its panels, the result screen and the home screen again in desktop
 // windows of 800 x 600, 1280 x 800 and 1920 x 1080 ("editor-1280x800.png", ...), the music
-// catalogue among them. Its settings and photo library live in DIR too. For looking at the screens
-// under Xvfb (a screen of 1920 x 1080 or more). Not
+// catalogue among them; then, at 1280 x 800, Save project, the question leaving with unsaved edits
+// asks, and the project opened again. Its settings and photo library live in DIR too. For looking
+// at the screens under Xvfb (a screen of 1920 x 1080 or more). Not
 // installed.
 
 #include "app/AppDelegate.h"
@@ -29,6 +30,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -253,8 +256,49 @@ int main(int argc, char** argv) {
                 {0, [&] { result()->backClick(nullptr); }},
             });
     }
+    // The edit list: Save project, an edit after it and the question Back asks, the project
+    // opened again with its list rendered from the original.
+    const QString project = folder.filePath(QStringLiteral("walk.velora"));
+    auto question = [editor] { return editor()->findChild<QMessageBox*>(); };
+    steps->insert(
+        steps->end(),
+        {
+            {0, [&window] { window.resize(1280, 800); }},
+            {600, [&] { editor()->saveProjectAction(); }},
+            {900,
+             [&, folder] {
+                 // The dialog is a window of its own: saved beside the window's picture.
+                 editor()->projectDialog->grab().save(
+                     folder.filePath(QStringLiteral("save-project-dialog.png")));
+             }},
+            {0,
+             [&, project] {
+                 editor()->projectDialog->reject();
+                 editor()->saveProjectTo(project);
+             }},
+            {400, [shot] { shot("project-saved-1280x800"); }},
+            {0, [&] { editor()->reverseBtnAction(editor()->reverseBtn); }},
+            {900, [shot] { shot("after-project-edit-1280x800"); }, rendered},
+            {0, [&] { editor()->backBtn(nullptr); }},
+            {600,
+             [&, folder] {
+                 question()->grab().save(folder.filePath(QStringLiteral("leave-question.png")));
+             }},
+            {0, [&] { question()->findChild<QPushButton*>("leaveDiscard")->click(); }},
+            {900, [shot] { shot("home-after-discard-1280x800"); }},
+            {0,
+             [&, project] {
+                 if (auto reason = editor::presentProject(*window.rootViewController(),
+                                                          delegate.screens(), project, false)) {
+                     std::fprintf(stderr, "velora-screenshots: %s\n", qPrintable(*reason));
+                 }
+             }},
+            {200, [shot] { shot("project-opening-1280x800"); }},
+            {1500, [shot] { shot("project-reopened-1280x800"); }, rendered},
+        });
     steps->insert(steps->end(), {
                                     {600, [&] { editor()->backBtn(nullptr); }},
+                                    {0, [&window] { window.resize(1920, 1080); }},
                                     {900, [shot] { shot("home-1920x1080"); }},
                                     {0, [&window] { window.resize(1280, 800); }},
                                     {600, [shot] { shot("home-1280x800"); }},

@@ -126,18 +126,10 @@ void CurveTool::render(AfterRender then) {
     const std::shared_ptr<RunningOperation> running =
         editor_.startOperation(QStringLiteral("Please wait..."));
 
-    std::string sourceError;
-    const std::string source = editor_.speedRenderSource(&sourceError);
-    if (source.empty()) {
-        editor_.speedRenderFailed(sourceError);
-        return;
-    }
     QPointer<CurveTool> self(this);
-    curves::CurveRenderOptions options;
-    options.running = running;
-    options.smooth = platform::Settings().smoothSlowMotion();
-    curves::renderSpeedCurve(
-        source, {points, curves::CurveUnits::seconds},
+    const editing::CurveEdit edit{{}, points, platform::Settings().smoothSlowMotion()};
+    editor_.renderPendingSpeed(
+        edit, running,
         [self, points, curve, then, running](const std::string& output) {
             const QUrl url = QUrl::fromLocalFile(QString::fromStdString(output));
             ui::runOnMain(self, [self, url, points, curve, then, running] {
@@ -148,7 +140,7 @@ void CurveTool::render(AfterRender then) {
                 self->rendered(url, points, curve, then);
             });
         },
-        editor_.speedRenderFailure(running), options);
+        editor_.speedRenderFailure(running));
 }
 
 void CurveTool::rendered(const QUrl& output, std::vector<curves::CurvePoint> points,

@@ -105,6 +105,20 @@ std::vector<std::optional<Time>> readDataEnds(AVFormatContext* format,
             lastIndexed = lastIndexed ? max(*lastIndexed, *indexEnds[i]) : *indexEnds[i];
         }
     }
+    // A picture track declaring an end at or just after its last indexed picture (a last sample
+    // that lasts nothing, as some recorders write): the end would cut that picture off.
+    bool cutsLastPicture = false;
+    for (size_t i = 0; i < count; ++i) {
+        const AVStream* stream = format->streams[i];
+        const AVRational rate = stream->avg_frame_rate;
+        if (indexEnds[i] && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && rate.num > 0 &&
+            rate.den > 0 && i < declaredEnds.size() && declaredEnds[i].isValid()) {
+            const Time shown{
+                (1 + std::max(0, stream->codecpar->video_delay)) * static_cast<int64_t>(rate.den),
+                rate.num};
+            cutsLastPicture = cutsLastPicture || *indexEnds[i] + shown > declaredEnds[i];
+        }
+    }
     const bool suspicious =
         lastIndexed && std::any_of(declaredEnds.begin(), declaredEnds.end(), [&](Time declared) {
             return declared.isValid() && declaresFarBeyond(declared, *lastIndexed);
@@ -115,7 +129,7 @@ std::vector<std::optional<Time>> readDataEnds(AVFormatContext* format,
     // A sound file ends with its last sample, short of its encoder's padding; and a length
     // estimated from the bit rate is only a guess.
     const bool soundFile = !holdsPictures(format);
-    if (!suspicious && !estimated && !soundFile) {
+    if (!suspicious && !estimated && !soundFile && !cutsLastPicture) {
         return std::vector<std::optional<Time>>(count);
     }
     Time lookFrom = kCMTimeZero;

@@ -3,7 +3,8 @@
 // declares four days over one second of data); the index and the packets at the file's end tell
 // what is there. Read only when a track declares far more than the index holds, when the lengths
 // are estimates (transport and program streams, whose estimate misses the pictures reordered past
-// the last timestamps), or for a sound file, whose last packet may end in its encoder's padding
+// the last timestamps), when a picture track's declared end leaves its last picture no time to
+// show, or for a sound file, whose last packet may end in its encoder's padding
 // (an MP3's LAME header says how much; the decoder drops it), so an honest movie costs nothing but
 // a look at its index. One thread, on a file opened for probing.
 #include <optional>

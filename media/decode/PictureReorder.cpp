@@ -6,6 +6,25 @@ namespace media {
 
 void PictureReorder::packetSent(int64_t ticks) {
     ++sentPackets_;
+    if (decodeTimes_) {
+        // Kept sorted: a damaged packet's time takes its place among the others.
+        const int64_t slot =
+            ticks != AV_NOPTS_VALUE ? ticks : (lastSentTicks_ ? *lastSentTicks_ + frameTicks_ : 0);
+        slots_.insert(std::upper_bound(slots_.begin(), slots_.end(), slot), slot);
+        lastSentTicks_ = slot;
+    } else if (packetsInOrder_) {
+        if (ticks == AV_NOPTS_VALUE || (lastSentTicks_ && ticks < *lastSentTicks_)) {
+            packetsInOrder_ = false;  // times of their own: these are presentation times
+            slots_.clear();
+        } else {
+            slots_.push_back(ticks);
+            lastSentTicks_ = ticks;
+        }
+    }
+    // Packets that never became pictures (dropped by the decoder) leave their times behind.
+    while (slots_.size() > static_cast<size_t>(kMaxPacketsInDecoder)) {
+        slots_.pop_front();
+    }
     if (ticks != AV_NOPTS_VALUE) {
         pending_.push_back({sentPackets_, ticks});
         if (!latestShowing_ || ticks > latestShowing_->ticks) {
@@ -18,7 +37,7 @@ void PictureReorder::packetSent(int64_t ticks) {
 }
 
 void PictureReorder::push(FramePtr frame, int64_t ticks) {
-    Held held{std::move(frame), std::nullopt, std::nullopt};
+    Held held{std::move(frame), std::nullopt, std::nullopt, std::nullopt};
     if (ticks != AV_NOPTS_VALUE) {
         held.ticks = ticks;
         auto own = std::find_if(pending_.begin(), pending_.end(),
@@ -26,21 +45,53 @@ void PictureReorder::push(FramePtr frame, int64_t ticks) {
         if (own != pending_.end()) {
             // Packets sent before this picture's own that show earlier but are still inside the
             // decoder never became pictures (a lost field, a dropped frame): a decoder gives out
-            // what it decoded earlier no later than what it decoded after.
+            // what it decoded earlier no later than what it decoded after. Not while the packets'
+            // times have all been in order: they may be decode times, and the packets still
+            // inside the B-pictures' anchors.
             const int64_t sequence = own->sequence;
             held.sequence = sequence;
             pending_.erase(own);
-            std::erase_if(pending_, [&](const Pending& p) {
-                return p.sequence < sequence && p.ticks < ticks;
-            });
+            if (!packetsInOrder_) {
+                std::erase_if(pending_, [&](const Pending& p) {
+                    return p.sequence < sequence && p.ticks < ticks;
+                });
+            }
         }
     } else if (lastArrival_) {
         held.ticks = *lastArrival_ + frameTicks_;  // follows the picture returned before it
+    }
+    if (packetsInOrder_ || decodeTimes_) {
+        held.slot = nextSlot();
+    }
+    if (revealsDecodeTimes(held)) {
+        decodeTimes_ = true;
+        for (Held& waiting : held_) {
+            waiting.ticks = waiting.slot ? waiting.slot : waiting.ticks;
+        }
+    }
+    if (decodeTimes_) {
+        held.ticks = held.slot      ? held.slot
+                     : lastArrival_ ? std::optional(*lastArrival_ + frameTicks_)
+                                    : held.ticks;
     }
     if (held.ticks) {
         lastArrival_ = held.ticks;
     }
     held_.push_back(std::move(held));
+}
+
+std::optional<int64_t> PictureReorder::nextSlot() {
+    if (slots_.empty()) {
+        return std::nullopt;
+    }
+    const int64_t slot = slots_.front();
+    slots_.pop_front();
+    return slot;
+}
+
+bool PictureReorder::revealsDecodeTimes(const Held& picture) const {
+    return !decodeTimes_ && packetsInOrder_ && picture.ticks && lastArrival_ &&
+           *picture.ticks < *lastArrival_;
 }
 
 void PictureReorder::resolveMissingTimes(bool draining) {
@@ -81,14 +132,21 @@ std::optional<ReorderedPicture> PictureReorder::pop(bool draining) {
     if (held_.empty() || !held_.front().ticks) {
         return std::nullopt;
     }
+    if (decodeTimes_) {
+        return leave(held_.begin());  // the decoder's order is the true one
+    }
     auto earliest = std::min_element(held_.begin(), held_.end(), [](const Held& a, const Held& b) {
         return *a.ticks < *b.ticks;
     });
     if (!draining && !full && mayStillComeBefore(*earliest)) {
         return std::nullopt;
     }
-    ReorderedPicture picture{std::move(earliest->frame), *earliest->ticks};
-    held_.erase(earliest);
+    return leave(earliest);
+}
+
+ReorderedPicture PictureReorder::leave(std::deque<Held>::iterator held) {
+    ReorderedPicture picture{std::move(held->frame), *held->ticks};
+    held_.erase(held);
     if (lastLeft_ && picture.ticks < *lastLeft_) {
         picture.ticks = *lastLeft_;  // too late for its place: it shows with the one before
     }
@@ -103,6 +161,8 @@ void PictureReorder::clear(std::optional<int64_t> firstTicks) {
     latestShowing_.reset();
     lastArrival_.reset();
     lastLeft_.reset();
+    slots_.clear();
+    lastSentTicks_.reset();
     if (firstTicks) {
         lastArrival_ = lastLeft_ = *firstTicks - frameTicks_;
     }

@@ -7,7 +7,13 @@
 // what is decoded after that shows after it too). So pictures leave sorted by time, no later
 // than the next anchor is sent, without a fixed delay. Pictures without a timestamp take one from
 // their neighbours; a picture that still arrives after a later one has left is kept, at that
-// later one's time. Times are in the stream's ticks. One thread.
+// later one's time.
+// Some writers (OpenCV's among them) store each packet's decode time as its presentation time: the
+// packets' times never go backwards although the decoder reorders B-pictures. Once a picture comes
+// back earlier than one before it from such packets, the decoder's order is the true one and the
+// times are a lie of the file: pictures then leave as the decoder returns them, the n-th at the
+// n-th packet time (what the packets' times do say is how long the pictures show in all).
+// Times are in the stream's ticks. One thread.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -51,6 +57,7 @@ class PictureReorder {
         FramePtr frame;
         std::optional<int64_t> ticks;
         std::optional<int64_t> sequence;  // of its packet, when known
+        std::optional<int64_t> slot;      // the packet time it takes if the times are decode times
     };
     struct Pending {
         int64_t sequence;
@@ -59,6 +66,13 @@ class PictureReorder {
     // Gives times to pictures that came without one, from the pictures around them.
     void resolveMissingTimes(bool draining);
     bool mayStillComeBefore(const Held& picture) const;
+    // Whether a picture returned at `ticks` shows that the packets' times are decode times.
+    bool revealsDecodeTimes(const Held& picture) const;
+
+    // Gives `held` out, no earlier than the picture before it.
+    ReorderedPicture leave(std::deque<Held>::iterator held);
+    // The packet time the next picture the decoder returns takes if the times are decode times.
+    std::optional<int64_t> nextSlot();
 
     int64_t frameTicks_;
     std::deque<Held> held_;  // in the order the decoder returned them
@@ -67,6 +81,12 @@ class PictureReorder {
     std::optional<Pending> latestShowing_;  // the packet showing latest so far
     std::optional<int64_t> lastArrival_;    // newest known time among returned pictures
     std::optional<int64_t> lastLeft_;       // time of the last picture given out
+    // Packet times not yet taken by a returned picture, while every packet's time has followed
+    // the one before (no B-picture shows earlier than its packet comes).
+    std::deque<int64_t> slots_;
+    bool packetsInOrder_ = true;  // for the stream's whole life, not reset by a seek
+    bool decodeTimes_ = false;    // the file's times were found to be decode times
+    std::optional<int64_t> lastSentTicks_;
 };
 
 }  // namespace media

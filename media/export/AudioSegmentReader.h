@@ -6,20 +6,19 @@
 #include "media/Composition.h"
 #include "media/StreamDecoder.h"
 #include "media/export/AudioFormat.h"
+#include "media/export/SegmentSound.h"
 
 namespace media {
 
-class AudioSegmentReader {
+class AudioSegmentReader final : public SegmentSound {
   public:
     AudioSegmentReader(const CompositionSegment& segment, const AudioFormat& format);
-    ~AudioSegmentReader();
+    ~AudioSegmentReader() override;
 
-    // Appends up to `frames` samples to `output`; gives how many. Past the source's end (or
-    // on a decode error, see `error()`) it gives silence until the range is complete.
-    size_t read(PlanarBuffer& output, size_t frames);
-    bool finished() const { return delivered_ >= totalFrames_; }
-    int64_t totalFrames() const { return totalFrames_; }
-    const std::optional<MediaError>& error() const { return error_; }
+    size_t read(PlanarBuffer& output, size_t frames) override;
+    bool finished() const override { return delivered_ >= totalFrames_; }
+    int64_t totalFrames() const override { return totalFrames_; }
+    const std::optional<MediaError>& error() const override { return error_; }
 
   private:
     bool decodeMore();

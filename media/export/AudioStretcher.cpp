@@ -15,11 +15,12 @@ using RB = RubberBand::RubberBandStretcher;
 // The finer (R3) engine keeps speech and music natural at every ratio from 0.25 to 4. Its short
 // window halves its cost with no measurable pitch error. The pitch never changes, so the engine's
 // resampler is left out (high-consistency pitch mode would run it on every block, more than half
-// the engine's cost): about 0.05 s of CPU per second of stereo source sound at 0.5x, 0.03 at 2x.
-// It is the cheapest of the engine's choices: the older (R2) engine takes 1.2 to 1.8 times as
-// long, whatever its window or transients, the finer one's standard window three times. Sound
-// stretching must not slow a render that the picture encoder already fills both cores with; in a
-// 1080p speed render it is about 6 % of the CPU time at 0.5x, 3 % at 2x.
+// the engine's cost). Measured on 30 s of a stereo chord at 48 kHz, slowed to 0.5x (January 2027,
+// a busy machine): this choice 1.0 to 1.5 s of CPU; the standard window 3.3 s; the older (R2)
+// engine 1.9 s, whatever its window, transients or phase options, and its 440 Hz lands at 435.5;
+// channels apart 10 to 25 % less than together, at the cost of the mid/side image; blocks of 256
+// to 16384 samples the same. A click slowed to 0.25x comes out on time with what precedes it
+// 11 dB below it, 47 ms early (the standard window: 5 dB; R2: 12 dB), which the speed tests hold.
 constexpr RB::Options kEngineOptions =
     RB::OptionEngineFiner | RB::OptionChannelsTogether | RB::OptionWindowShort;
 // Key frames of a curve's map, one per this many input samples (about 23 ms at 44.1 kHz).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/export/ReversedSoundReader.h"
+
 namespace media {
 namespace {
 
@@ -45,7 +47,11 @@ AudioTrackRenderer::~AudioTrackRenderer() = default;
 
 void AudioTrackRenderer::openSegment(size_t index) {
     const Placement& placement = placements_[index];
-    reader_ = std::make_unique<AudioSegmentReader>(*placement.segment, format_);
+    if (placement.segment->reversed) {
+        reader_ = std::make_unique<ReversedSoundReader>(*placement.segment, format_);
+    } else {
+        reader_ = std::make_unique<AudioSegmentReader>(*placement.segment, format_);
+    }
     if (reader_->error() && !error_) {
         error_ = reader_->error();
     }

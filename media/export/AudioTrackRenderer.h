@@ -38,7 +38,7 @@ class AudioTrackRenderer {
     size_t current_ = 0;
     bool opened_ = false;
     int64_t cursor_ = 0;  // next sample the current segment gives
-    std::unique_ptr<AudioSegmentReader> reader_;
+    std::unique_ptr<SegmentSound> reader_;
     std::unique_ptr<AudioStretcher> stretcher_;
     PlanarBuffer ready_;  // stretched samples not yet handed out
     PlanarBuffer block_;

@@ -22,6 +22,7 @@ struct ExportJob {
     std::function<void(float)> reportProgress;
     std::optional<double> interpolatedFrameRate;  // see ExportSession
     std::function<std::function<std::optional<Time>()>()> interpolatedFrameTimes;
+    std::shared_ptr<const ReversedPictureReader> reversedPictures;  // see ExportSession
 };
 
 // H.264 + AAC; gives the error that stopped it, if any.

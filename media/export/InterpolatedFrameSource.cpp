@@ -74,9 +74,12 @@ OutputTimes uniformOutputTimes(Time step, Time end) {
     };
 }
 
-InterpolatedFrameSource::InterpolatedFrameSource(const CompositionTrack& track, OutputTimes times,
-                                                 const std::atomic<bool>& cancelled)
-    : source_(track, cancelled), times_(std::move(times)), cancelled_(cancelled) {}
+InterpolatedFrameSource::InterpolatedFrameSource(
+    const CompositionTrack& track, OutputTimes times, const std::atomic<bool>& cancelled,
+    std::shared_ptr<const ReversedPictureReader> reversed)
+    : source_(track, cancelled, std::move(reversed)),
+      times_(std::move(times)),
+      cancelled_(cancelled) {}
 
 InterpolatedFrameSource::~InterpolatedFrameSource() {
     queue_.close();

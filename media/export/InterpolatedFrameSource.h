@@ -24,7 +24,8 @@ class InterpolatedFrameSource {
     static constexpr size_t kQueueCapacity = 3;
 
     InterpolatedFrameSource(const CompositionTrack& track, OutputTimes times,
-                            const std::atomic<bool>& cancelled);
+                            const std::atomic<bool>& cancelled,
+                            std::shared_ptr<const ReversedPictureReader> reversed = nullptr);
     ~InterpolatedFrameSource();
 
     void start();

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "media/BitstreamFilter.h"
+#include "media/decode/DecodeTimes.h"
 #include "media/decode/TimelineOrigin.h"
 #include "media/export/CodecLevels.h"
 #include "media/export/ExportJob.h"
@@ -94,6 +95,11 @@ std::variant<std::string, TimingRewrite> planRewrite(const AVFormatContext& file
     if (std::string_view(file.iformat->name).find("mp4") == std::string_view::npos) {
         return "its container (" + std::string(file.iformat->name) +
                ") does not keep the pictures' decode times";
+    }
+    if (packetsCarryDecodeTimes(file.url, stream.index)) {
+        return std::string(
+            "its packets carry their decode times as presentation times: only "
+            "decoding tells the order of its pictures");
     }
     const std::optional<int> level = declaredLevel(parameters);
     if (!level) {

@@ -1,7 +1,9 @@
 #pragma once
-// The export's sound, mixed and AAC-encoded on a thread of its own so that it runs beside the
-// picture encoder. Encoded packets wait in a bounded queue (the thread blocks when the muxer
-// has not taken them yet), so the sound runs at most a few seconds ahead of the pictures.
+// The export's sound, mixed (each track stretched to its place) on one thread of its own and
+// AAC-encoded on another, so that stretching and encoding run side by side and beside the
+// picture encoder. Both hand-overs are bounded queues whose producer blocks while they are full:
+// mixed blocks wait for the encoder (about half a second of them), encoded packets for the muxer
+// (a few seconds), so the sound runs at most a few seconds ahead of the pictures.
 #include <atomic>
 #include <thread>
 
@@ -14,6 +16,7 @@ namespace media {
 class SoundPipeline {
   public:
     static constexpr size_t kQueueCapacity = 128;  // about three seconds of AAC at 44.1 kHz
+    static constexpr size_t kMixedCapacity = 24;   // blocks of the encoder's frame size
 
     SoundPipeline(const Composition& composition, const AudioMix* mix, AudioEncoder& encoder,
                   const AudioFormat& format, const std::atomic<bool>& cancelled);
@@ -26,14 +29,18 @@ class SoundPipeline {
     std::optional<MediaError> error() const;
 
   private:
-    void run();
+    void mixAll();
+    void encodeAll();
+    void fail(const MediaError& error);
 
     SoundMixer mixer_;
     AudioEncoder& encoder_;
     AudioFormat format_;
     const std::atomic<bool>& cancelled_;
+    BoundedQueue<PlanarBuffer> mixed_{kMixedCapacity};
     BoundedQueue<PacketPtr> queue_{kQueueCapacity};
-    std::thread thread_;
+    std::thread mixing_;
+    std::thread encoding_;
     mutable std::mutex errorMutex_;
     std::optional<MediaError> error_;
 };

@@ -4,6 +4,7 @@
 #include "media/export/ExportJob.h"
 #include "media/export/InterpolatedFrameSource.h"
 #include "media/export/Muxer.h"
+#include "media/export/PictureSlots.h"
 #include "media/export/SoundOutput.h"
 #include "media/export/VideoEncoder.h"
 #include "media/export/VideoFrameSource.h"
@@ -43,11 +44,11 @@ class PictureStream {
             const Time step = Time::fromSeconds(1.0 / rate, kVideoTimeScale);
             OutputTimes times = job.interpolatedFrameTimes ? job.interpolatedFrameTimes()
                                                            : uniformOutputTimes(step, end);
-            built_ =
-                std::make_unique<InterpolatedFrameSource>(track, std::move(times), job.cancelled);
+            built_ = std::make_unique<InterpolatedFrameSource>(track, std::move(times),
+                                                               job.cancelled, job.reversedPictures);
             built_->start();
         } else {
-            own_ = std::make_unique<VideoFrameSource>(track, job.cancelled);
+            own_ = std::make_unique<VideoFrameSource>(track, job.cancelled, job.reversedPictures);
             own_->start();
         }
     }
@@ -141,18 +142,15 @@ std::optional<MediaError> runTranscode(const ExportJob& job) {
     if (videoTrack) {
         PictureStream frames(job, *videoTrack, videoEnd);
         std::optional<TimedFrame> pending;
-        int64_t lastSlot = -1;
+        PictureSlots slots;
         while (std::optional<TimedFrame> next = frames.next()) {
             if (job.cancelled) {
                 return cancelledError();
             }
-            // At most one picture per 1/60 s: faster material drops frames evenly.
-            int64_t slot = next->time.value * kMaxOutputFrameRate / next->time.timeScale;
-            if (slot <= lastSlot || (pending && next->time <= pending->time) ||
-                next->time >= videoEnd) {
+            if ((pending && next->time <= pending->time) || next->time >= videoEnd ||
+                !slots.keep(next->time)) {
                 continue;
             }
-            lastSlot = slot;
             if (pending && !videoEncoder->encode(pending->frame.get(), pending->time,
                                                  next->time - pending->time, videoSink, &error)) {
                 return error;

@@ -3,8 +3,9 @@
 namespace media {
 
 VideoFrameSource::VideoFrameSource(const CompositionTrack& track,
-                                   const std::atomic<bool>& cancelled)
-    : track_(track), cancelled_(cancelled) {}
+                                   const std::atomic<bool>& cancelled,
+                                   std::shared_ptr<const ReversedPictureReader> reversed)
+    : track_(track), cancelled_(cancelled), reversed_(std::move(reversed)) {}
 
 VideoFrameSource::~VideoFrameSource() {
     queue_.close();
@@ -51,6 +52,20 @@ bool readEveryPicture(const StreamDecoder& decoder, int64_t decodedCount) {
 }  // namespace
 
 bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
+    if (segment.reversed) {
+        MediaError failure{MediaErrorCode::unsupported,
+                           "This export cannot play pictures backwards."};
+        bool played =
+            reversed_ &&
+            reversed_->play(
+                segment, [this](FramePtr frame, Time time) { return emit(std::move(frame), time); },
+                cancelled_, &failure);
+        if (!played && !cancelled_ && (!reversed_ || !failure.localizedDescription.empty())) {
+            std::lock_guard lock(errorMutex_);
+            error_ = failure;
+        }
+        return played;
+    }
     MediaError openError;
     auto decoder =
         StreamDecoder::open(segment.asset->path(), segment.sourceTrack.streamIndex, &openError);

@@ -7,6 +7,7 @@
 
 #include "media/BoundedQueue.h"
 #include "media/Composition.h"
+#include "media/ReversedPictureReader.h"
 #include "media/StreamDecoder.h"
 
 namespace media {
@@ -20,7 +21,9 @@ class VideoFrameSource {
   public:
     static constexpr size_t kQueueCapacity = 4;
 
-    VideoFrameSource(const CompositionTrack& track, const std::atomic<bool>& cancelled);
+    // Reversed segments are read by `reversed`; without one they fail as unsupported.
+    VideoFrameSource(const CompositionTrack& track, const std::atomic<bool>& cancelled,
+                     std::shared_ptr<const ReversedPictureReader> reversed = nullptr);
     ~VideoFrameSource();
 
     void start();
@@ -35,6 +38,7 @@ class VideoFrameSource {
 
     const CompositionTrack& track_;
     const std::atomic<bool>& cancelled_;
+    std::shared_ptr<const ReversedPictureReader> reversed_;
     BoundedQueue<TimedFrame> queue_{kQueueCapacity};
     std::thread thread_;
     mutable std::mutex errorMutex_;

@@ -161,3 +161,31 @@ TEST_F(CliTest, EveryToolWritesABareOutputNameIntoTheCurrentFolder) {
         EXPECT_TRUE(fs::exists(scratch.file(name))) << tool;
     }
 }
+
+// A project renders once from its clip; a project that cannot be read says why in one line.
+TEST_F(CliTest, RenderWritesAProjectsEditsFromItsClip) {
+    clip({}, "clip.mp4");
+    const std::string project = scratch.file("stack.velora");
+    std::ofstream(project) << R"({"velora": 1, "source": "clip.mp4", "edits": [)"
+                           << R"({"trim": {"start": 0.5, "end": 1.5}}, {"speed": 2.0},)"
+                           << R"( {"reverse": true}]})";
+    const std::string output = scratch.file("stack.mp4");
+    CliRun result = run("render '" + project + "' -o '" + output + "' --json");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["output"], output);
+    EXPECT_EQ(json["edits"], 3);
+    EXPECT_NEAR(json["result"]["duration"].get<double>(), 0.5, 0.05);
+    auto frames = velora::fixtures::readVideoFrames(output);
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_EQ(frames.front().index, 44);
+    EXPECT_EQ(frames.back().index, 15);
+
+    std::ofstream(scratch.file("broken.velora")) << R"({"velora": 1, "source": )";
+    const std::string none = scratch.file("none.mp4");
+    result = run("render '" + scratch.file("broken.velora") + "' -o '" + none + "'");
+    EXPECT_NE(result.status, 0);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_FALSE(fs::exists(none));
+}

@@ -85,14 +85,22 @@ TEST_F(CurveRenderTest, EveryPictureShowsAtItsMappedTimeAndTheLengthIsTheIntegra
         ASSERT_GT(frames.size(), 20u);
         int previousIndex = -1;
         int64_t previousSlot = -1;
+        double previousSeconds = -1;
+        int64_t kept = 0;
         for (const fixtures::DecodedFrame& frame : frames) {
             ASSERT_GE(frame.index, 0);
             EXPECT_GT(frame.index, previousIndex);
             EXPECT_NEAR(frame.seconds, curve->targetSecondsFor(frame.index / c.frameRate), 0.002)
                 << "picture " << frame.index;
-            // At most one picture in every 60th of a second.
+            // At most one picture in every 60th of a second, give or take the rounding of the
+            // clip's times: two in one 60th only when nearly a 60th apart, and never more
+            // pictures than 60ths so far (and one).
             const auto slot = static_cast<int64_t>(std::floor(frame.seconds * 60 + 1e-4));
-            EXPECT_GT(slot, previousSlot) << "picture " << frame.index;
+            if (slot <= previousSlot) {
+                EXPECT_GE(frame.seconds - previousSeconds, 0.9 / 60 - 1e-4)
+                    << "picture " << frame.index;
+            }
+            EXPECT_LE(++kept, slot + 2) << "picture " << frame.index;
             // Pictures are dropped only where they would come faster than 60 a second.
             if (previousIndex >= 0 && frame.index > previousIndex + 1) {
                 EXPECT_GT(curve->speedAt(frame.index / c.frameRate) * c.frameRate, 60 * 0.95)
@@ -100,6 +108,7 @@ TEST_F(CurveRenderTest, EveryPictureShowsAtItsMappedTimeAndTheLengthIsTheIntegra
             }
             previousIndex = frame.index;
             previousSlot = slot;
+            previousSeconds = frame.seconds;
         }
         auto asset = media::Asset::open(*result.output);
         ASSERT_TRUE(asset);

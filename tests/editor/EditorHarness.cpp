@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace velora::editor::testing {
@@ -136,6 +138,23 @@ double middleFrequency(const QUrl& url) {
 
 QUrl fileUrl(const std::string& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+PictureList picturesOf(const QUrl& movie) {
+    PictureList pictures;
+    for (const fixtures::DecodedFrame& frame :
+         fixtures::readVideoFrames(movie.toLocalFile().toStdString())) {
+        pictures.emplace_back(frame.index, frame.seconds);
+    }
+    return pictures;
+}
+
+void expectSamePictures(const PictureList& got, const PictureList& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, expected[i].first) << "picture " << i;
+        EXPECT_NEAR(got[i].second, expected[i].second, 1e-3) << "picture " << i;
+    }
 }
 
 }  // namespace velora::editor::testing

@@ -17,6 +17,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // How the tests' failure messages print Qt values.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -83,5 +85,11 @@ inline double pictureSeconds(const QUrl& url) {
     return trackSeconds(url, media::MediaType::video);
 }
 QUrl fileUrl(const std::string& path);
+
+// The pictures of a movie as the tests compare them: the index each carries, and its time.
+using PictureList = std::vector<std::pair<int, double>>;
+PictureList picturesOf(const QUrl& movie);
+// The same pictures at the same times (within a millisecond).
+void expectSamePictures(const PictureList& got, const PictureList& expected);
 
 }  // namespace velora::editor::testing

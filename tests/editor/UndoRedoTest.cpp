@@ -1,15 +1,17 @@
 // Undo and redo in the editor, as a user drives them: the top bar's buttons and Ctrl+Z,
-// Ctrl+Shift+Z and Ctrl+Y. After every undo the clip is exactly the one before the edit (the same
-// bytes, pictures and length), the preview shows it and save hands it over; redo brings the edit
-// back; a new edit clears what could be redone; the history's clips go when the editor does.
-// Undo is not offered while a panel is open or an operation runs.
+// Ctrl+Shift+Z and Ctrl+Y. After every undo the session's list is exactly the one before the edit
+// and the clip shows its pictures (the same pictures at the same times, the very file when its
+// render was kept), the preview shows it and save hands it over; redo brings the edit back; a
+// new edit clears what could be redone; a kept render gone from outside is made again from the
+// original. Undo is not offered while a panel is open or an operation runs.
 
 #include "../trim/TrimTesting.h"
 #include "EditorHarness.h"
+#include "editing/EditingSession.h"
+#include "editing/SessionRecovery.h"
 #include "editor/FilterStripButton.h"
 #include "editor/Toast.h"
 #include "editor/curve/CurveTool.h"
-#include "editor/history/EditHistory.h"
 #include "support/ClipReader.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
@@ -41,16 +43,23 @@ std::string bytesOf(const QUrl& clip) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// What a clip is, as the tests compare it.
+// What the session shows, as the tests compare it: its list and the current clip's pictures (the
+// index each one carries, and its time).
 struct ClipState {
+    editing::EditList list;
     std::string bytes;
     double pictureSeconds = 0;
-    size_t pictures = 0;
+    PictureList pictures;
 };
 
-ClipState stateOf(const QUrl& clip) {
-    return {bytesOf(clip), pictureSeconds(clip),
-            fixtures::readVideoFrames(clip.toLocalFile().toStdString()).size()};
+ClipState stateOf(const VideoEditController& editor) {
+    ClipState state{
+        editor.session().list(), bytesOf(editor.currentURL), pictureSeconds(editor.currentURL), {}};
+    for (const fixtures::DecodedFrame& frame :
+         fixtures::readVideoFrames(editor.currentURL.toLocalFile().toStdString())) {
+        state.pictures.emplace_back(frame.index, frame.seconds);
+    }
+    return state;
 }
 
 class UndoRedoTest : public ::testing::Test {
@@ -104,13 +113,17 @@ class UndoRedoTest : public ::testing::Test {
         ASSERT_TRUE(waitForTheOverlay());
     }
 
-    // The current clip is `expected`; the preview shows it and save hands it over.
-    void expectCurrent(const ClipState& expected, const char* step) {
+    // The session is back at `expected`: the same list and pictures (the very file, unless
+    // `sameFile` is false: rendered again); the preview shows it and save hands it over.
+    void expectCurrent(const ClipState& expected, const char* step, bool sameFile = true) {
         SCOPED_TRACE(step);
-        const ClipState current = stateOf(editor->currentURL);
-        EXPECT_TRUE(current.bytes == expected.bytes) << "the very clip";
-        EXPECT_EQ(current.pictures, expected.pictures);
-        EXPECT_NEAR(current.pictureSeconds, expected.pictureSeconds, 1e-6);
+        const ClipState current = stateOf(*editor);
+        EXPECT_TRUE(current.list == expected.list) << "the very list";
+        if (sameFile) {
+            EXPECT_TRUE(current.bytes == expected.bytes) << "the very clip";
+        }
+        expectSamePictures(current.pictures, expected.pictures);
+        EXPECT_NEAR(current.pictureSeconds, expected.pictureSeconds, 1e-3);
         EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
         ASSERT_TRUE(harness.previewPlayer());
         EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
@@ -127,14 +140,14 @@ class UndoRedoTest : public ::testing::Test {
 };
 
 TEST_F(UndoRedoTest, StackedEditsAreUndoneOneByOneAndANewEditClearsRedo) {
-    std::vector<ClipState> states{stateOf(editor->currentURL)};
+    std::vector<ClipState> states{stateOf(*editor)};
     // Speed 2.0 then 0.5: the second render takes the first one's working name.
     applySpeed(kDouble);
-    states.push_back(stateOf(editor->currentURL));
+    states.push_back(stateOf(*editor));
     applySpeed(kHalf);
-    states.push_back(stateOf(editor->currentURL));
+    states.push_back(stateOf(*editor));
     reverse();
-    states.push_back(stateOf(editor->currentURL));
+    states.push_back(stateOf(*editor));
     EXPECT_NEAR(states[1].pictureSeconds, 1.0, 0.05);
     EXPECT_NEAR(states[2].pictureSeconds, 2.0, 0.05);
 
@@ -154,39 +167,54 @@ TEST_F(UndoRedoTest, StackedEditsAreUndoneOneByOneAndANewEditClearsRedo) {
     expectCurrent(states[2], "redone with the button");
     ASSERT_TRUE(editor->redoBtn->isEnabled());
 
-    // A new edit: the reversed clip can no longer be redone, and its file is gone.
+    // A new edit: the reversed clip can no longer be redone.
     applyNoir();
     EXPECT_FALSE(editor->redoBtn->isEnabled());
-    const fs::path folder = editor->editHistory()->folder();
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        EXPECT_FALSE(bytesOf(QUrl::fromLocalFile(QString::fromStdString(entry.path().string()))) ==
-                     states[3].bytes)
-            << entry.path();
-    }
     press(Qt::Key_Z, Qt::ControlModifier);
     expectCurrent(states[2], "Noir undone");
 
-    // Leaving the editor removes the history's clips, and only them.
+    // The list is autosaved as it changes; leaving the editor (the list was saved last by the
+    // step above) removes the autosave, and the original is untouched.
+    EXPECT_EQ(editing::SessionRecovery::abandonedSessions().size(), 0u) << "this one is alive";
+    const fs::path autosaves = editing::SessionRecovery::directory();
+    auto autosaveCount = [&] {
+        size_t count = 0;
+        std::error_code code;
+        for (const auto& entry : fs::directory_iterator(autosaves, code)) {
+            count += entry.path().extension() == ".velora" ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(autosaveCount(), 1u);
     editor->backBtn(nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(folder); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return autosaveCount() == 0; }, 5000));
     EXPECT_TRUE(bytesOf(fileUrl(clip)) == states[0].bytes);
 }
 
-TEST_F(UndoRedoTest, AClipGoneFromTheHistoryKeepsTheCurrentClipAndSaysSo) {
+// A render kept for undo that was removed from outside is made again from the original, with
+// the same pictures; the original itself gone, the undo says so and changes nothing.
+TEST_F(UndoRedoTest, ARenderGoneFromOutsideIsMadeAgainAndAGoneOriginalKeepsTheClip) {
     applySpeed(kDouble);
-    const ClipState sped = stateOf(editor->currentURL);
-    // Deleted from outside: the kept clip before the edit (every kept clip but the current one).
-    const std::string current = editor->editHistory()->current()->path;
-    for (const auto& entry : fs::directory_iterator(editor->editHistory()->folder())) {
-        if (entry.path() != current) {
-            fs::remove(entry.path());
-        }
-    }
+    const ClipState sped = stateOf(*editor);
+    const std::string spedFile = editor->currentURL.toLocalFile().toStdString();
+    applyNoir();
+    const ClipState filtered = stateOf(*editor);
+    fs::remove(spedFile);
     press(Qt::Key_Z, Qt::ControlModifier);
-    expectCurrent(sped, "the undo that finds nothing");
+    ASSERT_TRUE(waitForTheOverlay());
+    expectCurrent(sped, "made again", false);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    expectCurrent(filtered, "Noir redone from its kept render");
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitForTheOverlay());
+    fs::rename(clip, clip + ".moved");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectCurrent(sped, "the undo that finds nothing", false);
     EXPECT_TRUE(editor->toast()->text().contains(QStringLiteral("no longer there")))
         << editor->toast()->text().toStdString();
-    EXPECT_FALSE(editor->redoBtn->isEnabled()) << "nothing was undone";
+    EXPECT_TRUE(editor->undoBtn->isEnabled()) << "nothing was undone";
+    fs::rename(clip + ".moved", clip);
 }
 
 TEST_F(UndoRedoTest, UndoIsOfferedOnlyWithNoPanelOpenAndNoOperationRunning) {
@@ -277,9 +305,9 @@ const EditKind kinds[] = {
 class UndoEachEditTest : public UndoRedoTest, public ::testing::WithParamInterface<EditKind> {};
 
 TEST_P(UndoEachEditTest, UndoGivesBackTheClipBeforeTheEditAndRedoTheEdit) {
-    const ClipState before = stateOf(editor->currentURL);
+    const ClipState before = stateOf(*editor);
     GetParam().apply(*this);
-    const ClipState after = stateOf(editor->currentURL);
+    const ClipState after = stateOf(*editor);
     ASSERT_FALSE(after.bytes == before.bytes) << "the edit made a new clip";
     EXPECT_EQ(editor->undoBtn->toolTip(),
               QStringLiteral("Undo %1 (Ctrl+Z)").arg(QString::fromLatin1(GetParam().name)));

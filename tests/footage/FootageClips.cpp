@@ -183,7 +183,7 @@ const AVFrame& toRgb(fixtures::PictureConverter& converter, const AVFrame& frame
 
 }  // namespace
 
-std::vector<Picture> readPictures(const std::string& path) {
+std::vector<Picture> readPictures(const std::string& path, bool decodeTimes) {
     OpenTrack track = openPictures(path);
     const AVRational base = track.input->streams[track.index]->time_base;
     fixtures::PictureConverter toLuma(AV_PIX_FMT_GRAY8);
@@ -205,6 +205,17 @@ std::vector<Picture> readPictures(const std::string& path) {
              static_cast<double>(ticks) * av_q2d(base)});
         return true;
     });
+    if (decodeTimes) {
+        std::vector<double> times;
+        for (const Picture& picture : pictures) {
+            times.push_back(picture.seconds);
+        }
+        std::sort(times.begin(), times.end());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            pictures[i].seconds = times[i];
+        }
+        return pictures;
+    }
     std::stable_sort(pictures.begin(), pictures.end(),
                      [](const Picture& a, const Picture& b) { return a.seconds < b.seconds; });
     return pictures;

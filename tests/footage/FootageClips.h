@@ -30,8 +30,10 @@ struct Picture {
     int index;
     double seconds;
 };
-// Every picture of the first picture track, in presentation order.
-std::vector<Picture> readPictures(const std::string& path);
+// Every picture of the first picture track, in presentation order. A file whose packets carry
+// their decode times as presentation times (`decodeTimes`) shows its pictures in the order the
+// decoder returns them, the n-th at the n-th of the times.
+std::vector<Picture> readPictures(const std::string& path, bool decodeTimes = false);
 
 // One stream's colour description as ffprobe names it ("bt709", "pc", "arib-std-b67", ...;
 // "unknown" when the file does not say).

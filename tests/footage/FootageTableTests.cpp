@@ -49,6 +49,9 @@ struct FootageFile {
     std::function<void(const std::string& path)> afterwards = nullptr;
     double soundSeconds = 0;     // {soundSeconds}: as long as the pictures when 0
     bool checksLengths = false;  // each result track as long as the clip's, scaled by the tool
+    bool decodeTimes = false;    // its packets carry decode times as presentation times
+    bool atDoubleSpeed = false;  // also through the tools that only some clips need
+    bool trims = true;           // false: its trim is held to account by its own rows
 };
 
 const std::string kFfmpeg =
@@ -108,6 +111,63 @@ FootageFile oddSizedTurnedClip() {
     FootageFile file = oddSizedClip("odd-size-turned-90.mp4", 157, 117, kH264FourFourFour);
     file.afterwards = [](const std::string& path) {
         setMp4DisplayMatrix(path, turnMatrix(90, false));
+    };
+    return file;
+}
+
+// 30 pictures a second in a container that rounds their times (Matroska's milliseconds, 90 kHz
+// ticks made from them), also at twice the speed, where they come 16.5 and 17 ms apart.
+FootageFile roundedTimesClip(const char* name, const std::string& command, double seconds = 3.0) {
+    FootageFile file{name, command, 30};
+    file.seconds = seconds;
+    file.atDoubleSpeed = true;
+    return file;
+}
+
+// GStreamer's x264 pictures in Matroska, remuxed into MPEG-TS by the ffmpeg command line: 90 kHz
+// times 2970 and 3060 ticks apart.
+std::string jitteryTransportCommand(int keyInterval) {
+    return kGstPictures + "x264enc bframes=2 key-int-max=" + std::to_string(keyInterval) +
+           " speed-preset=veryfast ! matroskamux name=mux ! filesink location={output}.mkv" +
+           kGstSound +
+           "avenc_aac ! aacparse ! mux. && ffmpeg -nostdin -v error -y -i {output}.mkv -c copy "
+           "-f mpegts {output}";
+}
+
+FootageFile jitteryTransportStream(const char* name, int keyInterval, double seconds) {
+    FootageFile file = roundedTimesClip(name, jitteryTransportCommand(keyInterval), seconds);
+    // Cutting H.264 in MPEG-TS between key pictures is the trim tests' own matter.
+    file.trims = false;
+    return file;
+}
+
+// An H.264 MP4 with B-pictures whose packets carry their decode times as presentation times, as
+// OpenCV's writer makes them.
+FootageFile decodeTimesClip() {
+    FootageFile file{"h264-bframes-decode-times.mp4",
+                     kFfmpeg + kSine +
+                         "-c:v libx264 -x264-params b-adapt=0:bframes=2 -c:a aac {output}.mp4 && "
+                         "ffmpeg -nostdin -v error -y -i {output}.mp4 -c copy -bsf:v "
+                         "setts=pts=DTS-STARTDTS:dts=DTS-STARTDTS -use_editlist 0 {output}",
+                     30};
+    file.decodeTimes = true;
+    return file;
+}
+
+// A phone's clip: H.264 at an uneven rhythm on a 90 kHz clock, turned 90°, whose last picture
+// lasts nothing (the track ends where that picture starts).
+FootageFile phoneClip() {
+    FootageFile file{"phone-uneven-turned-90.mp4",
+                     kFfmpeg + kSine +
+                         "-vf \"settb=1/90000,setpts='(N/30+0.003*sin(N*1.7))/TB'\" -fps_mode vfr "
+                         "-enc_time_base 1/90000 -video_track_timescale 90000 -c:v libx264 "
+                         "-preset veryfast -c:a aac {output}",
+                     30};
+    file.seconds = 110 / 30.0;
+    file.checksLengths = true;
+    file.afterwards = [](const std::string& path) {
+        setMp4DisplayMatrix(path, turnMatrix(90, false));
+        claimMp4LastSampleSeconds(path, 0);
     };
     return file;
 }
@@ -191,6 +251,19 @@ std::vector<FootageFile> footageFiles() {
         shortClip("blink.mp4", 0.4, 0.4),
         shortClip("sound-3s-longer.mp4", 1.0, 4.0),
         shortClip("sound-2s-shorter.mp4", 2.5, 0.5),
+        decodeTimesClip(),
+        roundedTimesClip("gst-vp8-vorbis-30fps.webm",
+                         kGstPictures +
+                             "vp8enc deadline=1 ! webmmux name=mux ! filesink location={output}" +
+                             kGstSound + "vorbisenc ! mux."),
+        roundedTimesClip("gst-vp8-vorbis-30fps.mkv",
+                         kGstPictures +
+                             "vp8enc deadline=1 ! matroskamux name=mux ! filesink "
+                             "location={output}" +
+                             kGstSound + "vorbisenc ! mux."),
+        jitteryTransportStream("gst-x264-aac-jitter.ts", 30, 3.0),
+        jitteryTransportStream("gst-x264-aac-20s.ts", 300, 20.0),
+        phoneClip(),
     };
 }
 
@@ -203,8 +276,9 @@ struct Tool {
                                            const std::string& music)>
         arguments;
     Expect pictures;
-    double timeScale;         // result time per clip time
-    bool keepsLevels = true;  // false for a colour filter, which changes them on purpose
+    double timeScale;                // result time per clip time
+    bool keepsLevels = true;         // false for a colour filter, which changes them on purpose
+    bool onlyAtDoubleSpeed = false;  // run on the clips that ask for it (atDoubleSpeed)
 };
 
 const std::vector<Tool>& tools() {
@@ -219,6 +293,11 @@ const std::vector<Tool>& tools() {
              return std::vector<std::string>{"speed", "0.5", in, "-o", out};
          },
          Expect::everyPicture, 2},
+        {"speed-2",
+         [](const std::string& in, const std::string& out, const std::string&) {
+             return std::vector<std::string>{"speed", "2", in, "-o", out};
+         },
+         Expect::everyPicture, 0.5, true, true},
         {"reverse",
          [](const std::string& in, const std::string& out, const std::string&) {
              return std::vector<std::string>{"reverse", in, "-o", out};
@@ -444,9 +523,9 @@ Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
     return cell;
 }
 
-Source readSource(const std::string& path) {
+Source readSource(const std::string& path, bool decodeTimes) {
     Source source;
-    source.pictures = readPictures(path);
+    source.pictures = readPictures(path, decodeTimes);
     const std::string start =
         runCommand("ffprobe -v error -show_entries format=start_time -of csv=p=0 '" + path + "'");
     source.originSeconds = start.rfind("N/A", 0) == 0 ? 0.0 : std::max(0.0, std::stod(start));
@@ -464,7 +543,7 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
     av_log_set_level(AV_LOG_FATAL);  // the clips are odd on purpose: the libraries say so
     ScratchDir scratch;
     const std::string music = scratch.file("music.mp3");
-    runCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=660:duration=3 '" + music +
+    runCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=660:duration=5 '" + music +
                "'");
     const std::vector<FootageFile> files = footageFiles();
     std::vector<Source> sources;
@@ -494,7 +573,7 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
         if (file.afterwards) {
             file.afterwards(path);
         }
-        sources.push_back(readSource(path));
+        sources.push_back(readSource(path, file.decodeTimes));
         const Source& source = sources.back();
         // The clips are what they claim: pictures in order, each readable, none twice.
         EXPECT_EQ(static_cast<int>(source.pictures.size()), source.ffmpegCount) << file.name;
@@ -509,17 +588,23 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
         size_t file;
         const Tool* tool;
         Cell cell;
+        bool skipped = false;
     };
     std::vector<Job> jobs;
     for (size_t f = 0; f < files.size(); ++f) {
         for (const Tool& tool : tools()) {
-            jobs.push_back({f, &tool, {}});
+            const bool skipped = (tool.onlyAtDoubleSpeed && !files[f].atDoubleSpeed) ||
+                                 (tool.pictures == Expect::trimmed && !files[f].trims);
+            jobs.push_back({f, &tool, {"-", {}}, skipped});
         }
     }
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
             Job& job = jobs[i];
+            if (job.skipped) {
+                continue;
+            }
             const FootageFile& file = files[job.file];
             const std::string folder =
                 scratch.file(std::string("run-") + file.name + "-" + job.tool->name);

@@ -159,17 +159,21 @@ void claimMp4LastSampleSeconds(const std::string& path, double seconds) {
     } else {
         putBe32(bytes, last + 4, claimed);
     }
-    const uint32_t growth = claimed - delta;
-    putBe32(bytes, mdhd.at + 24, be32(bytes, mdhd.at + 24) + growth);
+    // Signed: a last sample may also be made shorter (down to nothing).
+    const int64_t growth = static_cast<int64_t>(claimed) - delta;
+    putBe32(bytes, mdhd.at + 24, static_cast<uint32_t>(be32(bytes, mdhd.at + 24) + growth));
     const auto movieGrowth =
-        static_cast<uint32_t>(std::llround(static_cast<double>(growth) * movieScale / mediaScale));
-    putBe32(bytes, tkhd.at + 28, be32(bytes, tkhd.at + 28) + movieGrowth);
-    putBe32(bytes, mvhd.at + 24, std::max(be32(bytes, mvhd.at + 24), be32(bytes, tkhd.at + 28)));
+        static_cast<int64_t>(std::llround(static_cast<double>(growth) * movieScale / mediaScale));
+    putBe32(bytes, tkhd.at + 28, static_cast<uint32_t>(be32(bytes, tkhd.at + 28) + movieGrowth));
+    putBe32(bytes, mvhd.at + 24,
+            growth > 0 ? std::max(be32(bytes, mvhd.at + 24), be32(bytes, tkhd.at + 28))
+                       : static_cast<uint32_t>(be32(bytes, mvhd.at + 24) + movieGrowth));
     // The edit that shows the track grows with it.
     if (!edits.empty()) {
         const Box elst = child(bytes, edits[0], "elst");
         requireVersion0(bytes, elst);
-        putBe32(bytes, elst.at + 16, be32(bytes, elst.at + 16) + movieGrowth);
+        putBe32(bytes, elst.at + 16,
+                static_cast<uint32_t>(be32(bytes, elst.at + 16) + movieGrowth));
     }
     writeAll(path, bytes);
 }

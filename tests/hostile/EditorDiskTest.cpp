@@ -91,10 +91,12 @@ TEST_P(EditorDiskTest, TheToolFailsCleanlyAndTheClipStays) {
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
     EXPECT_EQ(harness.previewPlayer()->url(), fileUrl(clip));
     EXPECT_EQ(bytesOf(clip), before);
+    // Nothing but the live session's own autosave (its lock; the list is empty).
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         EXPECT_EQ(entry.path().filename().string().find("partial"), std::string::npos)
             << entry.path();
-        EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() != "filler")
+        const bool autosave = entry.path().parent_path().filename() == "Recovery";
+        EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() != "filler" && !autosave)
             << "left " << entry.path();
     }
 }

@@ -165,6 +165,15 @@ const Interruption reverseTool{"Reverse", [](const std::string& clip, const std:
                                    return std::vector<std::string>{"reverse", clip};
                                }};
 
+// A project of several edits beside the clip, rendered in one pass.
+const Interruption renderTool{
+    "Render", [](const std::string& clip, const std::string&) {
+        const std::string project = (fs::path(clip).parent_path() / "stack.velora").string();
+        std::ofstream(project) << R"({"velora": 1, "source": "clip.mp4", "edits": [)"
+                               << R"({"speed": 0.5}, {"filter": "Noir"}, {"reverse": true}]})";
+        return std::vector<std::string>{"render", project};
+    }};
+
 std::string toolName(const testing::TestParamInfo<Interruption>& test) {
     return test.param.tool;
 }
@@ -172,7 +181,8 @@ std::string toolName(const testing::TestParamInfo<Interruption>& test) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Tools, InterruptedExport,
-                         testing::Values(speedTool, trimTool, musicTool, filterTool), toolName);
+                         testing::Values(speedTool, trimTool, musicTool, filterTool, renderTool),
+                         toolName);
 
 namespace {
 
@@ -220,5 +230,6 @@ TEST_P(CancelledRun, ASignalCancelsTheRunAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, CancelledRun,
-                         testing::Values(speedTool, trimTool, reverseTool, musicTool, filterTool),
+                         testing::Values(speedTool, trimTool, reverseTool, musicTool, filterTool,
+                                         renderTool),
                          toolName);

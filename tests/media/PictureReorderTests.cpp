@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
             {packet(0), picture(0), packet(10), packet(20), packet(30), picture(10), picture(30)},
             {0, 10, 30},
             2},
+        // The packets carry their decode times as presentation times (I0 P3 B1 B2 P6 B4 B5 at
+        // 0, 10, 20, ...): the decoder's order is the true one, and the n-th picture it returns
+        // shows at the n-th packet time, those that waited for a time of their own included.
+        ReorderCase{"decode_times_as_presentation_times",
+                    {packet(0), packet(10), picture(0), packet(20), picture(20), packet(30),
+                     picture(30), packet(40), picture(10), packet(50), picture(50), packet(60),
+                     picture(60), picture(40)},
+                    {0, 10, 20, 30, 40, 50, 60},
+                    7},
         // Two pictures at one time both leave.
         ReorderCase{"equal_times",
                     {packet(0), picture(0), packet(0), picture(0), packet(10), picture(10)},

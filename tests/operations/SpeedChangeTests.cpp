@@ -2,7 +2,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -274,4 +276,54 @@ TEST_F(SpeedChangeTest, ReadsEveryCommonContainerAndCodec) {
         ASSERT_EQ(frames.size(), 60u);
         EXPECT_EQ(frames.back().index, 59);
     }
+}
+
+TEST_F(SpeedChangeTest, AClickSlowedToAQuarterStaysOneClickWithItsPreEchoWellBelowIt) {
+    // Stretching smears a transient across the engine's window: some of the click comes out
+    // before it. What the stretcher may spend less on, it must not spend on this: the click lands
+    // on time and loud, and what comes ahead of it stays well below it and close to it.
+    ClipSpec spec;
+    spec.durationSeconds = 1.0;
+    spec.clickSeconds = {0.5};
+    std::string clip = scratch.file("click.mp4");
+    fixtures::makeClip(clip, spec);
+    RenderResult result = render(clip, 0.25);
+    ASSERT_TRUE(result.output) << result.failure.value_or("");
+    const fixtures::DecodedAudio sound = fixtures::readAudio(*result.output);
+    const std::vector<float>& left = sound.samples[0];
+    // The level of 5 ms windows, in dB of full scale.
+    const auto window = static_cast<size_t>(sound.sampleRate / 200);
+    auto levelAt = [&](double seconds) {
+        const auto start =
+            static_cast<size_t>(std::max(0.0, seconds - sound.startSeconds) * sound.sampleRate);
+        if (start + window > left.size()) {
+            return -200.0;
+        }
+        std::vector<float> part(left.begin() + static_cast<std::ptrdiff_t>(start),
+                                left.begin() + static_cast<std::ptrdiff_t>(start + window));
+        return 20.0 * std::log10(fixtures::rmsLevel(part) + 1e-10);
+    };
+    constexpr double kExpected = 0.5 / 0.25;
+    double clickAt = 0;
+    double click = -200;
+    for (double t = kExpected - 0.2; t < kExpected + 0.2; t += 0.001) {
+        if (double level = levelAt(t); level > click) {
+            click = level;
+            clickAt = t;
+        }
+    }
+    double echoAt = 0;
+    double echo = -200;
+    for (double t = clickAt - 0.5; t < clickAt - 0.02; t += 0.001) {
+        if (double level = levelAt(t); level > echo) {
+            echo = level;
+            echoAt = t;
+        }
+    }
+    std::printf("click %.1f dBFS at %+.0f ms; before it at most %.1f dB below, %.0f ms early\n",
+                click, (clickAt - kExpected) * 1000, click - echo, (clickAt - echoAt) * 1000);
+    EXPECT_NEAR(clickAt, kExpected, 0.03);
+    EXPECT_GT(click, -20.0);
+    EXPECT_GE(click - echo, 9.0);  // 11 dB today; the standard window gives 5
+    EXPECT_LE(clickAt - echoAt, 0.08);
 }
