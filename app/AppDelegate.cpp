@@ -2,6 +2,7 @@
 
 #include "app/DropOpener.h"
 #include "app/HomeViewController.h"
+#include "editing/ProjectFile.h"
 #include "editor/ClipCheck.h"
 #include "editor/Preview.h"
 #include "editor/VideoEditController.h"
@@ -45,7 +46,15 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& options,
                                                            QString* refusal) {
-    if (options.clipPath) {
+    std::optional<editing::EditList> project;
+    if (options.clipPath && editor::isProjectFile(*options.clipPath)) {
+        std::string error;
+        project = editing::readProject(options.clipPath->toStdString(), &error);
+        if (!project) {
+            *refusal = QString::fromStdString(error);
+            return false;
+        }
+    } else if (options.clipPath) {
         if (std::optional<QString> reason = editor::clipRefusal(*options.clipPath)) {
             *refusal = *reason;
             return false;
@@ -79,12 +88,17 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const LaunchOptions& 
     window->setRootViewController(home.release());
     dropOpener_ = new DropOpener(*window);
     window->show();
-    if (options.clipPath) {
-        if (std::optional<QString> reason =
-                editor::presentEditor(root, screens, *options.clipPath, false)) {
-            *refusal = *reason;
-            return false;
-        }
+    std::optional<QString> reason;
+    if (project) {
+        reason = editor::presentEditList(root, screens, *project, false);
+    } else if (options.clipPath) {
+        reason = editor::presentEditor(root, screens, *options.clipPath, false);
+    } else if (auto* homeScreen = dynamic_cast<HomeViewController*>(&root)) {
+        homeScreen->offerRestore();
+    }
+    if (reason) {
+        *refusal = *reason;
+        return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Velora's application delegate: at launch it makes the one window, registers the screens and
-// shows the home screen, with the editor straight away over it on a clip given at launch. It
+// shows the home screen, with the editor straight away over it on a clip or project given at
+// launch, or else the offer to restore an edit a crash left unsaved. It
 // keeps the services the screens share (settings, photo library, URL opener, the camera and
 // Videos folder pickers, preview player). GUI thread only; make it after the QApplication.
 
@@ -25,7 +26,8 @@ class ScreenRegistry;
 namespace velora::app {
 
 struct LaunchOptions {
-    // A video to open in the editor ("Open with" in a file manager, or `velora CLIP`).
+    // A video to open in the editor, or a project (.velora) to open there with its edits
+    // ("Open with" in a file manager, or `velora FILE`).
     std::optional<QString> clipPath;
 };
 
@@ -40,8 +42,10 @@ class AppDelegate {
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // Builds and shows the window. With a clip, opens the editor on it over the home screen; a
-    // clip that cannot be edited is refused: false, with the reason in `refusal`, and no window.
+    // Builds and shows the window. With a clip or project, opens the editor on it over the home
+    // screen; a clip that cannot be edited or a project that cannot be read is refused: false,
+    // with the reason in `refusal`, and no window. Without one, the home screen offers back an
+    // abandoned session's edits, if there is one.
     bool applicationDidFinishLaunchingWithOptions(const LaunchOptions& options, QString* refusal);
 
     // The application's window; set at launch.

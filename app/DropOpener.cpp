@@ -1,6 +1,7 @@
 #include "app/DropOpener.h"
 
 #include "app/HomeViewController.h"
+#include "editing/ProjectFile.h"
 #include "editor/ClipCheck.h"
 #include "editor/VideoEditController.h"
 #include "ui/Alert.h"
@@ -99,7 +100,13 @@ void DropOpener::open(const QStringList& files) {
         return;
     }
     // Refused before anything of the open editor is touched.
-    if (std::optional<QString> refusal = editor::clipRefusal(path)) {
+    if (editor::isProjectFile(path)) {
+        std::string error;
+        if (!editing::readProject(path.toStdString(), &error)) {
+            say(QStringLiteral("Can't open this project"), QString::fromStdString(error));
+            return;
+        }
+    } else if (std::optional<QString> refusal = editor::clipRefusal(path)) {
         say(refusalTitle, *refusal);
         return;
     }

@@ -1,9 +1,10 @@
 #pragma once
-// Files dropped on the window from a file manager. A movie dropped on the home screen opens in a
-// new editor, as a picked one does; dropped on the editor it replaces the clip there, after
-// asking when the clip has edits that were not saved. A file that is not a movie gets the refusal
-// a picked one gets; several files, or nothing that is a file here, get a clear answer. Other
-// screens (and the progress overlay) take no drop. GUI thread only.
+// Files dropped on the window from a file manager. A movie or project dropped on the home screen
+// opens in a new editor, as a picked one does; dropped on the editor it replaces the clip there,
+// after asking when the clip has edits that were not saved. A file that is not a movie (or a
+// project that cannot be read) gets the refusal a picked one gets; several files, or nothing that
+// is a file here, get a clear answer. Other screens (and the progress overlay) take no drop. GUI
+// thread only.
 
 #include <QMessageBox>
 #include <QObject>

@@ -1,6 +1,8 @@
 #include "app/HomeViewController.h"
 
 #include "app/ImageView.h"
+#include "editing/ProjectFile.h"
+#include "editing/SessionRecovery.h"
 #include "editor/ClipCheck.h"
 #include "editor/WorkingFileSweeping.h"
 #include "platform/mail/FeedbackMail.h"
@@ -13,6 +15,7 @@
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -82,10 +85,10 @@ void HomeViewController::viewDidLoad() {
     buttons->setMaximumWidth(ui::phoneContentWidth);  // centred in a wide window
     bottomConstofbutton =
         new ui::BottomConstraint(buttons, 0, ui::BottomConstraint::Direction::PositiveMovesUp);
-    // Ctrl+O opens a clip, as "Choose from Videos" does, while the home screen is on show.
-    auto* openClip = new QShortcut(QKeySequence::Open, this);
-    openClip->setContext(Qt::WindowShortcut);
-    connect(openClip, &QShortcut::activated, this, [this] { videoFromLib(libraryButton); });
+    // Ctrl+O opens a clip or a project while the home screen is on show.
+    auto* openFile = new QShortcut(QKeySequence::Open, this);
+    openFile->setContext(Qt::WindowShortcut);
+    connect(openFile, &QShortcut::activated, this, [this] { openFromLib(libraryButton); });
     applyScreenSize();
     // What renders of earlier runs left (a window closed during a render) goes at the start.
     editor::sweepWorkingFilesInBackground();
@@ -100,8 +103,12 @@ QWidget* HomeViewController::buildButtons() {
                               "primary", group);
     libraryButton = pillButton(QStringLiteral("Choose from Videos"), QStringLiteral("icon_library"),
                                "secondary", group);
+    projectButton = pillButton(QStringLiteral("Open a project"), QStringLiteral("icon_folder"),
+                               "secondary", group);
+    projectButton->setToolTip(QStringLiteral("Reopen edits saved with Save project (Ctrl+O)"));
     column->addWidget(recordButton);
     column->addWidget(libraryButton);
+    column->addWidget(projectButton);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 10, 8, 0);
@@ -120,6 +127,7 @@ QWidget* HomeViewController::buildButtons() {
 
     connect(recordButton, &QPushButton::clicked, this, [this] { recordBtn(recordButton); });
     connect(libraryButton, &QPushButton::clicked, this, [this] { videoFromLib(libraryButton); });
+    connect(projectButton, &QPushButton::clicked, this, [this] { projectFromLib(projectButton); });
     connect(mailButton, &ui::ToolButton::clicked, this, [this] { mailBtn(mailButton); });
     connect(moreAppsBtn, &ui::ToolButton::clicked, this, [this] { preBtn(moreAppsBtn); });
     return group;
@@ -159,9 +167,22 @@ void HomeViewController::recordBtn(QWidget* /*sender*/) {
 }
 
 void HomeViewController::videoFromLib(QWidget* /*sender*/) {
+    presentPicker({QString::fromLatin1(platform::kUTTypeMovie)});
+}
+
+void HomeViewController::projectFromLib(QWidget* /*sender*/) {
+    presentPicker({QString::fromLatin1(platform::kVeloraProjectType)});
+}
+
+void HomeViewController::openFromLib(QWidget* /*sender*/) {
+    presentPicker({QString::fromLatin1(platform::kUTTypeMovie),
+                   QString::fromLatin1(platform::kVeloraProjectType)});
+}
+
+void HomeViewController::presentPicker(const QStringList& mediaTypes) {
     videoPicker->delegate = this;
     videoPicker->sourceType = platform::ImagePickerSourceType::photoLibrary;
-    videoPicker->mediaTypes = {QString::fromLatin1(platform::kUTTypeMovie)};
+    videoPicker->mediaTypes = mediaTypes;
     videoPicker->videoQuality = platform::ImagePickerQualityType::high;
     videoPicker->present(*this, true);
 }
@@ -184,19 +205,92 @@ void HomeViewController::imagePickerControllerDidCancel(platform::ImagePickerCon
 // Never an editor without a clip it can edit.
 void HomeViewController::openEditor(const QUrl& clip) {
     if (!clip.isLocalFile()) {
-        refuse(QStringLiteral("The picked item is not a video file."));
+        refuse(QStringLiteral("Can't open this clip"),
+               QStringLiteral("The picked item is not a video file."));
+        return;
+    }
+    if (editor::isProjectFile(clip.toLocalFile())) {
+        openProject(clip.toLocalFile());
         return;
     }
     if (const std::optional<QString> refusal =
             editor::presentEditor(*this, services_.screens, clip.toLocalFile(), true)) {
-        refuse(*refusal);
+        refuse(QStringLiteral("Can't open this clip"), *refusal);
     }
 }
 
-void HomeViewController::refuse(const QString& reason) {
+bool HomeViewController::openProject(const QString& path) {
+    if (const std::optional<QString> refusal =
+            editor::presentProject(*this, services_.screens, path, true)) {
+        refuse(QStringLiteral("Can't open this project"), *refusal);
+        return false;
+    }
+    return true;
+}
+
+bool HomeViewController::offerRestore() {
+    const std::vector<std::string> abandoned = editing::SessionRecovery::abandonedSessions();
+    if (abandoned.empty()) {
+        return false;
+    }
+    const std::string path = abandoned.front();
+    std::string error;
+    const std::optional<editing::EditList> list = editing::readProject(path, &error);
+    delete restoreOffer;
+    restoreOffer = new QMessageBox(this);
+    restoreOffer->setAttribute(Qt::WA_DeleteOnClose);
+    restoreOffer->setWindowModality(Qt::WindowModal);
+    restoreOffer->setWindowTitle(QStringLiteral("Restore your last edit?"));
+    restoreOffer->setText(QStringLiteral("Restore your last edit?"));
+    QPushButton* restoreButton = nullptr;
+    if (list) {
+        const QString clip = QFileInfo(QString::fromStdString(list->source)).fileName();
+        const int count = static_cast<int>(list->edits.size());
+        const QString made = count == 1 ? QStringLiteral("The edit you made")
+                                        : QStringLiteral("The %1 edits you made").arg(count);
+        restoreOffer->setInformativeText(
+            QStringLiteral("Velora closed while you were editing \u201c%1\u201d. %2 can be "
+                           "opened again.")
+                .arg(clip, made));
+        restoreButton = restoreOffer->addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+        restoreOffer->setDefaultButton(restoreButton);
+    } else {
+        restoreOffer->setInformativeText(
+            QStringLiteral("Velora closed while you were editing, but the edit cannot be opened "
+                           "again now: %1")
+                .arg(QString::fromStdString(error)));
+    }
+    QPushButton* discardButton =
+        restoreOffer->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    // Closing the offer any other way keeps the edit for the next start.
+    restoreOffer->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    connect(restoreOffer, &QMessageBox::buttonClicked, this,
+            [this, path, restoreButton, discardButton](QAbstractButton* button) {
+                if (button == discardButton) {
+                    editing::SessionRecovery::discard(path);
+                } else if (button != nullptr && button == restoreButton) {
+                    restore(path);
+                }
+            });
+    restoreOffer->open();
+    return true;
+}
+
+// Read again when chosen: the offer may have stood open while the files changed.
+void HomeViewController::restore(const std::string& recoveryPath) {
+    if (const std::optional<QString> refusal = editor::presentProject(
+            *this, services_.screens, QString::fromStdString(recoveryPath), true)) {
+        refuse(QStringLiteral("Can't restore the last edit"), *refusal);
+        return;
+    }
+    // The new editor keeps its own autosave of the same list from now on.
+    editing::SessionRecovery::discard(recoveryPath);
+}
+
+void HomeViewController::refuse(const QString& title, const QString& reason) {
     delete refusalAlert;
-    refusalAlert = ui::presentAlert(this, QStringLiteral("Can't open this clip"), reason,
-                                    QStringLiteral("OK"), QMessageBox::AcceptRole);
+    refusalAlert =
+        ui::presentAlert(this, title, reason, QStringLiteral("OK"), QMessageBox::AcceptRole);
 }
 
 void HomeViewController::mailBtn(QWidget* /*sender*/) {

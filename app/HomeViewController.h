@@ -1,7 +1,8 @@
 #pragma once
-// Velora's first screen: record a clip with the camera, pick one from the Videos folder, write
-// to the publisher, or visit the publisher's page. A recorded or picked movie opens in a new
-// editor presented over this screen, which lives for the whole run. GUI thread only.
+// Velora's first screen: record a clip with the camera, pick one from the Videos folder, open a
+// project, write to the publisher, or visit the publisher's page. A recorded or picked movie, or
+// a project's clip with its edits, opens in a new editor presented over this screen, which lives
+// for the whole run; at start-up it offers back an edit a crash left unsaved. GUI thread only.
 
 #include "app/HomeServices.h"
 #include "platform/mail/MailComposeViewController.h"
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+
+#include <string>
 
 class QMessageBox;
 class QPushButton;
@@ -44,13 +47,19 @@ class HomeViewController : public ui::ViewController,
     QPointer<ui::BottomConstraint> bottomConstofbutton;  // the buttons' distance from the bottom
     QPointer<QPushButton> recordButton;
     QPointer<QPushButton> libraryButton;
+    QPointer<QPushButton> projectButton;  // "Open a project"
     QPointer<ui::ToolButton> mailButton;
     QPointer<QMessageBox> refusalAlert;  // why a picked item could not be opened
+    QPointer<QMessageBox> restoreOffer;  // "Restore your last edit?"
     // The one picker for the camera and the library, reconfigured before each use.
     platform::ImagePickerController* const videoPicker;
 
     void recordBtn(QWidget* sender);
     void videoFromLib(QWidget* sender);
+    // The project button: the file dialog on projects.
+    void projectFromLib(QWidget* sender);
+    // Ctrl+O: the file dialog on videos and projects alike.
+    void openFromLib(QWidget* sender);
     void mailBtn(QWidget* sender);
     void preBtn(QWidget* sender);
 
@@ -61,8 +70,16 @@ class HomeViewController : public ui::ViewController,
                                                   platform::MailComposeResult result) override;
 
     // A new editor, with its own session, on `clip` (a pick, a drop); a clip it cannot edit is
-    // refused with `refusalAlert`.
+    // refused with `refusalAlert`. A project file opens as openProject does.
     void openEditor(const QUrl& clip);
+    // A new editor on the project's clip with its edits applied; a project that cannot be read
+    // gets its one message in `refusalAlert` and opens nothing. False when refused.
+    bool openProject(const QString& path);
+
+    // Offers back the newest edit list a session left when Velora ended without closing it
+    // (SessionRecovery): Restore opens the editor on it, Discard removes it; closing the offer
+    // keeps it for the next start. False when there is nothing to offer.
+    bool offerRestore();
 
   protected:
     void viewDidLoad() override;
@@ -73,7 +90,9 @@ class HomeViewController : public ui::ViewController,
     QWidget* buildButtons();
     // The background and the buttons' distance for the view's height.
     void applyScreenSize();
-    void refuse(const QString& reason);
+    void refuse(const QString& title, const QString& reason);
+    void restore(const std::string& recoveryPath);
+    void presentPicker(const QStringList& mediaTypes);
 
     HomeServices services_;
 };

@@ -1,7 +1,7 @@
-// velora [CLIP]: the Velora application. With a clip (as a file manager's "Open with" passes
-// it), Velora opens straight into the editor on it; a file it cannot edit is refused with a
-// message and exit code 2. Without a display it says so and exits with code 3 instead of
-// letting the toolkit abort.
+// velora [FILE]: the Velora application. With a clip or a project file (.velora), as a file
+// manager's "Open with" passes it, Velora opens straight into the editor on it (a project with its
+// edits applied); a file it cannot edit or read is refused with its message and exit code 2.
+// Without a display it says so and exits with code 3 instead of letting the toolkit abort.
 
 #include "app/AppDelegate.h"
 #include "editor/PlayerPreview.h"
@@ -78,9 +78,11 @@ int main(int argc, char** argv) {
         QStringLiteral("Velora changes a video's playback speed, and more."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("clip"),
-                                 QStringLiteral("A video to open in the editor."),
-                                 QStringLiteral("[clip]"));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("A video to open in the editor, or a Velora project (.velora) to open "
+                       "there with its edits."),
+        QStringLiteral("[file]"));
     const QCommandLineOption checkDisplay(
         QStringLiteral("check-display"),
         QStringLiteral("Start the window system's platform, then quit (exit code 0 when it "

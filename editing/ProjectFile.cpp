@@ -35,6 +35,11 @@ struct ProjectError : std::runtime_error {
 constexpr std::initializer_list<const char*> kEditKeys = {"speed", "curve",  "reverse",
                                                           "trim",  "filter", "music"};
 
+bool isOneOf(const std::string& key, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&key](const char* name) { return key == name; });
+}
+
 // Reads one project file; each failure throws the sentence that names the file and the place.
 class ProjectReader {
   public:
@@ -49,9 +54,10 @@ class ProjectReader {
                                " is not a Velora project: it holds no {\"velora\": \u2026} "
                                "object.");
         }
-        for (const auto& [key, value] : root.items()) {
-            if (key != "velora" && key != "source" && key != "edits") {
-                throw ProjectError(file_ + ": unknown key " + inQuotes(key) + " at the top level.");
+        for (const auto& item : root.items()) {
+            if (!isOneOf(item.key(), {"velora", "source", "edits"})) {
+                throw ProjectError(file_ + ": unknown key " + inQuotes(item.key()) +
+                                   " at the top level.");
             }
         }
         checkVersion(root);
@@ -137,9 +143,9 @@ class ProjectReader {
                                "{\"speed\": 0.5}.");
         }
         std::string kind;
-        for (const auto& [key, value] : entry.items()) {
-            if (std::find_if(kEditKeys.begin(), kEditKeys.end(),
-                             [&key](const char* name) { return key == name; }) == kEditKeys.end()) {
+        for (const auto& item : entry.items()) {
+            const std::string& key = item.key();
+            if (!isOneOf(key, kEditKeys)) {
                 continue;
             }
             if (!kind.empty()) {
@@ -242,10 +248,9 @@ class ProjectReader {
 
     static void allowKeys(const Json& object, const std::string& place,
                           std::initializer_list<const char*> allowed) {
-        for (const auto& [key, value] : object.items()) {
-            if (std::find_if(allowed.begin(), allowed.end(),
-                             [&key](const char* name) { return key == name; }) == allowed.end()) {
-                throw ProjectError(place + ": unknown key " + inQuotes(key) + ".");
+        for (const auto& item : object.items()) {
+            if (!isOneOf(item.key(), allowed)) {
+                throw ProjectError(place + ": unknown key " + inQuotes(item.key()) + ".");
             }
         }
     }

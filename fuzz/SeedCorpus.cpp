@@ -1,6 +1,7 @@
 // velora-fuzz-seeds OUTPUT_DIR: writes the fuzz targets' starting inputs. Small clips of every
-// container and codec the app meets (media/), rating service bodies (rating_json/) and command
-// lines (command_line/, arguments separated by zero bytes). Made fresh at test time, never kept.
+// container and codec the app meets (media/), rating service bodies (rating_json/), project files
+// (project_file/) and command lines (command_line/, arguments separated by zero bytes). Made fresh
+// at test time, never kept.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -100,6 +101,20 @@ const char* const kRatingBodies[] = {
     R"([{"appName":"\u00e9\ud83d\ude00","accountName":"QZ","isCheck":-9007199254740992}])",
 };
 
+// Project files over the folder's clip.mp4 (4 s) and song.mp3.
+const char* const kProjects[] = {
+    R"({"velora": 1, "source": "clip.mp4", "edits": []})",
+    R"({"velora": 1, "source": "clip.mp4",
+        "edits": [{"speed": 0.5}, {"speed": 0.25, "smooth": true}, {"filter": "Noir"},
+                  {"trim": {"start": 1.5, "end": 4.0}}, {"reverse": true},
+                  {"curve": {"preset": "flash-in"}}, {"music": {"track": "Golden Hour"}},
+                  {"music": {"track": "song.mp3"}}]})",
+    R"({"velora": 1, "source": "clip.mp4",
+        "edits": [{"curve": {"points": [[0, 1], [1.5, 0.25], [4, 2]], "smooth": true}}]})",
+    R"({"velora": 1, "source": "clip.mp4", "edits": [{"speed": 2.0}, {"trim": {"start": 1, "end": 3}}]})",
+    R"({"velora": 2, "source": "gone.mp4", "edits": {}})",
+};
+
 const std::vector<std::vector<std::string>> kCommandLines = {
     {"probe", "clip.mp4"},
     {"speed", "0.5", "clip.mp4", "-o", "out.mp4", "--json"},
@@ -130,7 +145,7 @@ int main(int argc, char** argv) {
     const fs::path root = argv[1];
     av_log_set_level(AV_LOG_ERROR);  // the encoders' reports are not news here
     try {
-        for (const char* folder : {"media", "rating_json", "command_line"}) {
+        for (const char* folder : {"media", "rating_json", "command_line", "project_file"}) {
             fs::create_directories(root / folder);
         }
         for (const ClipSeed& seed : clipSeeds()) {
@@ -139,6 +154,11 @@ int main(int argc, char** argv) {
         int index = 0;
         for (const char* body : kRatingBodies) {
             write(root / "rating_json" / ("body-" + std::to_string(index++) + ".json"), body);
+        }
+        index = 0;
+        for (const char* project : kProjects) {
+            write(root / "project_file" / ("project-" + std::to_string(index++) + ".velora"),
+                  project);
         }
         index = 0;
         for (const std::vector<std::string>& words : kCommandLines) {

@@ -14,6 +14,27 @@ QString movieFileFilter() {
         "*.mpeg *.ogv *.wmv *.flv *.MP4 *.M4V *.MOV *.MKV *.AVI *.3GP *.MTS)");
 }
 
+QString projectFileFilter() {
+    return QStringLiteral("Velora projects (*.velora *.VELORA)");
+}
+
+namespace {
+
+// The patterns inside a filter's parentheses.
+QString patternsOf(const QString& filter) {
+    const qsizetype from = filter.indexOf(QLatin1Char('(')) + 1;
+    return filter.mid(from, filter.lastIndexOf(QLatin1Char(')')) - from);
+}
+
+// What a picked file is reported as: a project by its extension, else a movie.
+QString mediaTypeOf(const QString& path) {
+    return QString::fromLatin1(path.endsWith(QStringLiteral(".velora"), Qt::CaseInsensitive)
+                                   ? kVeloraProjectType
+                                   : kUTTypeMovie);
+}
+
+}  // namespace
+
 DesktopMediaSources::DesktopMediaSources(QString recordingsFolder, QString videosFolder,
                                          CaptureViewController::CameraCatalogue cameras,
                                          QString settingsFile)
@@ -34,7 +55,7 @@ bool DesktopMediaSources::open(const PickerRequest& request, ui::ViewController&
         return false;
     }
     if (request.sourceType == ImagePickerSourceType::photoLibrary) {
-        return openLibrary(presenter, std::move(finished));
+        return openLibrary(request, presenter, std::move(finished));
     }
     auto* capture =
         new CaptureViewController(request, recordingsFolder_, std::move(finished), cameras_);
@@ -42,10 +63,26 @@ bool DesktopMediaSources::open(const PickerRequest& request, ui::ViewController&
     return presenter.presentViewController(capture, animated);
 }
 
-bool DesktopMediaSources::openLibrary(ui::ViewController& presenter, Finished finished) {
-    dialog_ = new QFileDialog(presenter.window(), QStringLiteral("Choose a video"),
-                              pickerStartFolder(Picker::videos, videosFolder_, settingsFile_),
-                              movieFileFilter());
+bool DesktopMediaSources::openLibrary(const PickerRequest& request, ui::ViewController& presenter,
+                                      Finished finished) {
+    const bool movies = request.mediaTypes.contains(QString::fromLatin1(kUTTypeMovie));
+    const bool projects = request.mediaTypes.contains(QString::fromLatin1(kVeloraProjectType));
+    QStringList filters;
+    QString title = QStringLiteral("Choose a video");
+    if (movies && projects) {
+        title = QStringLiteral("Open a video or project");
+        filters << QStringLiteral("Videos and Velora projects (%1 %2)")
+                       .arg(patternsOf(movieFileFilter()), patternsOf(projectFileFilter()));
+        filters << movieFileFilter() << projectFileFilter();
+    } else if (projects) {
+        title = QStringLiteral("Open a project");
+        filters << projectFileFilter();
+    } else {
+        filters << movieFileFilter();
+    }
+    dialog_ = new QFileDialog(presenter.window(), title,
+                              pickerStartFolder(Picker::videos, videosFolder_, settingsFile_));
+    dialog_->setNameFilters(filters);
     dialog_->setFileMode(QFileDialog::ExistingFile);
     dialog_->setAcceptMode(QFileDialog::AcceptOpen);
     dialog_->setWindowModality(Qt::WindowModal);
@@ -57,8 +94,7 @@ bool DesktopMediaSources::openLibrary(ui::ViewController& presenter, Finished fi
             const QStringList files = dialog->selectedFiles();
             if (outcome == QDialog::Accepted && !files.isEmpty()) {
                 rememberPickedFile(Picker::videos, files.front(), settingsFile);
-                picked = MediaInfo{QString::fromLatin1(kUTTypeMovie),
-                                   QUrl::fromLocalFile(files.front())};
+                picked = MediaInfo{mediaTypeOf(files.front()), QUrl::fromLocalFile(files.front())};
             }
             // Reported once the dialog has closed.
             ui::runOnMain(QPointer<QFileDialog>(dialog), [finished, picked] { finished(picked); });

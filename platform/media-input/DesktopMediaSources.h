@@ -1,7 +1,7 @@
 #pragma once
 // The pickers of a desktop: the video library is a file dialog on the user's Videos folder
-// showing movie files only; the camera is the capture screen, presented over the screen that
-// asked. GUI thread only.
+// showing movie files only (and Velora's project files when the request names them); the camera is
+// the capture screen, presented over the screen that asked. GUI thread only.
 
 #include "platform/media-input/CaptureViewController.h"
 #include "platform/media-input/ImagePickerController.h"
@@ -14,6 +14,8 @@ namespace velora::platform {
 
 // The file dialog's name filter for movies ("Videos (*.mp4 *.mov ...)").
 QString movieFileFilter();
+// The file dialog's name filter for Velora's projects ("Velora projects (*.velora)").
+QString projectFileFilter();
 
 class DesktopMediaSources : public MediaSources {
   public:
@@ -34,7 +36,8 @@ class DesktopMediaSources : public MediaSources {
     CaptureViewController* captureScreen() const { return capture_; }
 
   private:
-    bool openLibrary(ui::ViewController& presenter, Finished finished);
+    bool openLibrary(const PickerRequest& request, ui::ViewController& presenter,
+                     Finished finished);
 
     QString recordingsFolder_;
     QString videosFolder_;

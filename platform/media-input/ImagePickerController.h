@@ -24,13 +24,15 @@ enum class ImagePickerSourceType { photoLibrary = 0, camera = 1 };
 enum class ImagePickerQualityType { high = 0, medium = 1, low = 2 };
 enum class ImagePickerCameraDevice { rear = 0, front = 1 };
 
-// Media type of movies (the only kind Velora's pickers offer).
+// Media type of movies.
 inline constexpr char kUTTypeMovie[] = "public.movie";
+// Media type of Velora's project files (.velora), which the library can offer besides movies.
+inline constexpr char kVeloraProjectType[] = "velora.project";
 
 // What a finished pick hands back.
 struct MediaInfo {
-    QString mediaType;  // kUTTypeMovie
-    QUrl mediaURL;      // the movie file; empty when the source had no file to give
+    QString mediaType;  // kUTTypeMovie, or kVeloraProjectType for a project file
+    QUrl mediaURL;      // the picked file; empty when the source had no file to give
 };
 
 // The settings of one use of the picker, as the sources see them.

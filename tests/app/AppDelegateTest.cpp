@@ -1,9 +1,12 @@
-// The application at launch: the home screen, a clip given at launch opening straight into the
-// editor, clips that are refused, and the home screen's "Choose from Videos" through the real
-// file dialog.
+// The application at launch: the home screen, a clip or project given at launch opening straight
+// into the editor, clips and projects that are refused, the offer to restore an abandoned edit,
+// and the home screen's "Choose from Videos" through the real file dialog.
 
 #include "app/AppDelegate.h"
 #include "app/HomeViewController.h"
+#include "editing/EditingSession.h"
+#include "editing/ProjectFile.h"
+#include "editing/SessionRecovery.h"
 #include "editor/RecordingPreview.h"
 #include "editor/VideoEditController.h"
 #include "platform/services/Settings.h"
@@ -13,6 +16,7 @@
 #include "support/ScopedEnvironment.h"
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgressOverlay.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace velora::app {
@@ -151,6 +156,66 @@ TEST_F(AppDelegateTest, ChooseFromVideosOpensTheChoiceOrSaysWhyNot) {
     auto* editor = dynamic_cast<VideoEditController*>(delegate.window->topViewController());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->selectedUrl, QUrl::fromLocalFile(QString::fromStdString(clip)));
+}
+
+TEST_F(AppDelegateTest, AProjectGivenAtLaunchOpensTheEditorWithItsEdits) {
+    const editing::EditList list{clip, {editing::ReverseEdit{}, editing::FilterEdit{"Noir"}}};
+    const std::string project = scratch.file("edits.velora");
+    std::string error;
+    ASSERT_TRUE(editing::writeProject(list, project, &error)) << error;
+    QString refusal;
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({QString::fromStdString(project)},
+                                                                  &refusal))
+        << refusal.toStdString();
+    auto* editor = dynamic_cast<VideoEditController*>(delegate.window->topViewController());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->selectedUrl, QUrl::fromLocalFile(QString::fromStdString(clip)));
+    ASSERT_TRUE(editor->projectEdits);
+    EXPECT_EQ(*editor->projectEdits, list);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !delegate.window->progressOverlay().isShown(); }, 120000));
+    EXPECT_EQ(editor->session().list(), list);
+}
+
+TEST_F(AppDelegateTest, AProjectThatCannotBeReadIsRefusedWithItsMessageAndNoWindow) {
+    const std::string project = scratch.file("broken.velora");
+    std::ofstream(project) << R"({"velora": 1, "source": "clip.mp4", "edits": [{"speed": 9}]})";
+    std::string expected;
+    ASSERT_FALSE(editing::readProject(project, &expected));
+    QString refusal;
+    EXPECT_FALSE(delegate.applicationDidFinishLaunchingWithOptions(
+        {QString::fromStdString(project)}, &refusal));
+    EXPECT_EQ(refusal, QString::fromStdString(expected));
+    EXPECT_FALSE(delegate.window);
+}
+
+// The files of a session killed while editing: its list, and its lock that no one holds.
+TEST_F(AppDelegateTest, AtStartAnAbandonedEditIsOfferedBackAndNoneAfterACleanClose) {
+    {
+        std::unique_ptr<editing::SessionRecovery> closed = editing::SessionRecovery::start(nullptr);
+        ASSERT_TRUE(closed);
+        ASSERT_TRUE(closed->save({clip, {editing::ReverseEdit{}}}));
+    }
+    {
+        AppDelegate first(std::make_unique<RecordingPreviewFactory>(), settingsPath);
+        QString refusal;
+        ASSERT_TRUE(first.applicationDidFinishLaunchingWithOptions({}, &refusal));
+        auto* home = dynamic_cast<HomeViewController*>(first.window->rootViewController());
+        ASSERT_NE(home, nullptr);
+        EXPECT_FALSE(home->restoreOffer) << "a session closed cleanly leaves nothing to offer";
+    }
+    const std::string folder = editing::SessionRecovery::directory();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "session-killed.lock");
+    std::ofstream(folder + "session-killed.velora")
+        << editing::projectJson({clip, {editing::SpeedEdit{0.5}}});
+    QString refusal;
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions({}, &refusal));
+    auto* home = dynamic_cast<HomeViewController*>(delegate.window->rootViewController());
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->restoreOffer);
+    EXPECT_TRUE(home->restoreOffer->isVisible());
+    EXPECT_EQ(home->restoreOffer->text(), QStringLiteral("Restore your last edit?"));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Files dropped on the window: a movie opens on the home screen and replaces the editor's clip
-// (asking first when the clip has edits), a file that is not a movie is refused as a picked one
-// is, several files get a clear answer, and nothing is taken while the overlay is up.
+// (asking first when the clip has edits), a project opens with its edits, a file that is not a
+// movie (or a project that cannot be read) is refused as a picked one is, several files get a clear
+// answer, and nothing is taken while the overlay is up.
 
 #include "app/AppDelegate.h"
 #include "app/DropOpener.h"
 #include "app/HomeViewController.h"
+#include "editing/EditingSession.h"
+#include "editing/ProjectFile.h"
 #include "editor/RecordingPreview.h"
 #include "editor/VideoEditController.h"
 #include "platform/services/Settings.h"
@@ -157,6 +160,39 @@ TEST_F(DropTest, OnTheEditorAMovieReplacesTheClipAskingFirstWhenItHasEdits) {
     ASSERT_NE(third, nullptr);
     EXPECT_NE(third, second.data());
     EXPECT_EQ(third->selectedUrl, url("second.mov"));
+}
+
+TEST_F(DropTest, AProjectOpensWithItsEditsAndABadOneIsRefusedWithItsMessage) {
+    const editing::EditList list{scratch.file("first.mp4"), {editing::FilterEdit{"Noir"}}};
+    std::string error;
+    ASSERT_TRUE(editing::writeProject(list, scratch.file("noir.velora"), &error)) << error;
+    std::ofstream(scratch.file("broken.velora")) << R"({"velora": 1, "source": "gone.mp4"})";
+    ASSERT_FALSE(editing::readProject(scratch.file("broken.velora"), &error));
+
+    ASSERT_TRUE(drop({url("broken.velora")}));
+    EXPECT_EQ(delegate.window->topViewController(), home);
+    ASSERT_NE(home->refusalAlert, nullptr);
+    EXPECT_EQ(home->refusalAlert->text(), "Can't open this project");
+    EXPECT_EQ(home->refusalAlert->informativeText(), QString::fromStdString(error));
+    home->refusalAlert->buttons().front()->click();
+
+    ASSERT_TRUE(drop({url("noir.velora")}));
+    QPointer<VideoEditController> first = editorOnTop();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->selectedUrl, url("first.mp4"));
+    ASSERT_TRUE(first->projectEdits);
+    EXPECT_EQ(*first->projectEdits, list);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !delegate.window->progressOverlay().isShown(); }, 120000));
+    EXPECT_EQ(first->session().list(), list);
+
+    // On the editor, a bad project is refused before anything there is touched.
+    ASSERT_TRUE(drop({url("broken.velora")}));
+    EXPECT_EQ(editorOnTop(), first);
+    ASSERT_NE(message(), nullptr);
+    EXPECT_EQ(message()->text(), "Can't open this project");
+    EXPECT_EQ(message()->informativeText(), QString::fromStdString(error));
+    answer("OK");
 }
 
 TEST_F(DropTest, NothingIsTakenWhileTheOverlayIsUp) {

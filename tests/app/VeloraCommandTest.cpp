@@ -1,5 +1,5 @@
-// The `velora` executable: clips it refuses (message on stderr, exit code 2), usage errors, and
-// a machine without a display (a clear line and exit code 3, never a toolkit abort).
+// The `velora` executable: clips and projects it refuses (message on stderr, exit code 2), usage
+// errors, and a machine without a display (a clear line and exit code 3, never a toolkit abort).
 
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
@@ -52,6 +52,8 @@ TEST(VeloraCommandTest, RefusesWhatItCannotEditWithAMessageAndExitCodeTwo) {
     soundOnly.withVideo = false;
     const std::string sound = scratch.file("sound.m4a");
     fixtures::makeClip(sound, soundOnly);
+    const std::string notJson = scratch.file("bad.velora");
+    std::ofstream(notJson) << "{\"velora\": 1,";
 
     struct Case {
         QStringList arguments;
@@ -63,6 +65,8 @@ TEST(VeloraCommandTest, RefusesWhatItCannotEditWithAMessageAndExitCodeTwo) {
         {{QString::fromStdString(text)}, 2, "is not a video Velora can open"},
         {{QString::fromStdString(sound)}, 2, "has no picture"},
         {{QString::fromStdString(text), QString::fromStdString(sound)}, 1, "one video at most"},
+        {{QString::fromStdString(notJson)}, 2, "is not a Velora project: it is not valid JSON"},
+        {{QString::fromStdString(scratch.file("gone.velora"))}, 2, "there is no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

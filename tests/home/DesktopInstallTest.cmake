@@ -1,9 +1,12 @@
 # Installs Velora (component Velora, with the Tracksew library it loads) into a fresh prefix and
 # checks it as a desktop would see it: the launcher entry and the AppStream metadata pass their
 # validators, the icon is there at every standard size (PNG of that size), the entry opens videos
-# (the MIME cache built from it lists Velora for MP4 and QuickTime movies), the music tracks are
-# there, and the program is installed, finds its libraries and starts. Run with cmake -P; inputs BUILD_DIR, WORK_DIR, APP_ID, DESKTOP_FILE_VALIDATE,
-# APPSTREAMCLI, UPDATE_DESKTOP_DATABASE, PROGRAM (the program's file name, empty without one).
+# and projects (the MIME cache built from it lists Velora for MP4 and QuickTime movies and for
+# its project type, which the MIME database built from the installed definition gives *.velora),
+# the music tracks are there, and the program is installed, finds its libraries and starts. Run
+# with cmake -P; inputs BUILD_DIR, WORK_DIR, APP_ID, DESKTOP_FILE_VALIDATE, APPSTREAMCLI,
+# UPDATE_DESKTOP_DATABASE, UPDATE_MIME_DATABASE, PROGRAM (the program's file name, empty without
+# one).
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
                     ERROR_VARIABLE output)
@@ -13,7 +16,7 @@ function(run)
     set(output "${output}" PARENT_SCOPE)
 endfunction()
 
-foreach(tool DESKTOP_FILE_VALIDATE APPSTREAMCLI UPDATE_DESKTOP_DATABASE)
+foreach(tool DESKTOP_FILE_VALIDATE APPSTREAMCLI UPDATE_DESKTOP_DATABASE UPDATE_MIME_DATABASE)
     if(NOT ${tool})
         message(FATAL_ERROR "${tool} is missing: run scripts/setup")
     endif()
@@ -78,11 +81,19 @@ endforeach()
 # "Open with Velora": the cache a desktop builds from the entries names Velora for movies.
 run(${UPDATE_DESKTOP_DATABASE} ${prefix}/share/applications)
 file(READ ${prefix}/share/applications/mimeinfo.cache cache)
-foreach(type video/mp4 video/quicktime video/x-matroska video/webm)
+foreach(type video/mp4 video/quicktime video/x-matroska video/webm application/x-velora-project)
     if(NOT cache MATCHES "\n${type}=[^\n]*${APP_ID}\\.desktop;")
         message(FATAL_ERROR "no handler entry for ${type}:\n${cache}")
     endif()
 endforeach()
+
+# The project type is defined for *.velora: the MIME database built from the installed
+# definition maps the extension to it.
+run(${UPDATE_MIME_DATABASE} ${prefix}/share/mime)
+file(READ ${prefix}/share/mime/globs2 globs)
+if(NOT globs MATCHES "application/x-velora-project:\\*\\.velora")
+    message(FATAL_ERROR "*.velora is not a Velora project in the MIME database:\n${globs}")
+endif()
 
 file(GLOB tracks ${prefix}/share/velora/tracks/*.mp3)
 list(LENGTH tracks track_count)

@@ -3,6 +3,7 @@
 // (its own session) for every pick, picks that are not movies, the feedback e-mail and the
 // developer page.
 
+#include "HomeScreenFixture.h"
 #include "TestDoubles.h"
 #include "app/HomeViewController.h"
 #include "app/ImageView.h"
@@ -51,6 +52,7 @@ using velora::platform::ImagePickerQualityType;
 using velora::platform::ImagePickerSourceType;
 using velora::platform::MailComposeViewController;
 using velora::testing::DesktopLinks;
+using velora::testing::HomeScreenTest;
 using velora::testing::RecordingMediaSources;
 
 QByteArray digestOf(const QString& path) {
@@ -60,72 +62,6 @@ QByteArray digestOf(const QString& path) {
     }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
-
-class HomeScreenTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        environment.set("XDG_DATA_HOME", scratch_.file("data"));
-        velora::ui::setAnimationsInstant(true);
-        screens_.registerScreen(velora::ui::ScreenId::VideoEditController, [this] {
-            return std::make_unique<VideoEditController>(
-                velora::editor::EditorServices{screens_, window_.progressOverlay(), preview_, {}});
-        });
-        setDeveloperPage(QStringLiteral("https://velora.example/apps"));
-    }
-    void TearDown() override { velora::ui::setAnimationsInstant(false); }
-
-    // The settings file's developer page, read by a new Settings object.
-    void setDeveloperPage(const QString& page) {
-        const QString file = QString::fromStdString(scratch_.file("Velora.conf"));
-        {
-            QSettings raw(file, QSettings::IniFormat);
-            raw.setValue(QStringLiteral("developerPageURL"), page);
-        }
-        settings_ = std::make_unique<velora::platform::Settings>(file);
-    }
-
-    HomeServices services() {
-        return HomeServices{screens_,
-                            sources_,
-                            {info_, device_, QStringLiteral("feedback@velora.example"), opener_},
-                            *settings_,
-                            opener_};
-    }
-
-    // The home screen as the window's root, the window `height` points high.
-    HomeViewController* showHome(int height = 844, int width = 390) {
-        auto* home = new HomeViewController(services());
-        window_.resize(width, height);
-        window_.setRootViewController(home);
-        window_.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return home->height() == height; }, 2000));
-        return home;
-    }
-
-    QString file(const std::string& name) const {
-        return QString::fromStdString(scratch_.file(name));
-    }
-    QString makeMovie(const std::string& name, velora::fixtures::Container container) const {
-        velora::fixtures::ClipSpec spec;
-        spec.durationSeconds = 1.0;
-        spec.container = container;
-        velora::fixtures::makeClip(scratch_.file(name), spec);
-        return file(name);
-    }
-
-    velora::fixtures::ScopedEnvironment environment;
-    velora::fixtures::ScratchDir scratch_;
-    velora::editor::testing::RecordingPreviewFactory preview_;
-    velora::ui::ScreenRegistry screens_;
-    RecordingMediaSources sources_;
-    std::shared_ptr<DesktopLinks> links_ = std::make_shared<DesktopLinks>();
-    velora::platform::UrlOpener opener_{velora::testing::linkRecordingDesktop(links_)};
-    std::unique_ptr<velora::platform::Settings> settings_;
-    velora::platform::InfoDictionary info_ = velora::platform::mainBundleInfoDictionary();
-    velora::platform::DeviceInfo device_{QStringLiteral("studio-7"),
-                                         QStringLiteral("Debian GNU/Linux"), QStringLiteral("12")};
-    velora::ui::MainWindow window_;
-};
 
 struct SizeCase {
     int viewHeight;

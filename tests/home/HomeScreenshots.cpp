@@ -1,10 +1,13 @@
 // velora-home-screenshots DIR: the home screen at a tall (390 x 844) and a short (414 x 736)
-// window, the feedback composer, the "configure your mail" alert, a refused pick and the camera
-// screen without a camera, each saved as a PNG of the screen around the window. For looking at
-// under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" velora-home-screenshots DIR
+// window, the feedback composer, the "configure your mail" alert, a refused pick, a refused
+// project, the offer to restore an abandoned edit and the camera screen without a camera, each
+// saved as a PNG of the screen around the window. For looking at under Xvfb: xvfb-run -a -s
+// "-screen 0 1280x1024x24" velora-home-screenshots DIR
 
 #include "TestDoubles.h"
 #include "app/HomeViewController.h"
+#include "editing/ProjectFile.h"
+#include "editing/SessionRecovery.h"
 #include "platform/mail/FeedbackMail.h"
 #include "platform/media-input/DesktopMediaSources.h"
 #include "platform/services/Settings.h"
@@ -24,6 +27,10 @@
 #include <QTest>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "support/ClipMaker.h"
 
 using namespace velora;
 
@@ -60,6 +67,8 @@ int main(int argc, char** argv) {
     ui::setAnimationsInstant(true);
 
     QTemporaryDir data;
+    // The recovery folder (and every other data folder) inside the temporary one.
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     auto links = std::make_shared<testing::DesktopLinks>();
     const platform::UrlOpener opener(testing::linkRecordingDesktop(links));
     const platform::Settings settings(data.filePath(QStringLiteral("Velora.conf")));
@@ -95,6 +104,25 @@ int main(int argc, char** argv) {
     QTest::mouseClick(home->libraryButton, Qt::LeftButton);
     pickers.pick(QUrl::fromLocalFile(data.filePath(QStringLiteral("Holiday.mp4"))));
     saveShot(window, folder, QStringLiteral("refused-pick"));
+    closeAlerts(*home);
+
+    const std::string project = data.filePath(QStringLiteral("Holiday edits.velora")).toStdString();
+    std::ofstream(project) << R"({"velora": 1, "source": "Holiday.mp4", "edits": []})";
+    QTest::mouseClick(home->projectButton, Qt::LeftButton);
+    pickers.pick(QUrl::fromLocalFile(QString::fromStdString(project)));
+    saveShot(window, folder, QStringLiteral("refused-project"));
+    closeAlerts(*home);
+
+    // What a session killed while editing leaves: its list, and a lock no process holds.
+    const std::string clip = data.filePath(QStringLiteral("Beach day.mp4")).toStdString();
+    fixtures::makeClip(clip, fixtures::ClipSpec{});
+    const std::string recovery = editing::SessionRecovery::directory();
+    std::filesystem::create_directories(recovery);
+    std::ofstream(recovery + "session-killed.lock");
+    std::ofstream(recovery + "session-killed.velora") << editing::projectJson(
+        {clip, {editing::SpeedEdit{0.5}, editing::FilterEdit{"Noir"}, editing::ReverseEdit{}}});
+    home->offerRestore();
+    saveShot(window, folder, QStringLiteral("restore-offer"));
     closeAlerts(*home);
 
     window.resize(414, 736);

@@ -259,6 +259,68 @@ TEST_F(DesktopSourcesTest, TheLibraryDialogOpensWhereTheLastVideoWasTakenAndNeve
     waitForReport();
 }
 
+// Asked for projects too (Ctrl+O) or for projects alone (Open a project), the dialog shows them,
+// and a picked project is reported as one.
+TEST_F(DesktopSourcesTest, TheLibraryDialogOffersProjectsWhenAskedFor) {
+    const QString movie = videos_.filePath("beach.mp4");
+    const QString project = videos_.filePath("beach edits.velora");
+    for (const QString& path : {movie, project}) {
+        QFile(path).open(QIODevice::WriteOnly);
+    }
+    struct Case {
+        QStringList mediaTypes;
+        QString title;
+        QStringList filterStarts;
+        QString pick;
+        QString reportedType;
+    };
+    const QString movieType = QStringLiteral("public.movie");
+    const QString projectType = QStringLiteral("velora.project");
+    const Case cases[] = {
+        {{movieType, projectType},
+         QStringLiteral("Open a video or project"),
+         {QStringLiteral("Videos and Velora projects ("), QStringLiteral("Videos ("),
+          QStringLiteral("Velora projects (")},
+         project,
+         projectType},
+        {{movieType, projectType},
+         QStringLiteral("Open a video or project"),
+         {QStringLiteral("Videos and Velora projects ("), QStringLiteral("Videos ("),
+          QStringLiteral("Velora projects (")},
+         movie,
+         movieType},
+        {{projectType},
+         QStringLiteral("Open a project"),
+         {QStringLiteral("Velora projects (")},
+         project,
+         projectType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.mediaTypes.join(' ') + QLatin1Char(' ') + c.pick).toStdString());
+        reported_ = false;
+        open({ImagePickerSourceType::photoLibrary, c.mediaTypes, ImagePickerQualityType::high,
+              ImagePickerCameraDevice::rear});
+        QFileDialog* dialog = sources_.libraryDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        const QStringList filters = dialog->nameFilters();
+        ASSERT_EQ(filters.size(), c.filterStarts.size());
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            EXPECT_TRUE(filters[i].startsWith(c.filterStarts[i])) << filters[i].toStdString();
+        }
+        EXPECT_TRUE(filters.front().contains(QStringLiteral("*.velora")));
+        EXPECT_EQ(filters.front().contains(QStringLiteral("*.mp4")),
+                  c.mediaTypes.contains(movieType));
+        dialog->selectFile(c.pick);
+        static_cast<QDialog*>(dialog)->accept();
+        waitForReport();
+        ASSERT_TRUE(picked_.has_value());
+        EXPECT_EQ(picked_->mediaURL, QUrl::fromLocalFile(c.pick));
+        EXPECT_EQ(picked_->mediaType, c.reportedType);
+        sources_.close(false, {});
+    }
+}
+
 TEST_F(DesktopSourcesTest, ClosingTheLibraryDialogIsACancel) {
     open(libraryRequest);
     ASSERT_NE(sources_.libraryDialog(), nullptr);
