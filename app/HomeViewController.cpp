@@ -268,6 +268,9 @@ bool HomeViewController::offerRestore() {
             [this, path, restoreButton, discardButton](QAbstractButton* button) {
                 if (button == discardButton) {
                     editing::SessionRecovery::discard(path);
+                    // An older session left by another crash comes next.
+                    QMetaObject::invokeMethod(this, &HomeViewController::offerRestore,
+                                              Qt::QueuedConnection);
                 } else if (button != nullptr && button == restoreButton) {
                     restore(path);
                 }

@@ -77,8 +77,9 @@ class HomeViewController : public ui::ViewController,
     bool openProject(const QString& path);
 
     // Offers back the newest edit list a session left when Velora ended without closing it
-    // (SessionRecovery): Restore opens the editor on it, Discard removes it; closing the offer
-    // keeps it for the next start. False when there is nothing to offer.
+    // (SessionRecovery): Restore opens the editor on it, Discard removes it (and offers the next
+    // one, if another crash left one), Later keeps it for the next start. False when there is
+    // nothing to offer.
     bool offerRestore();
 
   protected:

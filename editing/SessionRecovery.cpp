@@ -93,11 +93,19 @@ bool SessionRecovery::save(const EditList& list, std::string* error) {
         }
         return false;
     }
-    if (list.edits.empty()) {
-        removeQuietly(listPath_);
+    // The editor saves at every change, a pending edit's included: the same list is not written
+    // (and flushed to the disk) again.
+    if (saved_ && *saved_ == list) {
         return true;
     }
-    return writeFileAtomically(listPath_, projectJson(list), error);
+    if (list.edits.empty()) {
+        removeQuietly(listPath_);
+    } else if (!writeFileAtomically(listPath_, projectJson(list), error)) {
+        saved_.reset();
+        return false;
+    }
+    saved_ = list;
+    return true;
 }
 
 void SessionRecovery::close() {

@@ -6,6 +6,7 @@
 // kernel lets go of the lock when the process ends however it ends, so a list whose lock is free
 // was abandoned. Its owner's thread only; abandonedSessions and discard from any thread.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ class SessionRecovery {
     SessionRecovery(const SessionRecovery&) = delete;
     SessionRecovery& operator=(const SessionRecovery&) = delete;
 
-    // Keeps `list` as the one to offer back (an empty list leaves nothing to offer). False, with
-    // the reason, when the disk refused; the last saved list then stays.
+    // Keeps `list` as the one to offer back (an empty list leaves nothing to offer); the list
+    // already kept is not written again. False, with the reason, when the disk refused; the last
+    // saved list then stays.
     bool save(const EditList& list, std::string* error = nullptr);
     // The clean end of the session: its files are removed. The destructor does the same.
     void close();
@@ -44,6 +46,7 @@ class SessionRecovery {
     std::string listPath_;
     std::string lockPath_;
     int lockFd_;
+    std::optional<EditList> saved_;  // what the file holds now
 };
 
 }  // namespace velora::editing

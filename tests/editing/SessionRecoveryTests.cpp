@@ -2,6 +2,7 @@
 // offered after a clean close, nor while the session that wrote it lives.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,15 @@ TEST_F(Recovery, ALiveSessionKeepsItsLatestListAndIsNotOffered) {
     later.edits.push_back(TrimEdit{1, 2});
     ASSERT_TRUE(recovery->save(later));
     EXPECT_EQ(readProject(recovery->path(), nullptr), later);
+    // The same list again (a pending edit changed, not the list) is not written again.
+    struct stat before {};
+    ASSERT_EQ(::stat(recovery->path().c_str(), &before), 0);
+    ASSERT_TRUE(recovery->save(later));
+    struct stat after {};
+    ASSERT_EQ(::stat(recovery->path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ASSERT_TRUE(recovery->save(someEdits()));
+    EXPECT_EQ(readProject(recovery->path(), nullptr), someEdits());
     EXPECT_TRUE(SessionRecovery::abandonedSessions().empty());
     // A live session's files are not discarded by mistake.
     SessionRecovery::discard(recovery->path());

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -201,6 +202,27 @@ TEST_F(HomeProjectTest, DiscardRemovesTheAbandonedListAndLaterKeepsIt) {
     EXPECT_FALSE(std::filesystem::exists(left));
     EXPECT_TRUE(SessionRecovery::abandonedSessions().empty());
     EXPECT_FALSE(home->offerRestore());
+}
+
+TEST_F(HomeProjectTest, AfterADiscardTheNextAbandonedListIsOffered) {
+    const std::string older = leaveAbandonedSession({clip_, {ReverseEdit{}}}, "session-older");
+    const std::string newer =
+        leaveAbandonedSession({clip_, {FilterEdit{"Noir"}, ReverseEdit{}}}, "session-newer");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(older, now - std::chrono::hours(2));
+    std::filesystem::last_write_time(newer, now - std::chrono::hours(1));
+    HomeViewController* home = showHome();
+    ASSERT_TRUE(home->offerRestore());
+    EXPECT_TRUE(home->restoreOffer->informativeText().contains(QStringLiteral("The 2 edits")));
+    offerButton(home, QStringLiteral("Discard"))->click();
+    EXPECT_FALSE(std::filesystem::exists(newer));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return home->restoreOffer && home->restoreOffer->isVisible(); }, 5000));
+    EXPECT_TRUE(home->restoreOffer->informativeText().contains(QStringLiteral("The edit you")));
+    offerButton(home, QStringLiteral("Discard"))->click();
+    EXPECT_FALSE(std::filesystem::exists(older));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(home->restoreOffer && home->restoreOffer->isVisible()) << "nothing is left";
 }
 
 TEST_F(HomeProjectTest, AnAbandonedListWhoseClipIsGoneSaysWhyAndCanOnlyBeDiscarded) {
