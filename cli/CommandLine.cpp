@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/OutputName.h"
+
 #include "operations/SpeedChange.h"
 
 namespace velora::cli {
@@ -18,8 +20,10 @@ CommandLine::CommandLine() {
         ->required()
         ->check(CLI::Range(velora::kMinimumSpeedFactor, velora::kMaximumSpeedFactor));
     speed_->add_option("INPUT", a.speed.input, "The clip")->required();
-    speed_->add_option("-o,--output", a.speed.output,
-                       "Where to write the result (default: the speed working file)");
+    speed_
+        ->add_option("-o,--output", a.speed.output,
+                     "Where to write the result (default: the speed working file)")
+        ->check(outputName());
     speed_->add_flag("--smooth", a.speed.smooth,
                      "Smooth slow motion: below 1x, keep the source's frame rate and build the "
                      "pictures in between from the motion");
@@ -29,16 +33,20 @@ CommandLine::CommandLine() {
 
     reverse_ = app_.add_subcommand("reverse", "Play a clip backwards, picture and sound");
     reverse_->add_option("INPUT", a.reverseInput, "The clip")->required();
-    reverse_->add_option("-o,--output", a.reverseOutput,
-                         "Where to write the result (default: the working file)");
+    reverse_
+        ->add_option("-o,--output", a.reverseOutput,
+                     "Where to write the result (default: the working file)")
+        ->check(outputName());
 
     trim_ = app_.add_subcommand("trim", "Keep the part of a clip between two times");
     trim_->add_option("INPUT", a.trim.input, "The clip")->required();
     trim_->add_option("--start", a.trim.startSeconds, "Where the part to keep starts, in seconds")
         ->required();
     trim_->add_option("--end", a.trim.endSeconds, "Where it ends, in seconds")->required();
-    trim_->add_option("-o,--output", a.trim.output,
-                      "Where to write the result (default: the trim working file)");
+    trim_
+        ->add_option("-o,--output", a.trim.output,
+                     "Where to write the result (default: the trim working file)")
+        ->check(outputName());
     trim_->add_flag("--reencode", a.trim.reencode,
                     "Re-encode every picture instead of copying the untouched ones");
 
@@ -47,14 +55,17 @@ CommandLine::CommandLine() {
         ->required();
     merge_->add_option("SOUNDS", a.mergeSounds,
                        "Sound files: FILE[,start=S][,volume=V][,duration=D]");
-    merge_->add_option("-o,--output", a.mergeOutput, "Where to write the result");
+    merge_->add_option("-o,--output", a.mergeOutput, "Where to write the result")
+        ->check(outputName());
 
     music_ = app_.add_subcommand("music", "Put music under a clip in place of its own sound");
     music_->add_option("INPUT", a.music.input, "The clip")->required();
     music_->add_option("--track", a.music.track, "A sound file, or the title of a catalogue track")
         ->required();
-    music_->add_option("-o,--output", a.music.output,
-                       "Where to write the result (default: the music working file)");
+    music_
+        ->add_option("-o,--output", a.music.output,
+                     "Where to write the result (default: the music working file)")
+        ->check(outputName());
     music_->add_flag("--json", a.music.json, "Print the result as JSON");
 
     filters_ =
@@ -67,9 +78,11 @@ CommandLine::CommandLine() {
                      "A title (\"Noir\") or platform name (\"CIPhotoEffectNoir\")")
         ->required();
     filter_->add_option("INPUT", a.filter.input, "The clip")->required();
-    filter_->add_option("-o,--output", a.filter.output,
-                        "Where to write the result; .mp4 gives MPEG-4, any other name a QuickTime "
-                        "movie (default: a new EffectVideo working file)");
+    filter_
+        ->add_option("-o,--output", a.filter.output,
+                     "Where to write the result; .mp4 gives MPEG-4, any other name a QuickTime "
+                     "movie (default: a new EffectVideo working file)")
+        ->check(outputName());
     filter_->add_flag("--json", a.filter.json, "Print the result as JSON");
 
     curve_ = app_.add_subcommand("curve", "Render a clip along a speed curve");
@@ -84,8 +97,10 @@ CommandLine::CommandLine() {
     curve_->add_flag("--smooth", a.curve.smooth,
                      "Where the curve runs below 1x, keep the source's frame rate and build the "
                      "pictures in between from the motion");
-    curve_->add_option("-o,--output", a.curve.output,
-                       "Where to write the result (default: the speed working file)");
+    curve_
+        ->add_option("-o,--output", a.curve.output,
+                     "Where to write the result (default: the speed working file)")
+        ->check(outputName());
     curve_->add_flag("--json", a.curve.json, "Print the result as JSON");
 
     curves_ = app_.add_subcommand("curves", "List the named speed curves");
@@ -93,9 +108,11 @@ CommandLine::CommandLine() {
 
     render_ = app_.add_subcommand("render", "Render a project's edit list once from its clip");
     render_->add_option("PROJECT", a.render.project, "The project file (.velora)")->required();
-    render_->add_option("-o,--output", a.render.output,
-                        "Where to write the result (default: the working file of the last edit's "
-                        "tool)");
+    render_
+        ->add_option("-o,--output", a.render.output,
+                     "Where to write the result (default: the working file of the last edit's "
+                     "tool)")
+        ->check(outputName());
     render_->add_flag("--reencode", a.render.reencode,
                       "Re-encode every picture instead of copying the untouched ones");
     render_->add_flag("--json", a.render.json, "Print the result as JSON");

@@ -66,6 +66,27 @@ bool dataEndStands(const AVFormatContext& format, double frameSeconds, Time decl
             (frameSeconds > 0 && (dataEnd - declaredEnd).seconds() >= 0.95 * frameSeconds));
 }
 
+// A track whose clock cannot tick faster than once in ten minutes (an AVI header's scale with a
+// flipped byte says each picture lasts hours or days): no recording is timed so, and every tool
+// would render days of pictures or overflow the result's timestamps.
+std::optional<MediaError> implausibleTiming(const std::string& path, const AVStream& stream) {
+    constexpr double kLongestTickSeconds = 600;
+    const double tick = av_q2d(stream.time_base);
+    if (stream.time_base.den > 0 && tick <= kLongestTickSeconds) {
+        return std::nullopt;
+    }
+    char length[48];
+    if (tick < 86400) {
+        std::snprintf(length, sizeof length, "%.1f hours", tick / 3600);
+    } else {
+        std::snprintf(length, sizeof length, "%.1f days", tick / 86400);
+    }
+    const bool picture = stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    return makeError(MediaErrorCode::decodeFailed,
+                     "The file \"" + path + "\" is damaged: its header says each " +
+                         (picture ? "picture" : "piece of its sound") + " lasts " + length + ".");
+}
+
 }  // namespace
 
 PixelAspect plausiblePixelAspect(int num, int den) {
@@ -139,6 +160,12 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
         }
         if (isAudio && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0)) {
             continue;
+        }
+        if (std::optional<MediaError> damage = implausibleTiming(path, *stream)) {
+            if (error) {
+                *error = *damage;
+            }
+            return nullptr;
         }
         AssetTrack track;
         track.trackID = ++trackID;

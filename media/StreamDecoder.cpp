@@ -92,8 +92,11 @@ bool StreamDecoder::seekTo(Time time, std::optional<Time> firstPictureTime) {
     Time inStream = (time + origin_).convertScale(stream->time_base.den);
     int64_t ticks = inStream.value / std::max(1, stream->time_base.num);
     if (av_seek_frame(format_.get(), streamIndex_, ticks, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(format_.get(), streamIndex_, INT64_MIN,
-                      AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+        !seekToStart()) {
+        return false;
+    }
+    pendingPacket_ = false;
+    if (pictures_ && !landOnKeyPacket(ticks)) {
         return false;
     }
     avcodec_flush_buffers(codec_.get());
@@ -111,9 +114,54 @@ bool StreamDecoder::seekTo(Time time, std::optional<Time> firstPictureTime) {
     return true;
 }
 
+bool StreamDecoder::seekToStart() {
+    return av_seek_frame(format_.get(), streamIndex_, INT64_MIN,
+                         AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+}
+
+bool StreamDecoder::landOnKeyPacket(int64_t ticks) {
+    // Transport and program streams seek by timestamps alone and land on whichever packet follows
+    // the target, most often between key pictures, where a decoder shows nothing until the next
+    // key picture (seconds later, or never in a clip with only one): go back until our stream's
+    // first packet from there starts a picture that decodes afresh, or to the file's start.
+    constexpr int kMaxTries = 8;  // back 1, 2, 4 … 128 seconds, then from the start
+    const int64_t second =
+        std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream()->time_base));
+    std::optional<int64_t> previousLanding;
+    for (int tries = 0;; ++tries) {
+        while (av_read_frame(format_.get(), packet_.get()) >= 0) {
+            if (packet_->stream_index == streamIndex_) {
+                pendingPacket_ = true;
+                break;
+            }
+            av_packet_unref(packet_.get());
+        }
+        if (!pendingPacket_ || (packet_->flags & AV_PKT_FLAG_KEY)) {
+            return true;
+        }
+        const int64_t landing = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pos;
+        av_packet_unref(packet_.get());
+        pendingPacket_ = false;
+        // A seek that no longer moves back has reached the start of what the index knows.
+        if (tries + 1 >= kMaxTries || (previousLanding && landing >= *previousLanding)) {
+            return seekToStart();
+        }
+        previousLanding = landing;
+        ticks -= second << tries;
+        if (av_seek_frame(format_.get(), streamIndex_, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
+            return seekToStart();
+        }
+    }
+}
+
 bool StreamDecoder::feedPacket() {
     while (!inputEnded_) {
-        int result = av_read_frame(format_.get(), packet_.get());
+        int result = 0;
+        if (pendingPacket_) {
+            pendingPacket_ = false;  // the packet read ahead after a seek
+        } else {
+            result = av_read_frame(format_.get(), packet_.get());
+        }
         if (result < 0) {
             inputEnded_ = true;
             avcodec_send_packet(codec_.get(), nullptr);  // drain

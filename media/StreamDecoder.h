@@ -42,6 +42,10 @@ class StreamDecoder {
   private:
     StreamDecoder() = default;
     bool seekTo(Time time, std::optional<Time> firstPictureTime);
+    bool seekToStart();
+    // After a seek to `ticks`, moves back until the stream's first packet is a key picture's
+    // (read ahead into packet_, see pendingPacket_).
+    bool landOnKeyPacket(int64_t ticks);
     // After a seek, whether the first picture shows after the seek's target, so that the seek
     // was made again from further back.
     bool landedPastTarget(Time firstPictureTime);
@@ -57,6 +61,7 @@ class StreamDecoder {
     int streamIndex_ = 0;
     bool inputEnded_ = false;
     bool decoderDrained_ = false;
+    bool pendingPacket_ = false;  // packet_ holds a packet read but not yet sent
     int64_t lastTicks_ = AV_NOPTS_VALUE;
     Time origin_ = kCMTimeZero;
     struct Landing {

@@ -80,9 +80,11 @@ void ReverseClipTask::run() {
     MediaError error;
     std::optional<std::string> url = reverse(error);
     if (!url && cancelled_) {
-        removeIntermediates();
         error = cancelledError();
     }
+    // However the run ended, its intermediates go (a 1080p clip's are tens of megabytes); only
+    // the result stays, which for a clip without sound is the reversed picture itself.
+    removeIntermediates(url);
     // The process's folder goes once nothing of the run is left in it (before the completion,
     // which may start the next run).
     std::error_code notEmpty;
@@ -116,10 +118,10 @@ void ReverseClipTask::clearWorkingFile(const std::string& path) {
     }
 }
 
-void ReverseClipTask::removeIntermediates() {
+void ReverseClipTask::removeIntermediates(const std::optional<std::string>& result) {
     for (const std::string& path : {workingfiles::extractedSound(), workingfiles::reversedSound(),
                                     workingfiles::reversedPicture()}) {
-        if (path != options_.outputPath) {
+        if (path != options_.outputPath && (!result || !isSameFile(path, *result))) {
             clearWorkingFile(path);
         }
     }

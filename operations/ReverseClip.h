@@ -27,8 +27,8 @@ struct ReverseClipOptions {
     ReverseSettings settings;
     // Where the result goes; empty: the working file the run's kind writes (see above).
     std::string outputPath;
-    // Follows and cancels the run (see RunningOperation); may be empty. A cancelled run also
-    // removes the intermediates it wrote.
+    // Follows and cancels the run (see RunningOperation); may be empty. Every run removes the
+    // intermediates it wrote when it ends, whether it succeeded, failed or was cancelled.
     std::shared_ptr<RunningOperation> running;
 };
 
@@ -63,8 +63,8 @@ class ReverseClipTask : public std::enable_shared_from_this<ReverseClipTask> {
                                                double from, double span);
     // Removes an old working file, unless it is the clip being reversed.
     void clearWorkingFile(const std::string& path);
-    // After a cancel: the intermediates of a clip with sound, which a finished run would keep.
-    void removeIntermediates();
+    // After a run: the working files it wrote, but for `result`.
+    void removeIntermediates(const std::optional<std::string>& result);
     ReverseControl controlFor(double from, double span);
 
     std::string sourceURL_;

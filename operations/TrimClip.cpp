@@ -74,9 +74,8 @@ std::shared_ptr<ExportSession> trimClip(const std::shared_ptr<const Asset>& asse
     }
     if (!start || *start >= requested.end()) {
         return refuse(MediaErrorCode::invalidArgument,
-                      "The part to keep, from " + doubleText(static_cast<double>(startSeconds)) +
-                          " to " + doubleText(static_cast<double>(endSeconds)) +
-                          " seconds, holds nothing of the clip.");
+                      "The part to keep, from " + floatText(startSeconds) + " to " +
+                          floatText(endSeconds) + " seconds, holds nothing of the clip.");
     }
     const TimeRange range = makeRangeFromStartToEnd(*start, requested.end());
 

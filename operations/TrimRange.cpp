@@ -9,14 +9,10 @@ namespace {
 // Milliseconds: the finest step the trim range keeps.
 constexpr int32_t kTrimTimeScale = 1000;
 
-}  // namespace
-
-std::string integerText(int value) {
-    return std::to_string(value);
-}
-
-std::string doubleText(double value) {
-    // Fixed notation with the shortest digits that round-trip; big enough for any double.
+// Fixed notation with the shortest digits that round-trip in the value's own type; big enough
+// for any double.
+template <typename Number>
+std::string shortestText(Number value) {
     char text[400];
     auto [end, code] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (code != std::errc()) {
@@ -27,6 +23,20 @@ std::string doubleText(double value) {
         result += ".0";
     }
     return result;
+}
+
+}  // namespace
+
+std::string integerText(int value) {
+    return std::to_string(value);
+}
+
+std::string doubleText(double value) {
+    return shortestText(value);
+}
+
+std::string floatText(float value) {
+    return shortestText(value);
 }
 
 std::string labelText(double seconds) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -38,27 +39,50 @@ bool isPrivateDirectory(const std::string& path) {
 
 constexpr char kProcessFolderPrefix[] = "process-";
 
+bool hasEnded(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;  // EPERM: it runs, as another user
+}
+
+// The process id that `name` gives after `prefix`, up to `end` (the name's end when empty).
+pid_t processIdIn(const std::string& name, std::string_view prefix, char end = '\0') {
+    pid_t pid = 0;
+    const char* last = name.data() + name.size();
+    if (name.rfind(prefix, 0) != 0) {
+        return 0;
+    }
+    const auto parsed = std::from_chars(name.data() + prefix.size(), last, pid);
+    const bool ends = end == '\0' ? parsed.ptr == last : parsed.ptr != last && *parsed.ptr == end;
+    return ends ? pid : 0;
+}
+
 // Removes the process folders under `shared` whose process has ended: the working files under
 // fixed names would otherwise stay there for good, one set for every run of velora-cli.
 void removeEndedProcessFolders(const std::string& shared) {
     std::error_code code;
     for (const fs::directory_entry& entry : fs::directory_iterator(shared, code)) {
-        const std::string name = entry.path().filename().string();
-        const std::string_view prefix = kProcessFolderPrefix;
-        pid_t pid = 0;
-        const char* end = name.data() + name.size();
-        if (name.rfind(prefix, 0) != 0 ||
-            std::from_chars(name.data() + prefix.size(), end, pid).ptr != end || pid <= 0) {
-            continue;
-        }
         std::error_code statusCode;
-        // EPERM: it runs, under another user.
-        if (::kill(pid, 0) == 0 || errno != ESRCH ||
+        if (!hasEnded(processIdIn(entry.path().filename().string(), kProcessFolderPrefix)) ||
             !fs::is_directory(entry.symlink_status(statusCode))) {
             continue;
         }
         std::error_code removeCode;
         fs::remove_all(entry.path(), removeCode);
+    }
+}
+
+// Removes the private folders that ended processes took beside `usual` (usual-<pid>-XXXXXX)
+// when it was not theirs to use.
+void removeEndedFallbackFolders(const std::string& usual) {
+    const fs::path usualPath(usual);
+    const std::string prefix = usualPath.filename().string() + "-";
+    std::error_code code;
+    for (const fs::directory_entry& entry : fs::directory_iterator(usualPath.parent_path(), code)) {
+        const std::string path = entry.path().string();
+        if (hasEnded(processIdIn(entry.path().filename().string(), prefix, '-')) &&
+            isPrivateDirectory(path)) {
+            std::error_code removeCode;
+            fs::remove_all(entry.path(), removeCode);
+        }
     }
 }
 
@@ -89,14 +113,26 @@ std::string privateTemporaryDirectory() {
     if (isPrivateDirectory(path)) {
         return path + "/";
     }
-    // Someone else holds the usual name: take a fresh private folder instead.
-    std::string pattern = path + "-XXXXXX";
+    // Someone else holds the usual name: a fresh private folder instead, one for the process
+    // (every working path is built from this call), named for it so that a later process can
+    // tell once it has ended and sweep it.
+    static std::mutex mutex;
+    static std::string fallbackFor;  // the usual name it stands in for
+    static std::string fallback;
+    std::lock_guard lock(mutex);
+    if (fallbackFor == path && isPrivateDirectory(fallback)) {
+        return fallback + "/";
+    }
+    removeEndedFallbackFolders(path);
+    std::string pattern = path + "-" + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
         return "";
     }
-    return std::string(buffer.data()) + "/";
+    fallbackFor = path;
+    fallback = buffer.data();
+    return fallback + "/";
 }
 
 std::string processTemporaryDirectory(std::string* error) {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -42,8 +43,15 @@ bool isTemporarySuffix(const std::string& suffix) {
     return true;
 }
 
-// The destination's name for one of our temporary names (".<name>.partial-XXXXXX"); nothing for
-// any other name.
+// The destination's name as its temporary name holds it: ".<name>.partial-XXXXXX" must fit a
+// file name's NAME_MAX bytes, which the destination's own name may take up to the last.
+std::string keptName(const std::string& name) {
+    constexpr size_t kAdded = sizeof(".") - 1 + sizeof(".partial-XXXXXX") - 1;
+    return name.size() + kAdded <= NAME_MAX ? name : name.substr(0, NAME_MAX - kAdded);
+}
+
+// The destination's name (cut as keptName cuts it) for one of our temporary names
+// (".<name>.partial-XXXXXX"); nothing for any other name.
 std::optional<std::string> destinationNameOf(const std::string& name) {
     const size_t marker = name.rfind(".partial-");
     if (name.empty() || name[0] != '.' || marker == std::string::npos || marker < 2 ||
@@ -86,7 +94,7 @@ void removeStaleTemporaries(const std::string& directory, const std::string& des
     while (const dirent* entry = ::readdir(folder)) {
         const std::string name = entry->d_name;
         const std::optional<std::string> destination = destinationNameOf(name);
-        if (!destination || destination->rfind(destinationPrefix, 0) != 0) {
+        if (!destination || destination->rfind(keptName(destinationPrefix), 0) != 0) {
             continue;
         }
         struct stat info {};
@@ -108,7 +116,7 @@ OutputFile::OutputFile(std::string destination) : destination_(std::move(destina
     // Keep the real extension last: the muxer and players look at it.
     const std::string directory = directoryOf(destination_);
     removeStaleTemporaries(directory, fileNameOf(destination_));
-    std::string pattern = directory + "/." + fileNameOf(destination_) + ".partial-XXXXXX";
+    std::string pattern = directory + "/." + keptName(fileNameOf(destination_)) + ".partial-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     int fd = ::mkstemp(buffer.data());

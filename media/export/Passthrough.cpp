@@ -119,7 +119,12 @@ class PacketCopier {
         int64_t ticks = av_rescale_q(
             std::llround((segment_->source.start + origin_ - leadIn).seconds() * AV_TIME_BASE),
             kMicroseconds, in->time_base);
-        av_seek_frame(raw, in->index, ticks, AVSEEK_FLAG_BACKWARD);
+        // A file just opened reads from its start; a seek to before it fails in some
+        // demuxers (AVI) and leaves them wherever their search stopped, past the start.
+        const int64_t first = in->start_time != AV_NOPTS_VALUE ? in->start_time : 0;
+        if (ticks > first && av_seek_frame(raw, in->index, ticks, AVSEEK_FLAG_BACKWARD) < 0) {
+            av_seek_frame(raw, in->index, INT64_MIN, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        }
         return true;
     }
 

@@ -162,6 +162,76 @@ TEST_F(CliTest, EveryToolWritesABareOutputNameIntoTheCurrentFolder) {
     }
 }
 
+// A result's name that cannot be what it says is refused before any work, in one line saying
+// what is wrong with it: a folder, or an extension asking for a kind of file velora-cli does not
+// write (it would get an MPEG-4 movie under that name).
+TEST_F(CliTest, EveryToolRefusesAFolderOrAnotherKindOfFileAsItsResult) {
+    velora::fixtures::ClipSpec shortClip;
+    shortClip.durationSeconds = 1.0;
+    const std::string movie = clip(shortClip, "clip.mp4");
+    velora::fixtures::ClipSpec tone;
+    tone.withVideo = false;
+    const std::string sound = clip(tone, "tone.m4a");
+    const std::string folder = scratch.file("results");
+    fs::create_directory(folder);
+    const std::vector<std::string> tools = {
+        "speed 0.5 '" + movie + "'",
+        "reverse '" + movie + "'",
+        "trim '" + movie + "' --start 0.2 --end 0.8",
+        "filter Noir '" + movie + "'",
+        "curve '" + movie + "' --preset slow-middle",
+        "music '" + movie + "' --track '" + sound + "'",
+        "merge '" + movie + "' '" + sound + "'",
+    };
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {folder, "\"" + folder + "\" is a folder: give the name of the file to write, such as \"" +
+                     folder + "/result.mp4\"."},
+        {folder + "/cut.avi",
+         "names an AVI file, but velora-cli writes MPEG-4 and QuickTime "
+         "movies only: end the name with .mp4, .m4v or .mov."},
+        {folder + "/cut.MKV", "names a Matroska file"},
+    };
+    for (const std::string& words : tools) {
+        for (const auto& [name, says] : names) {
+            SCOPED_TRACE(words + " -o " + name);
+            CliRun result = run(words + " -o '" + name + "'");
+            EXPECT_NE(result.status, 0);
+            EXPECT_NE(result.err.find(says), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+            EXPECT_TRUE(fs::is_empty(folder));
+        }
+    }
+}
+
+// A result may take a file name's every byte (255): its temporary name beside it is cut to fit.
+TEST_F(CliTest, EveryToolWritesAResultWhoseNameTakesTheWholeLimit) {
+    velora::fixtures::ClipSpec shortClip;
+    shortClip.durationSeconds = 1.0;
+    const std::string movie = clip(shortClip, "clip.mp4");
+    velora::fixtures::ClipSpec tone;
+    tone.withVideo = false;
+    const std::string sound = clip(tone, "tone.m4a");
+    const std::vector<std::string> tools = {
+        "speed 0.5 '" + movie + "'",
+        "reverse '" + movie + "'",
+        "trim '" + movie + "' --start 0.2 --end 0.8",
+        "filter Noir '" + movie + "'",
+        "curve '" + movie + "' --preset slow-middle",
+        "music '" + movie + "' --track '" + sound + "'",
+        "merge '" + movie + "' '" + sound + "'",
+    };
+    for (const size_t length : {240, 255}) {
+        const std::string output = scratch.file(std::string(length - 4, 'a') + ".mp4");
+        for (const std::string& words : tools) {
+            SCOPED_TRACE(words + " with a name of " + std::to_string(length) + " bytes");
+            CliRun result = run(words + " -o '" + output + "'");
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(velora::fixtures::readVideoFrames(output).empty(), false);
+            fs::remove(output);
+        }
+    }
+}
+
 // A project renders once from its clip; a project that cannot be read says why in one line.
 TEST_F(CliTest, RenderWritesAProjectsEditsFromItsClip) {
     clip({}, "clip.mp4");

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -226,6 +227,18 @@ std::vector<FootageFile> footageFiles() {
              "x264enc bframes=2 key-int-max=25 speed-preset=veryfast ! mp4mux name=mux "
              "! filesink location={output}" +
              kGstSound + "avenc_aac ! aacparse ! mux."},
+        // H.264 in MPEG-TS seeks by timestamps alone, landing between key pictures: one key
+        // picture in all, and one a second.
+        {"h264-one-key-aac.ts",
+         kFfmpeg + kSine +
+             "-c:v libx264 -preset veryfast -x264-params keyint=infinite:scenecut=0 -c:a aac "
+             "-f mpegts {output}",
+         30},
+        {"h264-key-each-second-aac.ts",
+         kFfmpeg + kSine +
+             "-c:v libx264 -preset veryfast -x264-params keyint=30:min-keyint=30:scenecut=0 "
+             "-c:a aac -f mpegts {output}",
+         30},
         {"gst-jpeg-pcm.avi", kGstPictures +
                                  "jpegenc ! avimux name=mux ! filesink location={output}" +
                                  kGstSound + "audio/x-raw,format=S16LE ! mux."},
@@ -333,7 +346,25 @@ struct Source {
     PictureLevels levels;
     Shape shape;
     TrackLengths lengths;
+    double soundSpan = 0;  // from the sound's first loud sample to its last, as ffmpeg decodes it
 };
+
+// The seconds from a file's first loud sound sample to its last (the sines are loud throughout),
+// as the ffmpeg command line decodes its first sound track; 0 without a loud one.
+double soundSpanOf(const std::string& path) {
+    const std::string raw = runCommand("ffmpeg -nostdin -v quiet -i '" + path +
+                                       "' -map 0:a:0 -ac 1 -ar 48000 -f f32le -");
+    constexpr float kLoud = 0.05f;
+    std::vector<float> samples(raw.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    auto loud = [](float sample) { return std::abs(sample) > kLoud; };
+    auto first = std::find_if(samples.begin(), samples.end(), loud);
+    auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    if (first == samples.end()) {
+        return 0;
+    }
+    return static_cast<double>((samples.rend() - last) - (first - samples.begin())) / 48000.0;
+}
 
 struct Cell {
     std::string summary;
@@ -469,6 +500,25 @@ void checkLengths(const Source& source, const Tool& tool, const std::string& out
     }
 }
 
+// The reversed sound holds all of the clip's that ffmpeg decodes, as far as the pictures go,
+// within one sound frame.
+void checkReversedSound(const Source& source, const std::string& output, Cell& cell) {
+    constexpr double kFrameSeconds = 0.03;
+    // The pictures' span: from the first to the end of the last, one interval on.
+    const std::vector<Picture>& pictures = source.pictures;
+    const double interval = (pictures.back().seconds - pictures.front().seconds) /
+                            std::max<double>(1, static_cast<double>(pictures.size() - 1));
+    const double want = std::min(
+        source.soundSpan, std::max(source.lengths.pictureSeconds,
+                                   pictures.back().seconds - pictures.front().seconds + interval));
+    const double got = soundSpanOf(output);
+    if (std::abs(got - want) > kFrameSeconds) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "reversed sound of " << got << " s, of the clip's " << want;
+        cell.faults.push_back(text.str());
+    }
+}
+
 Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
            const velora::hostile::CliOutcome& run, const std::string& output) {
     Cell cell;
@@ -511,6 +561,8 @@ Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
             const auto sound = velora::fixtures::readAudio(output);
             if (sound.samples.empty() || sound.samples[0].empty()) {
                 cell.faults.push_back("no sound");
+            } else if (tool.pictures == Expect::reversed) {
+                checkReversedSound(source, output, cell);
             }
         }
         cell.summary = "ok " + std::to_string(result.size()) + " pictures";
@@ -523,7 +575,7 @@ Cell judge(const FootageFile& file, const Source& source, const Tool& tool,
     return cell;
 }
 
-Source readSource(const std::string& path, bool decodeTimes) {
+Source readSource(const std::string& path, bool decodeTimes, bool hasSound) {
     Source source;
     source.pictures = readPictures(path, decodeTimes);
     const std::string start =
@@ -534,6 +586,7 @@ Source readSource(const std::string& path, bool decodeTimes) {
     source.levels = readLevels(path);
     source.shape = readShape(path);
     source.lengths = readTrackLengths(path);
+    source.soundSpan = hasSound ? soundSpanOf(path) : 0;
     return source;
 }
 
@@ -573,7 +626,7 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
         if (file.afterwards) {
             file.afterwards(path);
         }
-        sources.push_back(readSource(path, file.decodeTimes));
+        sources.push_back(readSource(path, file.decodeTimes, file.hasSound));
         const Source& source = sources.back();
         // The clips are what they claim: pictures in order, each readable, none twice.
         EXPECT_EQ(static_cast<int>(source.pictures.size()), source.ffmpegCount) << file.name;

@@ -90,6 +90,14 @@ std::function<void(const std::string&, const ScratchDir&)> truncated(double frac
     };
 }
 
+// A damaged file kept as it was found (regressions/, beside this file).
+std::function<void(const std::string&, const ScratchDir&)> regression(const std::string& name) {
+    return [name](const std::string& path, const ScratchDir&) {
+        fs::copy_file(fs::path(VELORA_HOSTILE_REGRESSIONS) / name, path,
+                      fs::copy_options::overwrite_existing);
+    };
+}
+
 const std::vector<HostileFile>& hostileFiles() {
     static const std::vector<HostileFile> files = {
         {"plain.mp4", Verdict::works, true, clip([](ClipSpec&) {})},
@@ -142,6 +150,13 @@ const std::vector<HostileFile>& hostileFiles() {
          clip([](ClipSpec& spec) { spec.withAudio = false; })},
         {"sound-only.m4a", Verdict::refused, true,
          clip([](ClipSpec& spec) { spec.withVideo = false; })},
+        // Two seconds of MPEG-4 Part 2 and MP3 from the ffmpeg command line, one byte of the
+        // picture stream's AVI header flipped: its scale, so that each picture lasts 2.3 days,
+        // and its length, so that the track declares 123 days.
+        {"avi-picture-lasting-days.avi", Verdict::either, true,
+         regression("avi-picture-lasting-days.avi")},
+        {"avi-track-declaring-days.avi", Verdict::either, true,
+         regression("avi-track-declaring-days.avi")},
     };
     return files;
 }
@@ -254,6 +269,12 @@ Cell judge(const HostileFile& file, const Tool& tool, const CliOutcome& run,
     auto fault = [&](const std::string& text) { cell.faults.push_back(text); };
     for (const std::string& left : leftovers(runFolder)) {
         fault("left " + left);
+    }
+    // Working files go with the run that wrote them, whatever its end.
+    for (const auto& entry : fs::recursive_directory_iterator(runFolder + "/tmp")) {
+        if (!entry.is_directory()) {
+            fault("left the working file " + entry.path().string());
+        }
     }
     if (run.timedOut) {
         cell.summary = "HANG";

@@ -78,6 +78,42 @@ TEST_F(PrivateFolderTest, ALinkOrAFileUnderTheUsualNameIsNeverFollowed) {
     }
 }
 
+TEST_F(PrivateFolderTest, AFolderTakenBesideTheUsualNameIsOneForTheProcessAndSweptAfterIt) {
+    std::FILE* file = std::fopen(usualName_.c_str(), "w");  // someone else's, in the way
+    ASSERT_TRUE(file);
+    std::fclose(file);
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string left = usualName_ + "-" + std::to_string(ended) + "-a1b2c3";
+    const std::string running = usualName_ + "-" + std::to_string(::getppid()) + "-d4e5f6";
+    for (const std::string& folder : {left, running}) {
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0700);
+        std::fclose(std::fopen((folder + "/outputvideo.mp4").c_str(), "w"));
+    }
+
+    const std::string folder = privateTemporaryDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.rfind(usualName_ + "-" + std::to_string(::getpid()) + "-", 0), 0u) << folder;
+    EXPECT_FALSE(fs::exists(left)) << "swept: its process has ended";
+    EXPECT_TRUE(fs::exists(running + "/outputvideo.mp4"));
+    // Every working path of the process is built from the same folder.
+    EXPECT_EQ(privateTemporaryDirectory(), folder);
+    EXPECT_EQ(processTemporaryDirectory().rfind(folder, 0), 0u);
+    int taken = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.path())) {
+        taken +=
+            entry.path().filename().string().rfind(
+                "velora-" + std::to_string(::getuid()) + "-" + std::to_string(::getpid()), 0) == 0;
+    }
+    EXPECT_EQ(taken, 1);
+    fs::remove_all(folder);
+}
+
 TEST_F(PrivateFolderTest, EachProcessWritesItsFixedNamesInAFolderOfItsOwn) {
     // Folders left by a process that has ended and of one that runs (this one's parent).
     const pid_t ended = ::fork();

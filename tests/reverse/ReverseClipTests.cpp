@@ -91,9 +91,12 @@ TEST_P(ReverseChainTest, ResultFileContainerAndTracks) {
         int rate = 0;
         std::vector<std::vector<float>> sound = readSound(*run.url, &rate);
         expectChirp(sound, rate, Direction::backwards);
-        // The working files stay for the next run to replace.
-        EXPECT_TRUE(std::filesystem::exists(workingfiles::reversedPicture()));
-        EXPECT_TRUE(std::filesystem::exists(workingfiles::reversedSound()));
+        // The working files go with the run: only the result stays.
+        for (const std::string& made :
+             {workingfiles::extractedSound(), workingfiles::reversedSound(),
+              workingfiles::reversedPicture()}) {
+            EXPECT_FALSE(std::filesystem::exists(made)) << made;
+        }
         // Copied as it is, the sound ends at the end of its last AAC frame (1024 samples).
         EXPECT_NEAR(static_cast<double>(sound[0].size()),
                     static_cast<double>(run.statistics.soundFrames), 1024);
@@ -229,6 +232,13 @@ TEST_P(ReverseDiskFullTest, FailsCleanlyAndLeavesTheClipAsItWas) {
         << run.error->localizedDescription;
     EXPECT_FALSE(run.url);
     expectNoPartialFiles(filesLeft());
+    // Nor any intermediate the failed run got to write.
+    for (const std::string& made : {workingfiles::extractedSound(), workingfiles::reversedSound(),
+                                    workingfiles::reversedPicture()}) {
+        if (made != *first.url) {
+            EXPECT_FALSE(std::filesystem::exists(made)) << made;
+        }
+    }
     expectPictures(*first.url, Direction::backwards);
 }
 

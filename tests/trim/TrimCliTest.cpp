@@ -45,12 +45,15 @@ TEST_F(TrimCliTest, TrimsIntoTheGivenFileOrTheWorkingFile) {
 TEST_F(TrimCliTest, ARangeWithoutAnyOfTheClipIsRefused) {
     const std::string clip = trimtesting::writeClip(scratch.file("clip.mp4"), {});
     const std::string output = scratch.file("cut.mp4");
-    CliRun result = run("trim '" + clip + "' --start 1.5 --end 0.5 -o '" + output + "'");
-    EXPECT_NE(result.status, 0);
-    EXPECT_EQ(result.err,
-              "velora-cli: The part to keep, from 1.5 to 0.5 seconds, holds nothing of the "
-              "clip.\n");
-    EXPECT_FALSE(fs::exists(output));
+    // The times as they were typed, though the range carries them as floats (0.2 is not one).
+    for (const auto& [start, end] : {std::pair{"1.5", "0.5"}, std::pair{"0.2", "0.1"}}) {
+        CliRun result =
+            run("trim '" + clip + "' --start " + start + " --end " + end + " -o '" + output + "'");
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.err, std::string("velora-cli: The part to keep, from ") + start + " to " +
+                                  end + " seconds, holds nothing of the clip.\n");
+        EXPECT_FALSE(fs::exists(output));
+    }
 }
 
 }  // namespace

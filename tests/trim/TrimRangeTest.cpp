@@ -45,6 +45,14 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberTextTest,
                                            DoubleTextCase{0.00001, "0.00001", "0.0"},
                                            DoubleTextCase{1e-7, "0.0000001", "0.0"}));
 
+TEST(TrimRangeTest, FloatTextsAreTheShortestThatReadBackAsTheSameFloat) {
+    for (const auto& [value, text] : {std::pair{0.2f, "0.2"}, std::pair{5.2f, "5.2"},
+                                      std::pair{0.0f, "0.0"}, std::pair{1.0f / 3, "0.33333334"}}) {
+        EXPECT_EQ(floatText(value), text);
+        EXPECT_EQ(secondsFromText(text), value);
+    }
+}
+
 TEST(TrimRangeTest, IntegerTextsAndWholeSeconds) {
     EXPECT_EQ(integerText(42), "42");
     EXPECT_EQ(integerText(0), "0");
