@@ -11,12 +11,12 @@ target_compile_options(velora_warnings INTERFACE
 if(VELORA_WERROR)
     target_compile_options(velora_warnings INTERFACE -Werror)
 endif()
-# At -O3 (Release) GCC 12 reports values used uninitialised, overlapping copies and accesses out
-# of bounds deep inside the inlined std::string, std::vector and std::function code of correct
-# programs (temporaries of initializer lists and aggregates, string concatenation). They stay on,
-# as errors under VELORA_WERROR, at -O2 and -O1: the default build and scripts/test's.
+# At -O3 (Release) GCC 12 reports values used uninitialised, overlapping copies and reads and
+# writes out of bounds deep inside the inlined std::string, std::vector and std::function code of
+# correct programs (temporaries of initializer lists and aggregates, string concatenation). They
+# stay on, as errors under VELORA_WERROR, at -O2 and -O1: the default build and scripts/test's.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(velora_warnings INTERFACE
         $<$<CONFIG:Release>:-Wno-maybe-uninitialized -Wno-restrict -Wno-stringop-overflow
-                            -Wno-array-bounds>)
+                            -Wno-stringop-overread -Wno-array-bounds>)
 endif()
