@@ -63,8 +63,11 @@ std::optional<std::string> applySpeed(Timeline& timeline, const SpeedEdit& edit)
                     [factor](Time t) { return spedUp(t, factor); });
     if (edit.smooth && factor < 1.0) {
         const double rate = std::min(rateBefore, kMaximumSmoothFrameRate);
-        timeline.buildPictures(media::uniformOutputTimes(
-            Time::fromSeconds(1.0 / rate, media::kWarpTimeScale), timeline.duration()));
+        const Time firstPicture =
+            timeline.pictures.empty() ? media::kCMTimeZero : timeline.pictures.front();
+        timeline.buildPictures(
+            media::uniformOutputTimes(Time::fromSeconds(1.0 / rate, media::kWarpTimeScale),
+                                      timeline.duration(), firstPicture));
         timeline.frameRate = rate;
     } else {
         timeline.frameRate = std::min(rateBefore * factor, kMaximumSmoothFrameRate);
@@ -116,8 +119,8 @@ std::optional<std::string> applyTrim(Timeline& timeline, const TrimEdit& edit) {
         start = after == timeline.pictures.begin() ? timeline.pictures.front() : *std::prev(after);
     }
     if (!start || *start >= requested.end()) {
-        return "The part to keep, from " + doubleText(startSeconds) + " to " +
-               doubleText(endSeconds) + " seconds, holds nothing of the clip.";
+        return "The part to keep, from " + floatText(startSeconds) + " to " +
+               floatText(endSeconds) + " seconds, holds nothing of the clip.";
     }
     const Time from = *start;
     const Time to = media::min(requested.end(), length);

@@ -276,10 +276,11 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // cancel handled.
     RenderSuccess speedRenderSuccess(std::shared_ptr<RunningOperation> running);
     RenderFailure speedRenderFailure(std::shared_ptr<RunningOperation> running);
-    // The file the next speed render reads: `currentURL`, set aside first when it is the speed
-    // working file that the render is about to replace. Empty (with `error`) when that fails.
-    // Every speed render (a factor's or a curve's) calls it as it starts, so that its result is
-    // known to belong to the clip current then.
+    // The current clip as a speed render starts (renders read the original; this keeps the
+    // current clip in place): `currentURL`, set aside first when it is the speed working file
+    // that the render is about to replace. Empty (with `error`) when that fails. Every speed
+    // render (a factor's or a curve's) calls it as it starts, so that its result is known to
+    // belong to the clip current then.
     std::string speedRenderSource(std::string* error);
 
     // The trim panel.

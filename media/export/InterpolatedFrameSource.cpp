@@ -63,9 +63,9 @@ class MotionLookahead {
 
 }  // namespace
 
-OutputTimes uniformOutputTimes(Time step, Time end) {
-    return [step, end, index = int64_t{0}]() mutable -> std::optional<Time> {
-        const Time time{step.value * index, step.timeScale};
+OutputTimes uniformOutputTimes(Time step, Time end, Time start) {
+    return [step, end, start, index = int64_t{0}]() mutable -> std::optional<Time> {
+        const Time time = start + Time{step.value * index, step.timeScale};
         if (step.value <= 0 || time >= end) {
             return std::nullopt;
         }

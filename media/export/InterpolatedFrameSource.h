@@ -16,8 +16,10 @@ namespace media {
 // The output times wanted, one per call, increasing; nothing once there are no more.
 using OutputTimes = std::function<std::optional<Time>()>;
 
-// 0, step, 2 × step, … up to (not including) `end`.
-OutputTimes uniformOutputTimes(Time step, Time end);
+// start, start + step, start + 2 × step, … up to (not including) `end`: from the first
+// picture's time, so that the built pictures keep their place against the sound (a transport
+// stream's pictures start after its sound).
+OutputTimes uniformOutputTimes(Time step, Time end, Time start = kCMTimeZero);
 
 class InterpolatedFrameSource {
   public:

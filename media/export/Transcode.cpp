@@ -33,6 +33,15 @@ double outputFrameRate(const CompositionSegment& segment) {
     return std::min(rate * speed, static_cast<double>(kMaxOutputFrameRate));
 }
 
+// Where the track's first picture shows: its first media's first picture, on the timeline.
+Time firstPictureTime(const CompositionTrack& track) {
+    const CompositionSegment* first = firstMediaSegment(track);
+    if (!first || first->reversed || first->warp) {
+        return kCMTimeZero;
+    }
+    return first->targetTimeFor(max(first->source.start, first->sourceTrack.timeRange.start));
+}
+
 // The pictures the encoder gets, in output order: the track's own, or (at an interpolated frame
 // rate) one per frame time with the pictures in between built from the motion.
 class PictureStream {
@@ -42,8 +51,9 @@ class PictureStream {
             const double rate = std::clamp(*job.interpolatedFrameRate, 1.0,
                                            static_cast<double>(kMaxOutputFrameRate));
             const Time step = Time::fromSeconds(1.0 / rate, kVideoTimeScale);
-            OutputTimes times = job.interpolatedFrameTimes ? job.interpolatedFrameTimes()
-                                                           : uniformOutputTimes(step, end);
+            OutputTimes times = job.interpolatedFrameTimes
+                                    ? job.interpolatedFrameTimes()
+                                    : uniformOutputTimes(step, end, firstPictureTime(track));
             built_ = std::make_unique<InterpolatedFrameSource>(track, std::move(times),
                                                                job.cancelled, job.reversedPictures);
             built_->start();

@@ -12,7 +12,7 @@
 #include "media/Composition.h"
 #include "media/ReversedPictureReader.h"
 #include "media/playback/DecodeWorker.h"
-#include "media/playback/PictureConverter.h"
+#include "media/playback/UprightRgbaConverter.h"
 #include "media/playback/PictureDelivery.h"
 #include "media/playback/PictureSource.h"
 
@@ -64,7 +64,7 @@ class CompositionPictures final : public PictureSource, private DecodeWorker<Pic
     // Decoder thread state.
     std::shared_ptr<const Composition> composition_;
     std::shared_ptr<const ReversedPictureReader> reversed_;
-    PictureConverter converter_;
+    UprightRgbaConverter converter_;
     std::unique_ptr<Reading> reading_;
     bool landing_ = false;  // the request's picture is still to come
 

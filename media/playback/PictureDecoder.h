@@ -18,9 +18,9 @@
 #include "media/Asset.h"
 #include "media/StreamDecoder.h"
 #include "media/playback/DecodeWorker.h"
-#include "media/playback/PictureConverter.h"
 #include "media/playback/PictureDelivery.h"
 #include "media/playback/PictureSource.h"
+#include "media/playback/UprightRgbaConverter.h"
 
 namespace media {
 
@@ -64,7 +64,7 @@ class PictureDecoder final : public PictureSource, private DecodeWorker<Picture>
 
     // Decoder thread state.
     std::unique_ptr<StreamDecoder> decoder_;
-    PictureConverter converter_;
+    UprightRgbaConverter converter_;
     std::optional<DecodedFrame> lastDecoded_;  // the newest frame out of the decoder
     bool lastDecodedQueued_ = false;
     bool landing_ = false;  // the request's picture is still to be found

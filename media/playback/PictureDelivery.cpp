@@ -25,7 +25,7 @@ bool PictureDelivery::isLate(Time time) const {
     return clock != kNotPlaying && time.convertScale(1000000).value + kLateMicroseconds < clock;
 }
 
-Picture PictureDelivery::make(PictureConverter& converter, const AVFrame& frame, Time time,
+Picture PictureDelivery::make(UprightRgbaConverter& converter, const AVFrame& frame, Time time,
                               uint64_t generation, std::optional<Time> landing) const {
     Picture picture;
     picture.image = converter.convert(frame, {fitWidth_.load(), fitHeight_.load()});

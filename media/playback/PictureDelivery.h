@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "media/FfmpegHandles.h"
-#include "media/playback/PictureConverter.h"
+#include "media/playback/UprightRgbaConverter.h"
 #include "media/playback/PictureSource.h"
 
 namespace media {
@@ -25,7 +25,7 @@ class PictureDelivery {
     bool isLate(Time time) const;
     void countSkipped() { skippedPictures_.fetch_add(1); }
     // `frame` converted (fitted, upright) and processed.
-    Picture make(PictureConverter& converter, const AVFrame& frame, Time time, uint64_t generation,
+    Picture make(UprightRgbaConverter& converter, const AVFrame& frame, Time time, uint64_t generation,
                  std::optional<Time> landing) const;
 
   private:

@@ -703,3 +703,46 @@ TEST(FootageTable, EveryToolKeepsEveryPictureOfClipsOtherProgramsMade) {
         }
     }
 }
+
+// Smooth slow motion builds its pictures from the first picture's time, as the plain render
+// shows it: in a transport stream the pictures start after the sound (by the encoder's sound
+// priming), and a smooth render that built them from zero put its sound that much late.
+TEST(FootageTable, SmoothSlowMotionKeepsThePicturesWhereThePlainRenderShowsThem) {
+    av_log_set_level(AV_LOG_FATAL);
+    ScratchDir scratch;
+    const std::string raw = scratch.file("pictures.yuv");
+    writeRawPictures(raw, 60, 160, 120);
+    for (const std::string name : {"h264-aac.ts", "h264-aac.mp4"}) {
+        const std::string clip = scratch.file(name);
+        runCommand(fillIn(kFfmpeg + kSine + "-c:v libx264 -preset veryfast -c:a aac {output}",
+                          {{"pictures", "'" + raw + "'"},
+                           {"output", "'" + clip + "'"},
+                           {"size", "160x120"},
+                           {"rate", "30"},
+                           {"soundSeconds", "2"}}));
+        std::vector<std::vector<Picture>> results;
+        for (const bool smooth : {false, true}) {
+            const std::string output = scratch.file(name + (smooth ? "-smooth.mp4" : "-plain.mp4"));
+            std::vector<std::string> words{"speed", "0.5", clip, "-o", output};
+            if (smooth) {
+                words.push_back("--smooth");
+            }
+            const auto run = velora::hostile::runBounded(
+                VELORA_CLI, {words, {{"XDG_DATA_HOME", scratch.file("data")}}, scratch.path()},
+                std::chrono::seconds(60));
+            ASSERT_EQ(run.exitStatus, 0) << name << ": " << run.err;
+            results.push_back(readPictures(output));
+            // Sound from the result's zero in both.
+            const std::string soundStart = runCommand(
+                "ffprobe -v error -select_streams a -show_entries stream=start_time -of "
+                "csv=p=0 '" +
+                output + "'");
+            EXPECT_NEAR(std::stod(soundStart), 0.0, 1e-3) << name << (smooth ? " smooth" : "");
+        }
+        ASSERT_FALSE(results[0].empty());
+        ASSERT_FALSE(results[1].empty());
+        EXPECT_NEAR(results[1].front().seconds, results[0].front().seconds, 1e-3)
+            << name << ": the smooth render's first picture against the plain render's";
+        EXPECT_EQ(results[1].front().index, results[0].front().index) << name;
+    }
+}

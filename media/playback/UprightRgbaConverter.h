@@ -9,9 +9,9 @@
 
 namespace media {
 
-class PictureConverter {
+class UprightRgbaConverter {
   public:
-    explicit PictureConverter(const Transform& shown)
+    explicit UprightRgbaConverter(const Transform& shown)
         : clockwiseDegrees_(shown.rotationDegrees()), mirrored_(shown.isMirrored()) {}
 
     // The upright picture scaled to fit `box`; an empty box gives the natural upright size. An

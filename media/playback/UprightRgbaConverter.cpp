@@ -1,4 +1,4 @@
-#include "media/playback/PictureConverter.h"
+#include "media/playback/UprightRgbaConverter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ bool swapsSides(int clockwiseDegrees) {
 
 }  // namespace
 
-Size PictureConverter::uprightSize(const AVFrame& frame, int clockwiseDegrees) {
+Size UprightRgbaConverter::uprightSize(const AVFrame& frame, int clockwiseDegrees) {
     double width = frame.width;
     if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0) {
         width = width * frame.sample_aspect_ratio.num / frame.sample_aspect_ratio.den;
@@ -29,7 +29,7 @@ Size PictureConverter::uprightSize(const AVFrame& frame, int clockwiseDegrees) {
     return swapsSides(clockwiseDegrees) ? Size{height, width} : Size{width, height};
 }
 
-RgbaImage PictureConverter::convert(const AVFrame& frame, Size box) {
+RgbaImage UprightRgbaConverter::convert(const AVFrame& frame, Size box) {
     if (!isSanePictureSize(frame.width, frame.height)) {
         return {};  // broken or hostile: the decoder's frame is larger than any we show
     }
