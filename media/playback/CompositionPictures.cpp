@@ -92,11 +92,11 @@ DecodeStep CompositionPictures::decodeNext(const SeekRequest& request) {
         landing = request.target;  // the first picture is the one shown at the target
     } else if (delivery_.isLate(time)) {
         delivery_.countSkipped();
-        return worker_.isSuperseded(request.generation) ? DecodeStep::superseded
-                                                        : DecodeStep::more;
+        return worker_.isSuperseded(request.generation) ? DecodeStep::superseded : DecodeStep::more;
     }
-    return worker_.push(delivery_.make(converter_, *frame->frame, time, request.generation, landing),
-                        request.generation)
+    return worker_.push(
+               delivery_.make(converter_, *frame->frame, time, request.generation, landing),
+               request.generation)
                ? DecodeStep::more
                : DecodeStep::superseded;
 }

@@ -12,9 +12,9 @@
 #include "media/Composition.h"
 #include "media/ReversedPictureReader.h"
 #include "media/playback/DecodeWorker.h"
-#include "media/playback/UprightRgbaConverter.h"
 #include "media/playback/PictureDelivery.h"
 #include "media/playback/PictureSource.h"
+#include "media/playback/UprightRgbaConverter.h"
 
 namespace media {
 

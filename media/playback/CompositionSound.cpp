@@ -60,8 +60,7 @@ void CompositionSound::interleave(const PlanarBuffer& mixed, size_t frames,
     for (size_t i = 0; i < frames; ++i) {
         for (size_t c = 0; c < channels; ++c) {
             // A mono mix feeds every channel; extra mixed channels fold onto the last.
-            const float sample =
-                std::clamp(mixed[std::min(c, mixed.size() - 1)][i], -1.0f, 1.0f);
+            const float sample = std::clamp(mixed[std::min(c, mixed.size() - 1)][i], -1.0f, 1.0f);
             const size_t at = i * channels + c;
             if (format_.sampleType == SampleType::float32) {
                 std::memcpy(bytes.data() + at * 4, &sample, 4);

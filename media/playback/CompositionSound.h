@@ -31,13 +31,10 @@ class CompositionSound final : public SoundSource, private DecodeWorker<SoundChu
 
     const SoundFormat& format() const override { return format_; }
     uint64_t seek(Time target) override { return worker_.seek(target, kCMTimeZero, kCMTimeZero); }
-    std::optional<SoundChunk> popIf(
-        const std::function<bool(const SoundChunk&)>& accept) override {
+    std::optional<SoundChunk> popIf(const std::function<bool(const SoundChunk&)>& accept) override {
         return worker_.popIf(accept);
     }
-    bool isFinished(uint64_t generation) const override {
-        return worker_.isFinished(generation);
-    }
+    bool isFinished(uint64_t generation) const override { return worker_.isFinished(generation); }
     std::optional<MediaError> error() const;
 
   private:

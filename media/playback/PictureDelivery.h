@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "media/FfmpegHandles.h"
-#include "media/playback/UprightRgbaConverter.h"
 #include "media/playback/PictureSource.h"
+#include "media/playback/UprightRgbaConverter.h"
 
 namespace media {
 
@@ -25,8 +25,8 @@ class PictureDelivery {
     bool isLate(Time time) const;
     void countSkipped() { skippedPictures_.fetch_add(1); }
     // `frame` converted (fitted, upright) and processed.
-    Picture make(UprightRgbaConverter& converter, const AVFrame& frame, Time time, uint64_t generation,
-                 std::optional<Time> landing) const;
+    Picture make(UprightRgbaConverter& converter, const AVFrame& frame, Time time,
+                 uint64_t generation, std::optional<Time> landing) const;
 
   private:
     std::atomic<double> fitWidth_{0};

@@ -97,7 +97,8 @@ TEST(CompositionPlayerTest, ShowsThePicturesTheRenderShows) {
 
         Player preview;
         playComposition(preview, *folded);
-        ASSERT_EQ(preview.status(), Player::Status::readyToPlay) << preview.errorText().toStdString();
+        ASSERT_EQ(preview.status(), Player::Status::readyToPlay)
+            << preview.errorText().toStdString();
         Player movie(QString::fromStdString(rendered));
         ASSERT_EQ(movie.status(), Player::Status::readyToPlay);
         EXPECT_NEAR(preview.duration().seconds(), movie.duration().seconds(), 0.05);
@@ -179,23 +180,26 @@ TEST(CompositionPlayerTest, SoundComesAtTheTimesOfThePictures) {
     std::optional<Time> first;
     int64_t frames = 0;
     double loudest = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        while (std::optional<media::SoundChunk> chunk = sound->popIf(
-                   [&](const media::SoundChunk& c) { return c.generation == generation; })) {
-            if (!first) {
-                first = chunk->start;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            while (std::optional<media::SoundChunk> chunk = sound->popIf(
+                       [&](const media::SoundChunk& c) { return c.generation == generation; })) {
+                if (!first) {
+                    first = chunk->start;
+                }
+                EXPECT_NEAR(chunk->start.seconds(),
+                            target.seconds() + static_cast<double>(frames) / format.sampleRate,
+                            1e-6);
+                const auto* samples = reinterpret_cast<const float*>(chunk->bytes.data());
+                const size_t count = chunk->bytes.size() / sizeof(float);
+                for (size_t i = 0; i < count; ++i) {
+                    loudest = std::max(loudest, static_cast<double>(std::abs(samples[i])));
+                }
+                frames += static_cast<int64_t>(count) / format.channels;
             }
-            EXPECT_NEAR(chunk->start.seconds(),
-                        target.seconds() + static_cast<double>(frames) / format.sampleRate, 1e-6);
-            const auto* samples = reinterpret_cast<const float*>(chunk->bytes.data());
-            const size_t count = chunk->bytes.size() / sizeof(float);
-            for (size_t i = 0; i < count; ++i) {
-                loudest = std::max(loudest, static_cast<double>(std::abs(samples[i])));
-            }
-            frames += static_cast<int64_t>(count) / format.channels;
-        }
-        return sound->isFinished(generation) && !sound->popIf([](const auto&) { return true; });
-    }, 30000));
+            return sound->isFinished(generation) && !sound->popIf([](const auto&) { return true; });
+        },
+        30000));
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, target);
     // From 1.5 s to the end of the slowed timeline (4 s), tone and all.
