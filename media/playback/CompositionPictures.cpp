@@ -37,7 +37,10 @@ std::unique_ptr<CompositionPictures> CompositionPictures::open(
 CompositionPictures::CompositionPictures(std::shared_ptr<const Composition> composition,
                                          std::shared_ptr<const ReversedPictureReader> reversed,
                                          const Transform& shown)
-    : composition_(std::move(composition)), reversed_(std::move(reversed)), converter_(shown) {}
+    : PictureSource(worker_),
+      composition_(std::move(composition)),
+      reversed_(std::move(reversed)),
+      converter_(shown) {}
 
 CompositionPictures::~CompositionPictures() = default;
 

@@ -31,23 +31,6 @@ class CompositionPictures final : public PictureSource, private DecodeWorker<Pic
         std::shared_ptr<const ReversedPictureReader> reversed, MediaError* error = nullptr);
     ~CompositionPictures() override;
 
-    uint64_t seek(Time target, Time toleranceBefore, Time toleranceAfter) override {
-        return worker_.seek(target, toleranceBefore, toleranceAfter);
-    }
-    void setFitBox(Size box) override { delivery_.setFitBox(box); }
-    void setProcessor(PictureProcessor processor) override {
-        delivery_.setProcessor(std::move(processor));
-    }
-    void setPresentationClock(std::optional<Time> now) override {
-        delivery_.setPresentationClock(now);
-    }
-    int skippedPictureCount() const override { return delivery_.skippedPictureCount(); }
-    std::optional<Picture> popIf(const std::function<bool(const Picture&)>& accept) override {
-        return worker_.popIf(accept);
-    }
-    bool isDrained(uint64_t generation) const override {
-        return worker_.isFinished(generation) && worker_.queueEmpty();
-    }
     // The reading error that ended the pictures early, if any.
     std::optional<MediaError> error() const;
 
@@ -68,7 +51,6 @@ class CompositionPictures final : public PictureSource, private DecodeWorker<Pic
     std::unique_ptr<Reading> reading_;
     bool landing_ = false;  // the request's picture is still to come
 
-    PictureDelivery delivery_;
     mutable std::mutex mutex_;
     std::optional<MediaError> error_;
 

@@ -29,7 +29,7 @@ std::unique_ptr<CompositionSound> CompositionSound::open(
 
 CompositionSound::CompositionSound(std::shared_ptr<const Composition> composition,
                                    std::shared_ptr<const AudioMix> mix, const SoundFormat& format)
-    : composition_(std::move(composition)), mix_(std::move(mix)), format_(format) {}
+    : SoundSource(worker_, format), composition_(std::move(composition)), mix_(std::move(mix)) {}
 
 std::optional<MediaError> CompositionSound::error() const {
     std::lock_guard lock(mutex_);

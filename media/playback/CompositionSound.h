@@ -29,12 +29,6 @@ class CompositionSound final : public SoundSource, private DecodeWorker<SoundChu
                                                   MediaError* error = nullptr);
     ~CompositionSound() override = default;
 
-    const SoundFormat& format() const override { return format_; }
-    uint64_t seek(Time target) override { return worker_.seek(target, kCMTimeZero, kCMTimeZero); }
-    std::optional<SoundChunk> popIf(const std::function<bool(const SoundChunk&)>& accept) override {
-        return worker_.popIf(accept);
-    }
-    bool isFinished(uint64_t generation) const override { return worker_.isFinished(generation); }
     std::optional<MediaError> error() const;
 
   private:
@@ -47,7 +41,6 @@ class CompositionSound final : public SoundSource, private DecodeWorker<SoundChu
     // Decoder thread state.
     std::shared_ptr<const Composition> composition_;
     std::shared_ptr<const AudioMix> mix_;
-    SoundFormat format_;
     std::shared_ptr<Composition> rest_;  // what remains from the seek on, read by the mixer
     std::unique_ptr<SoundMixer> mixer_;
     Time origin_;

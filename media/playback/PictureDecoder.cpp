@@ -15,7 +15,7 @@ std::unique_ptr<PictureDecoder> PictureDecoder::open(const std::string& path,
 }
 
 PictureDecoder::PictureDecoder(std::unique_ptr<StreamDecoder> decoder, const Transform& shown)
-    : decoder_(std::move(decoder)), converter_(shown) {}
+    : PictureSource(worker_), decoder_(std::move(decoder)), converter_(shown) {}
 
 std::optional<MediaError> PictureDecoder::error() const {
     std::lock_guard lock(mutex_);

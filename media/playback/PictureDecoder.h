@@ -34,23 +34,6 @@ class PictureDecoder final : public PictureSource, private DecodeWorker<Picture>
                                                 MediaError* error = nullptr);
     ~PictureDecoder() override = default;
 
-    uint64_t seek(Time target, Time toleranceBefore, Time toleranceAfter) override {
-        return worker_.seek(target, toleranceBefore, toleranceAfter);
-    }
-    void setFitBox(Size box) override { delivery_.setFitBox(box); }
-    void setProcessor(PictureProcessor processor) override {
-        delivery_.setProcessor(std::move(processor));
-    }
-    void setPresentationClock(std::optional<Time> now) override {
-        delivery_.setPresentationClock(now);
-    }
-    int skippedPictureCount() const override { return delivery_.skippedPictureCount(); }
-    std::optional<Picture> popIf(const std::function<bool(const Picture&)>& accept) override {
-        return worker_.popIf(accept);
-    }
-    bool isDrained(uint64_t generation) const override {
-        return worker_.isFinished(generation) && worker_.queueEmpty();
-    }
     // The decoding error that ended the stream early, if any.
     std::optional<MediaError> error() const;
 
@@ -70,7 +53,6 @@ class PictureDecoder final : public PictureSource, private DecodeWorker<Picture>
     bool landing_ = false;  // the request's picture is still to be found
 
     // Shared with the callers.
-    PictureDelivery delivery_;
     mutable std::mutex mutex_;
     std::optional<MediaError> error_;
 

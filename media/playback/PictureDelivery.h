@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "media/FfmpegHandles.h"
-#include "media/playback/PictureSource.h"
+#include "media/playback/Picture.h"
 #include "media/playback/UprightRgbaConverter.h"
 
 namespace media {

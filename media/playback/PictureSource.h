@@ -1,46 +1,54 @@
 #pragma once
 // What the player asks of whatever hands it pictures: a movie file's decoder (PictureDecoder) or
-// a composition's (CompositionPictures). Pictures are decoded on a thread of the source's own and
-// queued; seeks restart the queue under a new generation. Public members: any thread.
+// a composition's (CompositionPictures). Each decodes on the thread of its own DecodeWorker, which
+// it keeps as its last member and hands to this base; seeks restart the worker's queue under a
+// new generation. Public members: any thread.
 #include <functional>
 #include <optional>
 
 #include "media/Time.h"
 #include "media/Transform.h"
-#include "media/playback/RgbaImage.h"
+#include "media/playback/DecodeWorker.h"
+#include "media/playback/Picture.h"
+#include "media/playback/PictureDelivery.h"
 
 namespace media {
-
-struct Picture {
-    RgbaImage image;
-    Time time;  // presentation time
-    uint64_t generation = 0;
-    // Set on the picture a seek landed on: the time playback goes on from (the requested time
-    // for an exact seek, the picture's own time for one that took a picture within tolerance).
-    std::optional<Time> landing;
-};
-
-// Changes a picture in place (or replaces it) just before it is queued. Runs on the decoder's
-// thread, once per queued picture.
-using PictureProcessor = std::function<void(RgbaImage& picture, Time time)>;
 
 class PictureSource {
   public:
     virtual ~PictureSource() = default;
+    PictureSource(const PictureSource&) = delete;
+    PictureSource& operator=(const PictureSource&) = delete;
 
     // Drops what is queued and decodes from `target` on; gives the generation of its pictures.
-    virtual uint64_t seek(Time target, Time toleranceBefore, Time toleranceAfter) = 0;
+    uint64_t seek(Time target, Time toleranceBefore, Time toleranceAfter) {
+        return queued_.seek(target, toleranceBefore, toleranceAfter);
+    }
     // The box pictures are fitted into from the next one on; empty for the natural size.
-    virtual void setFitBox(Size box) = 0;
-    virtual void setProcessor(PictureProcessor processor) = 0;
+    void setFitBox(Size box) { delivery_.setFitBox(box); }
+    void setProcessor(PictureProcessor processor) { delivery_.setProcessor(std::move(processor)); }
     // Where the presenter's clock stands while playing; nothing while paused (no skipping).
-    virtual void setPresentationClock(std::optional<Time> now) = 0;
+    void setPresentationClock(std::optional<Time> now) { delivery_.setPresentationClock(now); }
     // Pictures skipped for being late since the source was opened.
-    virtual int skippedPictureCount() const = 0;
+    int skippedPictureCount() const { return delivery_.skippedPictureCount(); }
     // The front picture if `accept` takes it, without waiting.
-    virtual std::optional<Picture> popIf(const std::function<bool(const Picture&)>& accept) = 0;
+    template <typename Predicate>
+    std::optional<Picture> popIf(Predicate accept) {
+        return queued_.popIf(accept);
+    }
     // True once every picture of `generation` has been queued and taken.
-    virtual bool isDrained(uint64_t generation) const = 0;
+    bool isDrained(uint64_t generation) const {
+        return queued_.isFinished(generation) && queued_.queueEmpty();
+    }
+
+  protected:
+    // `worker` is the subclass's member, not yet made: only kept here.
+    explicit PictureSource(DecodeWorker<Picture>& worker) : queued_(worker) {}
+
+    PictureDelivery delivery_;
+
+  private:
+    DecodeWorker<Picture>& queued_;
 };
 
 }  // namespace media

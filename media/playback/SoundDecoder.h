@@ -27,12 +27,6 @@ class SoundDecoder final : public SoundSource, private DecodeWorker<SoundChunk>:
                                               MediaError* error = nullptr);
     ~SoundDecoder() override = default;
 
-    const SoundFormat& format() const override { return format_; }
-    uint64_t seek(Time target) override { return worker_.seek(target, kCMTimeZero, kCMTimeZero); }
-    std::optional<SoundChunk> popIf(const std::function<bool(const SoundChunk&)>& accept) override {
-        return worker_.popIf(accept);
-    }
-    bool isFinished(uint64_t generation) const override { return worker_.isFinished(generation); }
     std::optional<MediaError> error() const;
 
   private:
@@ -48,7 +42,6 @@ class SoundDecoder final : public SoundSource, private DecodeWorker<SoundChunk>:
 
     // Decoder thread state.
     std::unique_ptr<StreamDecoder> decoder_;
-    SoundFormat format_;
     SwrPtr resampler_;
     ChannelLayout input_;
     int inputRate_ = 0;

@@ -1,14 +1,15 @@
 #pragma once
 // What the sound output asks of whatever hands it sound: a movie file's decoder (SoundDecoder)
-// or a composition's mix (CompositionSound). Chunks of interleaved samples of the output's format
-// are made on a thread of the source's own and queued; a seek restarts the queue under a new
-// generation. Public members: any thread.
+// or a composition's mix (CompositionSound). Each makes chunks of interleaved samples of the
+// output's format on the thread of its own DecodeWorker, which it keeps as its last member and
+// hands to this base; a seek restarts the worker's queue under a new generation. Public members:
+// any thread.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "media/Time.h"
+#include "media/playback/DecodeWorker.h"
 
 namespace media {
 
@@ -31,15 +32,29 @@ struct SoundChunk {
 class SoundSource {
   public:
     virtual ~SoundSource() = default;
+    SoundSource(const SoundSource&) = delete;
+    SoundSource& operator=(const SoundSource&) = delete;
 
-    virtual const SoundFormat& format() const = 0;
+    const SoundFormat& format() const { return format_; }
     // Drops what is queued and makes sound from `target` on; gives the generation of its chunks.
-    virtual uint64_t seek(Time target) = 0;
+    uint64_t seek(Time target) { return queued_.seek(target, kCMTimeZero, kCMTimeZero); }
     // The front chunk if `accept` takes it, without waiting.
-    virtual std::optional<SoundChunk> popIf(
-        const std::function<bool(const SoundChunk&)>& accept) = 0;
+    template <typename Predicate>
+    std::optional<SoundChunk> popIf(Predicate accept) {
+        return queued_.popIf(accept);
+    }
     // True once every chunk of `generation` has been queued.
-    virtual bool isFinished(uint64_t generation) const = 0;
+    bool isFinished(uint64_t generation) const { return queued_.isFinished(generation); }
+
+  protected:
+    // `worker` is the subclass's member, not yet made: only kept here.
+    SoundSource(DecodeWorker<SoundChunk>& worker, const SoundFormat& format)
+        : format_(format), queued_(worker) {}
+
+    SoundFormat format_;
+
+  private:
+    DecodeWorker<SoundChunk>& queued_;
 };
 
 }  // namespace media
