@@ -52,6 +52,9 @@ class EditingSession {
     // Whether the list differs from the one last saved (an undo back to it counts as saved).
     bool hasUnsavedChanges() const { return list_ != saved_; }
     void markSaved() { saved_ = list_; }
+    // Counts every edit of the list as not saved yet (a list restored after a crash: the user
+    // saved none of it), as though the clip had been saved without them.
+    void markUnsaved() { saved_ = EditList{list_.source, {}}; }
 
     // Called after every change of the list or of the pending edit.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }

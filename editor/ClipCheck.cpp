@@ -74,7 +74,8 @@ namespace {
 // A new editor on `path` with `edits` to apply as it loads, presented over `presenter`.
 std::optional<QString> presentNewEditor(ui::ViewController& presenter,
                                         const ui::ScreenRegistry& screens, const QString& path,
-                                        std::optional<editing::EditList> edits, bool animated) {
+                                        std::optional<editing::EditList> edits, bool animated,
+                                        bool restored = false) {
     if (std::optional<QString> refusal = clipRefusal(path)) {
         return refusal;
     }
@@ -85,6 +86,7 @@ std::optional<QString> presentNewEditor(ui::ViewController& presenter,
     }
     editor->selectedUrl = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     editor->projectEdits = std::move(edits);
+    editor->projectEditsRestored = restored;
     if (!presenter.presentViewController(editor.release(), animated)) {
         return QStringLiteral("Another screen is opening; try again.");
     }
@@ -105,20 +107,20 @@ bool isProjectFile(const QString& path) {
 
 std::optional<QString> presentProject(ui::ViewController& presenter,
                                       const ui::ScreenRegistry& screens, const QString& path,
-                                      bool animated) {
+                                      bool animated, bool restored) {
     std::string error;
     std::optional<editing::EditList> list = editing::readProject(path.toStdString(), &error);
     if (!list) {
         return QString::fromStdString(error);
     }
-    return presentEditList(presenter, screens, std::move(*list), animated);
+    return presentEditList(presenter, screens, std::move(*list), animated, restored);
 }
 
 std::optional<QString> presentEditList(ui::ViewController& presenter,
                                        const ui::ScreenRegistry& screens, editing::EditList list,
-                                       bool animated) {
+                                       bool animated, bool restored) {
     const QString source = QString::fromStdString(list.source);
-    return presentNewEditor(presenter, screens, source, std::move(list), animated);
+    return presentNewEditor(presenter, screens, source, std::move(list), animated, restored);
 }
 
 }  // namespace velora::editor

@@ -27,6 +27,9 @@ void VideoEditController::startSession() {
         editing::EditList list = *projectEdits;
         list.source = source;
         if (adoptSession(editing::EditingSession::fromList(list, &error))) {
+            if (projectEditsRestored) {
+                session_->markUnsaved();  // leaving asks before the restored edits go
+            }
             applyProjectEdits(list);
             return;
         }

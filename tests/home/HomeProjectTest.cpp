@@ -114,6 +114,7 @@ TEST_F(HomeProjectTest, APickedProjectOpensTheEditorOnItsClipWithItsEdits) {
     EXPECT_FALSE(home->refusalAlert);
     waitForTheEditorsRender();
     EXPECT_EQ(editor->session().list(), list);
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "a saved project is saved";
 }
 
 TEST_F(HomeProjectTest, ABadProjectGetsItsOneMessageAndOpensNothing) {
@@ -176,6 +177,8 @@ TEST_F(HomeProjectTest, RestoreOpensTheEditorOnTheAbandonedList) {
     EXPECT_FALSE(std::filesystem::exists(left)) << "restored, it is the new editor's to keep";
     waitForTheEditorsRender();
     EXPECT_EQ(editor->session().list(), list);
+    // None of the restored edits was ever saved: leaving asks before they go.
+    EXPECT_TRUE(editor->hasUnsavedEdits());
     // The editor keeps the list in an autosave of its own, which is no abandoned session.
     EXPECT_TRUE(SessionRecovery::abandonedSessions().empty());
 }
