@@ -77,8 +77,8 @@ enum class EditsOrigin { savedProject, recovery };
 // A new editor on `path` with `edits` to apply as it loads, presented over `presenter`.
 std::optional<QString> presentNewEditor(ui::ViewController& presenter,
                                         const ui::ScreenRegistry& screens, const QString& path,
-                                        std::optional<editing::EditList> edits,
-                                        EditsOrigin origin, bool animated) {
+                                        std::optional<editing::EditList> edits, EditsOrigin origin,
+                                        bool animated) {
     if (std::optional<QString> refusal = clipRefusal(path)) {
         return refusal;
     }
@@ -129,8 +129,8 @@ std::optional<QString> presentProject(ui::ViewController& presenter,
 }
 
 std::optional<QString> presentRecoveredEdits(ui::ViewController& presenter,
-                                             const ui::ScreenRegistry& screens,
-                                             const QString& path, bool animated) {
+                                             const ui::ScreenRegistry& screens, const QString& path,
+                                             bool animated) {
     return presentProjectFile(presenter, screens, path, EditsOrigin::recovery, animated);
 }
 
@@ -138,8 +138,8 @@ std::optional<QString> presentEditList(ui::ViewController& presenter,
                                        const ui::ScreenRegistry& screens, editing::EditList list,
                                        bool animated) {
     const QString source = QString::fromStdString(list.source);
-    return presentNewEditor(presenter, screens, source, std::move(list),
-                            EditsOrigin::savedProject, animated);
+    return presentNewEditor(presenter, screens, source, std::move(list), EditsOrigin::savedProject,
+                            animated);
 }
 
 }  // namespace velora::editor

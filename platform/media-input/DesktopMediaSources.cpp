@@ -91,7 +91,8 @@ bool DesktopMediaSources::openLibrary(const PickerRequest& request, ui::ViewCont
     QFileDialog* dialog = dialog_;
     QObject::connect(
         dialog, &QFileDialog::finished, dialog,
-        [dialog, picker, settingsFile = settingsFile_, finished = std::move(finished)](int outcome) {
+        [dialog, picker, settingsFile = settingsFile_,
+         finished = std::move(finished)](int outcome) {
             std::optional<MediaInfo> picked;
             const QStringList files = dialog->selectedFiles();
             if (outcome == QDialog::Accepted && !files.isEmpty()) {

@@ -276,10 +276,9 @@ TEST_F(EditListTest, SaveProjectOpensWhereTheLastProjectWasSaved) {
         EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->projectDialog; }, kWaitMs));
         editor->saveProjectAction();
         EXPECT_TRUE(editor->projectDialog);
-        return editor->projectDialog ? fs::path(editor->projectDialog->directory()
-                                                    .absolutePath()
-                                                    .toStdString())
-                                     : fs::path();
+        return editor->projectDialog
+                   ? fs::path(editor->projectDialog->directory().absolutePath().toStdString())
+                   : fs::path();
     };
     EXPECT_EQ(dialogFolder(), fs::path(clip).parent_path()) << "the first time, beside the clip";
     ASSERT_TRUE(editor->projectDialog);
