@@ -31,8 +31,13 @@ struct ScreenSize {
     qreal bottomDistance;
 };
 
-ScreenSize screenSizeFor(int viewHeight) {
-    if (viewHeight >= HomeViewController::tallScreenHeight) {
+ScreenSize screenSizeFor(QSize view) {
+    // A desktop window wider than tall gets the artwork drawn for it: a phone's, cropped to the
+    // window, lost its icon and name.
+    if (view.width() > view.height()) {
+        return {"firstpage-2560x1600", 10};
+    }
+    if (view.height() >= HomeViewController::tallScreenHeight) {
         return {"firstpage1284x2778", 60};
     }
     return {"firstpage-1242x2208", 10};
@@ -144,7 +149,7 @@ void HomeViewController::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeViewController::applyScreenSize() {
-    const ScreenSize chosen = screenSizeFor(height());
+    const ScreenSize chosen = screenSizeFor(size());
     firstPageBG->setImage(ui::imageNamed(QString::fromLatin1(chosen.background)));
     firstPageBG->setGeometry(rect());
     if (bottomConstofbutton->constant() != chosen.bottomDistance) {

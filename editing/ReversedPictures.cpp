@@ -1,6 +1,7 @@
 #include "editing/ReversedPictures.h"
 
 #include <algorithm>
+#include <future>
 
 #include "media/SampleReader.h"
 #include "operations/WorkingFiles.h"
@@ -38,41 +39,73 @@ bool ReversedPictures::play(const media::CompositionSegment& segment, const Emit
     }
     const int64_t pictureBytes = static_cast<int64_t>(segment.sourceTrack.naturalSize.width *
                                                       segment.sourceTrack.naturalSize.height * 1.5);
+    // Two intervals are held at once (one handed on while the one before it is decoded), each
+    // within half the budget.
     const size_t capacity = std::max<size_t>(
-        1, memoryBudgetBytes_ / static_cast<size_t>(std::max<int64_t>(pictureBytes, 1)));
-    std::unique_ptr<SpillFile> spill;
-    auto spillFile = [&spill](media::MediaError* spillError) {
-        if (!spill) {
-            spill = SpillFile::create(privateTemporaryDirectory(), spillError);
+        1, memoryBudgetBytes_ / 2 / static_cast<size_t>(std::max<int64_t>(pictureBytes, 1)));
+    std::vector<KeyFrameInterval> intervals;
+    for (const KeyFrameInterval& interval : keyFrameIntervals(samples)) {
+        if (interval.first < end && interval.end > first) {
+            intervals.insert(intervals.begin(), interval);  // last first
         }
-        return spill.get();
+    }
+    // Each of the two buffers has its own spill file and count of what it holds.
+    struct Buffer {
+        std::unique_ptr<SpillFile> spill;
+        HeldFrames held;
+        std::unique_ptr<SegmentFrames> frames;
+        int64_t repeated = 0;
+        media::MediaError error;
     };
-    HeldFrames held;
-    int64_t repeated = 0;
-    const std::vector<KeyFrameInterval> intervals = keyFrameIntervals(samples);
-    for (auto interval = intervals.rbegin(); interval != intervals.rend(); ++interval) {
-        if (interval->first >= end || interval->end <= first) {
-            continue;
-        }
-        SegmentFrames frames(interval->end - interval->first, capacity, spillFile, held);
-        if (!readIntervalPictures(*reader, samples, interval->first, interval->end, frames,
-                                  &cancelled, repeated, error)) {
+    Buffer buffers[2];
+    auto decode = [&](size_t index) {
+        Buffer& buffer = buffers[index % 2];
+        const KeyFrameInterval& interval = intervals[index];
+        buffer.frames = std::make_unique<SegmentFrames>(
+            interval.end - interval.first, capacity,
+            [&buffer](media::MediaError* spillError) {
+                if (!buffer.spill) {
+                    buffer.spill = SpillFile::create(privateTemporaryDirectory(), spillError);
+                }
+                return buffer.spill.get();
+            },
+            buffer.held);
+        return readIntervalPictures(*reader, samples, interval.first, interval.end, *buffer.frames,
+                                    &cancelled, buffer.repeated, &buffer.error);
+    };
+    std::future<bool> next = std::async(std::launch::async, decode, size_t{0});
+    for (size_t index = 0; index < intervals.size(); ++index) {
+        Buffer& buffer = buffers[index % 2];
+        if (!next.get()) {
+            *error = buffer.error;
             return false;
         }
-        for (size_t j = std::min(interval->end, end); j-- > std::max(interval->first, first);) {
-            media::FramePtr picture = frames.take(j - interval->first, error);
+        if (index + 1 < intervals.size()) {
+            next = std::async(std::launch::async, decode, index + 1);
+        }
+        // The decode under way must end before this returns: it reads through `reader`.
+        auto stop = [&next](bool played) {
+            if (next.valid()) {
+                next.wait();
+            }
+            return played;
+        };
+        const KeyFrameInterval& interval = intervals[index];
+        for (size_t j = std::min(interval.end, end); j-- > std::max(interval.first, first);) {
+            media::FramePtr picture = buffer.frames->take(j - interval.first, error);
             if (!picture || cancelled) {
-                return false;
+                return stop(false);
             }
             const Time showsUntil =
                 j + 1 < samples.size() ? media::min(samples[j + 1].presentationTime, to) : to;
             if (!emit(std::move(picture), segment.targetTimeFor(showsUntil))) {
-                return false;
+                return stop(false);
             }
         }
-        if (frames.spilledPictures() > 0 && !spill->clear(error)) {
-            return false;
+        if (buffer.frames->spilledPictures() > 0 && !buffer.spill->clear(error)) {
+            return stop(false);
         }
+        buffer.frames.reset();
     }
     return true;
 }

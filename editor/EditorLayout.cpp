@@ -2,6 +2,7 @@
 // frame. What the widgets do is in VideoEditController.cpp and SpeedPanel.cpp.
 
 #include "editor/EditorLayout.h"
+#include "editor/DockedPanels.h"
 #include "editor/Toast.h"
 #include "editor/VideoEditController.h"
 #include "ui/BottomConstraint.h"
@@ -71,6 +72,7 @@ void VideoEditController::buildLayout() {
     bottomView->raise();  // the panels slide out from behind the tool bar
     musicToolView->raise();
     toast_ = new Toast(this, layout::topBarHeightPx + 18);  // over the top of the preview
+    new DockedPanels(*this);  // a desktop window docks the open panel under the picture
 }
 
 QWidget* VideoEditController::buildTopBar() {

@@ -88,6 +88,8 @@ class MoreBeyondHint : public QWidget {
         connect(strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
                 [this] { update(); });
         strip->installEventFilter(this);
+        // The viewport's own resize: the strip's arrives before it lays its viewport out.
+        strip->viewport()->installEventFilter(this);
         follow();
     }
 
@@ -99,7 +101,7 @@ class MoreBeyondHint : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == strip_ &&
+        if ((watched == strip_ || watched == strip_->viewport()) &&
             (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
             follow();
         }
@@ -116,35 +118,48 @@ class MoreBeyondHint : public QWidget {
         const QColor shade = ui::theme::surface;
         QColor clear = shade;
         clear.setAlpha(0);
+        // Level with the buttons, which may fill only part of the strip's height.
+        const QWidget* content = strip_->widget();
+        const QRect buttons = content != nullptr ? content->childrenRect() : QRect();
+        const int middle = buttons.isEmpty()
+                               ? height() / 2
+                               : content->mapTo(strip_->viewport(), buttons.center()).y();
+        const QRect band(0, buttons.isEmpty() ? 0 : middle - buttons.height() / 2, width(),
+                         buttons.isEmpty() ? height() : buttons.height());
         if (moreBefore()) {
-            paintEnd(painter, QRect(0, 0, fadePx, height()), shade, clear, -1);
+            paintEnd(painter, QRect(band.left(), band.top(), fadePx, band.height()), shade, clear,
+                     -1);
         }
         if (moreAfter()) {
-            paintEnd(painter, QRect(width() - fadePx, 0, fadePx, height()), clear, shade, 1);
+            paintEnd(painter, QRect(width() - fadePx, band.top(), fadePx, band.height()), clear,
+                     shade, 1);
         }
     }
 
   private:
-    static constexpr int fadePx = 36;
+    static constexpr int fadePx = 44;
 
     void follow() {
         setGeometry(strip_->viewport()->geometry());
         raise();
     }
 
-    // A fade from `from` to `to` across `area`, and a chevron pointing `direction` (-1 left, 1
-    // right) at its outer edge.
+    // A fade from `from` to `to` across `area`, and a chevron on a dark disc pointing `direction`
+    // (-1 left, 1 right) at its outer edge.
     static void paintEnd(QPainter& painter, const QRect& area, const QColor& from, const QColor& to,
                          int direction) {
         QLinearGradient fade(area.topLeft(), area.topRight());
         fade.setColorAt(0, from);
         fade.setColorAt(1, to);
         painter.fillRect(area, fade);
-        const qreal x = direction > 0 ? area.right() - 8 : area.left() + 8;
+        const qreal x = direction > 0 ? area.right() - 12 : area.left() + 12;
         const qreal y = area.center().y();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawEllipse(QPointF(x, y), 11, 11);
         painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF chevron[] = {
-            {x - 4.0 * direction, y - 7}, {x, y}, {x - 4.0 * direction, y + 7}};
+            {x - 3.0 * direction, y - 6}, {x + 2.0 * direction, y}, {x - 3.0 * direction, y + 6}};
         painter.drawPolyline(chevron, 3);
     }
 

@@ -6,7 +6,6 @@
 #include "editor/TapRecognizer.h"
 #include "editor/TrimRangeShade.h"
 #include "editor/VideoEditController.h"
-#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
@@ -65,8 +64,8 @@ void VideoEditController::buildTrimView() {
             [this](QWidget* tapped) { tapOnvideoPlayerViewWithTap(tapped); });
     column->addWidget(videoPlayerView, 1);
 
-    // Under the preview, the times, the strip and the actions keep the phone's width, centred in a
-    // wide window, while the preview takes the room.
+    // Under the preview, the times, the strip and the actions, as wide as the preview at every
+    // window size.
     auto* controls = new QWidget(trimView);
     auto* controlsColumn = new QVBoxLayout(controls);
     controlsColumn->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +122,6 @@ void VideoEditController::buildTrimView() {
     actions->addWidget(title, 1);
     actions->addWidget(done);
     controlsColumn->addLayout(actions);
-    ui::keepContentCentred(controls, ui::phoneContentWidth - 2 * layout::previewMarginPx);
 }
 
 }  // namespace velora::editor

@@ -202,6 +202,13 @@ std::shared_ptr<const Asset> Asset::open(const std::string& path, MediaError* er
                     reinterpret_cast<const int32_t*>(matrix), track.naturalSize);
             }
             track.nominalFrameRate = frameRateOf(stream);
+            if (track.nominalFrameRate > kMaxPlausibleFrameRate && stream->nb_frames > 1) {
+                char rate[32];
+                std::snprintf(rate, sizeof rate, "%.0f", track.nominalFrameRate);
+                return fail(MediaErrorCode::decodeFailed,
+                            "The file \"" + path + "\" is damaged: its pictures would come " +
+                                rate + " a second.");
+            }
             track.colour = colourOf(*par);
             const AVRational shape = stream->sample_aspect_ratio.num > 0
                                          ? stream->sample_aspect_ratio

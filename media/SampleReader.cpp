@@ -43,7 +43,8 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
         return timeFromStreamTicks(ticks, base.num, base.den) - origin;
     };
     PacketPtr packet = makePacket();
-    bool untimed = false;  // some pictures' packets carry no presentation time
+    bool untimed = false;             // some pictures' packets carry no presentation time
+    std::vector<int64_t> shownTicks;  // each sample's presentation time, in the stream's ticks
     // A read error ends the table where the file stops being readable, as it ends playback.
     while (av_read_frame(raw, packet.get()) >= 0) {
         bool shown = packet->stream_index == streamIndex &&
@@ -53,13 +54,29 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
             untimed = untimed || packet->pts == AV_NOPTS_VALUE;
             int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            shownTicks.push_back(pts);
             reader->samples_.push_back(SampleInfo{toTime(pts), toTime(dts),
                                                   toTime(std::max<int64_t>(0, packet->duration)),
                                                   (packet->flags & AV_PKT_FLAG_KEY) != 0});
         }
         av_packet_unref(packet.get());
     }
-    if (untimed && raw->streams[streamIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    const AVStream* stream = raw->streams[streamIndex];
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        // A damaged time far from its neighbours' lies between them, as the decoder has it.
+        const AVRational rate =
+            stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        const int64_t frameTicks =
+            rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), base) : 1;
+        for (size_t i = 1; i + 1 < shownTicks.size(); ++i) {
+            if (PictureReorder::isSpike(shownTicks[i - 1], shownTicks[i], shownTicks[i + 1],
+                                        frameTicks)) {
+                shownTicks[i] = shownTicks[i - 1] + (shownTicks[i + 1] - shownTicks[i - 1]) / 2;
+                reader->samples_[i].presentationTime = toTime(shownTicks[i]);
+            }
+        }
+    }
+    if (untimed && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         // The pictures show at times the decoder gives them (AVI's reordered pictures at those
         // of the packets that bring them out), not at their packets' own: the table is theirs.
         reader->samples_ = reader->decodedSamples();

@@ -11,6 +11,7 @@
 #include "media/Asset.h"
 #include "music/SystemColors.h"
 #include "music/tableViewCell.h"
+#include "ui/CentredContent.h"
 #include "ui/Images.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -21,6 +22,8 @@ namespace {
 const QColor kInk(17, 19, 24);
 const QColor kMutedInk(138, 143, 156);
 constexpr char kAnimation[] = "musicanimate";
+// The catalogue's widest: its rows read as a list, not as a banner across a desktop window.
+constexpr int catalogueMaximumWidthPx = 720;
 
 QPixmap tinted(const QPixmap& image, const QColor& color) {
     QPixmap result = image;
@@ -119,7 +122,15 @@ void MusicViewController::buildLayout() {
     topRow->addSpacing(44);  // balances the back button so the title sits in the middle
     column->addWidget(topBar);
 
-    auto* tabs = new QWidget(this);
+    // The tabs and the list keep a readable width, centred, in a wide window.
+    auto* body = new QWidget(this);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    column->addWidget(body, 1);
+    ui::keepContentCentred(body, catalogueMaximumWidthPx);
+
+    auto* tabs = new QWidget(body);
     auto* tabGrid = new QGridLayout(tabs);
     tabGrid->setContentsMargins(12, 0, 12, 0);
     tabGrid->setHorizontalSpacing(12);
@@ -139,10 +150,10 @@ void MusicViewController::buildLayout() {
     tabGrid->addWidget(lineLbl, 1, 1);
     connect(musicBtn, &ui::ToolButton::clicked, this, [this] { musicBtnAction(musicBtn); });
     connect(funnyDialoBtn, &ui::ToolButton::clicked, this, [this] { dialoBtn(funnyDialoBtn); });
-    column->addWidget(tabs);
-    column->addSpacing(6);
+    bodyColumn->addWidget(tabs);
+    bodyColumn->addSpacing(6);
 
-    tableView = new TableView(this);
+    tableView = new TableView(body);
     tableView->setStyleSheet(QStringLiteral(
         "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 60); border-radius: 2px; }"));
     tableView->registerCell(tableViewCell::kReuseIdentifier, [this]() -> TableCell* {
@@ -151,7 +162,7 @@ void MusicViewController::buildLayout() {
         connect(use, &ui::ToolButton::clicked, this, [this, use] { didTapEditButton(use); });
         return cell;
     });
-    column->addWidget(tableView, 1);
+    bodyColumn->addWidget(tableView, 1);
 }
 
 void MusicViewController::fillCatalogue() {

@@ -51,7 +51,10 @@ std::shared_ptr<media::ExportSession> renderSpeedChange(const std::string& sourc
         failure(openError.localizedDescription);
         return nullptr;
     }
-    Time scaledDuration = multiplyByFloat64(asset->duration(), 1.0 / factor);
+    // In a fine scale: an AVI counts in its pictures (1/25 s), where 2.04 s at 2x would round
+    // to 1.04 s and stretch every picture time by 51/50.
+    Time scaledDuration =
+        multiplyByFloat64(asset->duration().convertScale(kWarpTimeScale), 1.0 / factor);
     auto scale = [scaledDuration](CompositionTrack& track, TimeRange range) {
         track.scaleTimeRange(range, scaledDuration);
         return true;

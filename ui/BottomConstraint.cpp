@@ -35,6 +35,7 @@ void BottomConstraint::setConstant(qreal constant) {
 void BottomConstraint::animateConstant(qreal constant, const AnimationOptions& options,
                                        std::function<void()> completion) {
     constant_ = constant;
+    emit constantChanged(constant);
     animateProperty(this, "presentedConstant", constant, options, std::move(completion));
 }
 

@@ -45,11 +45,19 @@ class BottomConstraint : public QObject {
 
     qreal presentedConstant() const { return presentedConstant_; }
 
+    // Places the panel again for its host's and its own size now (after its maximum width
+    // changed, say).
+    void relayout() { layoutPanel(); }
+
     // Quiet: while the panel lies wholly outside its host it takes no focus, keys or clicks (it is
     // disabled), and takes them again as soon as it moves back in. Off by default.
     void setQuietOutOfSight(bool quiet);
 
     QWidget* panel() const { return panel_; }
+
+  signals:
+    // The constant was set (the panel may still be on its way there).
+    void constantChanged(qreal constant);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

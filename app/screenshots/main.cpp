@@ -5,9 +5,10 @@
 // choices, the music catalogue with a track playing, music under the clip, that edit undone (the
 // top bar's undo and redo both offered), the result screen — and saves a PNG of the window for each
 // into DIR; then the editor with its panels, the result screen and the home screen again in desktop
-// windows of 800 x 600 and 1280 x 800 ("editor-1280x800.png", ...), Save project, the question
-// leaving with unsaved edits asks, and the project opened again. Its settings and photo library
-// live in DIR too. For looking at the screens under Xvfb (a screen of 1280 x 1024 or more). Not
+// windows of 800 x 600, 1280 x 800 and 1920 x 1080 ("editor-1280x800.png", ...), the music
+// catalogue among them; then, at 1280 x 800, Save project, the question leaving with unsaved edits
+// asks, and the project opened again. Its settings and photo library live in DIR too. For looking
+// at the screens under Xvfb (a screen of 1920 x 1080 or more). Not
 // installed.
 
 #include "app/AppDelegate.h"
@@ -217,34 +218,43 @@ int main(int argc, char** argv) {
         return dynamic_cast<result::RateShareController*>(window.topViewController());
     };
     steps->push_back({0, [&] { result()->backClick(nullptr); }});
-    for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+    for (const QSize size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
         const std::string suffix =
             "-" + std::to_string(size.width()) + "x" + std::to_string(size.height());
         auto sizedShot = [shot, suffix](const char* name) { shot((name + suffix).c_str()); };
-        steps->insert(steps->end(),
-                      {
-                          {600, [&window, size] { window.resize(size); }},
-                          {900, [sizedShot] { sizedShot("editor"); }},
-                          {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
-                          {900, [sizedShot] { sizedShot("speed-panel"); }},
-                          {0, [&] { editor()->spdCancel(nullptr); }},
-                          {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
-                          {900, [sizedShot] { sizedShot("filter-panel"); }},
-                          {0,
-                           [&] {
-                               filterButton(0)->click();  // the original: closing renders nothing
-                               editor()->filterDone(nullptr);
-                           }},
-                          {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
-                          {900, [sizedShot] { sizedShot("trim-panel"); }},
-                          {0, [&] { editor()->trimViewCancel(nullptr); }},
-                          {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
-                          {400, [sizedShot] { sizedShot("music-choices"); }},
-                          {0, [&] { editor()->musicToolView->hide(); }},
-                          {0, [&] { editor()->save(editor()->saveBtn); }},
-                          {1200, [sizedShot] { sizedShot("result"); }},
-                          {0, [&] { result()->backClick(nullptr); }},
-                      });
+        steps->insert(
+            steps->end(),
+            {
+                {600, [&window, size] { window.resize(size); }},
+                {900, [sizedShot] { sizedShot("editor"); }},
+                {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
+                {900, [sizedShot] { sizedShot("speed-panel"); }},
+                {0, [&] { editor()->spdCancel(nullptr); }},
+                {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
+                {900, [sizedShot] { sizedShot("filter-panel"); }},
+                {0,
+                 [&] {
+                     filterButton(0)->click();  // the original: closing renders nothing
+                     editor()->filterDone(nullptr);
+                 }},
+                {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
+                {900, [sizedShot] { sizedShot("trim-panel"); }},
+                {0, [&] { editor()->trimViewCancel(nullptr); }},
+                {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
+                {400, [sizedShot] { sizedShot("music-choices"); }},
+                {0,
+                 [&] { editor()->musicBtnAction(ui::viewWithTag(editor()->musicToolView, 101)); }},
+                {800, [sizedShot] { sizedShot("music-catalogue"); }},
+                {0,
+                 [&window] {
+                     dynamic_cast<MusicViewController*>(window.topViewController())
+                         ->backBtn(nullptr);
+                 }},
+                {800, [&] { editor()->musicToolView->hide(); }},
+                {0, [&] { editor()->save(editor()->saveBtn); }},
+                {1200, [sizedShot] { sizedShot("result"); }},
+                {0, [&] { result()->backClick(nullptr); }},
+            });
     }
     // The edit list: Save project, an edit after it and the question Back asks, the project
     // opened again with its list rendered from the original.
@@ -253,6 +263,7 @@ int main(int argc, char** argv) {
     steps->insert(
         steps->end(),
         {
+            {0, [&window] { window.resize(1280, 800); }},
             {600, [&] { editor()->saveProjectAction(); }},
             {900,
              [&, folder] {
@@ -287,7 +298,10 @@ int main(int argc, char** argv) {
         });
     steps->insert(steps->end(), {
                                     {600, [&] { editor()->backBtn(nullptr); }},
-                                    {900, [shot] { shot("home-1280x800"); }},
+                                    {0, [&window] { window.resize(1920, 1080); }},
+                                    {900, [shot] { shot("home-1920x1080"); }},
+                                    {0, [&window] { window.resize(1280, 800); }},
+                                    {600, [shot] { shot("home-1280x800"); }},
                                     {0, [&window] { window.resize(800, 600); }},
                                     {600, [shot] { shot("home-800x600"); }},
                                 });

@@ -75,9 +75,34 @@ void PictureReorder::push(FramePtr frame, int64_t ticks) {
                                     : held.ticks;
     }
     if (held.ticks) {
+        mendSpike(*held.ticks);
+        previousArrival_ = lastArrival_;
         lastArrival_ = held.ticks;
     }
     held_.push_back(std::move(held));
+}
+
+bool PictureReorder::isSpike(int64_t before, int64_t ticks, int64_t after, int64_t frameTicks) {
+    // Further than any reordering reaches (a whole window of pictures, and a second at least).
+    const int64_t reach = std::max<int64_t>(frameTicks * 2 * kMaxHeldPictures, 1);
+    auto far = [reach](int64_t a, int64_t b) { return a > b ? a - b > reach : b - a > reach; };
+    return far(ticks, before) && far(ticks, after) && !far(before, after);
+}
+
+void PictureReorder::mendSpike(int64_t arriving) {
+    // The picture returned last, still held, against those returned before and after it.
+    if (held_.empty() || !held_.back().ticks || !previousArrival_ ||
+        !isSpike(*previousArrival_, *held_.back().ticks, arriving, frameTicks_)) {
+        return;
+    }
+    const int64_t spike = *held_.back().ticks;
+    const int64_t mended = *previousArrival_ + (arriving - *previousArrival_) / 2;
+    held_.back().ticks = mended;
+    lastArrival_ = mended;
+    if (latestShowing_ && latestShowing_->ticks == spike) {
+        // Its packet no longer shows after everything: the latest is the one just sent.
+        latestShowing_ = Pending{sentPackets_, std::max(arriving, mended)};
+    }
 }
 
 std::optional<int64_t> PictureReorder::nextSlot() {
@@ -160,6 +185,7 @@ void PictureReorder::clear(std::optional<int64_t> firstTicks) {
     sentPackets_ = 0;
     latestShowing_.reset();
     lastArrival_.reset();
+    previousArrival_.reset();
     lastLeft_.reset();
     slots_.clear();
     lastSentTicks_.reset();

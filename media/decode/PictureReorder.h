@@ -13,7 +13,8 @@
 // back earlier than one before it from such packets, the decoder's order is the true one and the
 // times are a lie of the file: pictures then leave as the decoder returns them, the n-th at the
 // n-th packet time (what the packets' times do say is how long the pictures show in all).
-// Times are in the stream's ticks. One thread.
+// One damaged time (a picture 17 s after its neighbours) is mended from the pictures returned
+// around it. Times are in the stream's ticks. One thread.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -48,6 +49,10 @@ class PictureReorder {
     // The next picture in presentation order, once no earlier one can still come; `draining`
     // (the decoder has given everything) releases whatever is held.
     std::optional<ReorderedPicture> pop(bool draining);
+    // Whether `ticks`, between pictures at `before` and `after`, lies far from both of them
+    // though they lie near each other: a damaged time rather than a reordered picture.
+    static bool isSpike(int64_t before, int64_t ticks, int64_t after, int64_t frameTicks);
+
     // Forgets everything (after a seek); pictures without a time then count from `firstTicks`
     // when it is known where the next ones start.
     void clear(std::optional<int64_t> firstTicks = std::nullopt);
@@ -69,6 +74,9 @@ class PictureReorder {
     // Whether a picture returned at `ticks` shows that the packets' times are decode times.
     bool revealsDecodeTimes(const Held& picture) const;
 
+    // Gives the picture returned last a time between its neighbours' when its own is a spike
+    // (the picture returned now shows at `arriving`).
+    void mendSpike(int64_t arriving);
     // Gives `held` out, no earlier than the picture before it.
     ReorderedPicture leave(std::deque<Held>::iterator held);
     // The packet time the next picture the decoder returns takes if the times are decode times.
@@ -78,9 +86,10 @@ class PictureReorder {
     std::deque<Held> held_;  // in the order the decoder returned them
     std::deque<Pending> pending_;
     int64_t sentPackets_ = 0;
-    std::optional<Pending> latestShowing_;  // the packet showing latest so far
-    std::optional<int64_t> lastArrival_;    // newest known time among returned pictures
-    std::optional<int64_t> lastLeft_;       // time of the last picture given out
+    std::optional<Pending> latestShowing_;    // the packet showing latest so far
+    std::optional<int64_t> lastArrival_;      // newest known time among returned pictures
+    std::optional<int64_t> previousArrival_;  // the one before it
+    std::optional<int64_t> lastLeft_;         // time of the last picture given out
     // Packet times not yet taken by a returned picture, while every packet's time has followed
     // the one before (no B-picture shows earlier than its packet comes).
     std::deque<int64_t> slots_;

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "media/BitstreamFilter.h"
-#include "media/decode/DecodeTimes.h"
+#include "media/decode/CopiedPictures.h"
 #include "media/decode/TimelineOrigin.h"
 #include "media/export/CodecLevels.h"
 #include "media/export/ExportJob.h"
@@ -96,10 +96,8 @@ std::variant<std::string, TimingRewrite> planRewrite(const AVFormatContext& file
         return "its container (" + std::string(file.iformat->name) +
                ") does not keep the pictures' decode times";
     }
-    if (packetsCarryDecodeTimes(file.url, stream.index)) {
-        return std::string(
-            "its packets carry their decode times as presentation times: only "
-            "decoding tells the order of its pictures");
+    if (std::optional<std::string> reason = uncopiablePictures(file.url, stream.index)) {
+        return *reason;
     }
     const std::optional<int> level = declaredLevel(parameters);
     if (!level) {

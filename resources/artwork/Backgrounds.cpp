@@ -103,7 +103,10 @@ QImage homeBackground(int width, int height) {
     QImage image = canvas(width, height);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const qreal u = width / 414.0;  // drawn in points of a 414-wide phone
+    // Drawn in points of a 414-wide phone; a landscape picture (a desktop window's) in points of
+    // a 533-tall window, so that the icon, the name and the line keep to its upper part.
+    const bool landscape = width > height;
+    const qreal u = landscape ? height / 533.0 : width / 414.0;
 
     QLinearGradient sky(0, 0, 0, height);
     sky.setColorAt(0, QColor(10, 12, 20));
@@ -116,7 +119,7 @@ QImage homeBackground(int width, int height) {
     paintGlow(painter, QPointF(width * 0.7, height * 0.62), 220 * u, QColor(254, 90, 160, 40));
 
     // Speed lines: a ribbon of waves that grow tighter from left to right, as if sped up.
-    const qreal ribbonY = height * 0.50;
+    const qreal ribbonY = height * (landscape ? 0.58 : 0.50);
     for (int line = 0; line < 14; ++line) {
         QPainterPath wave;
         const qreal offset = (line - 7) * 7 * u;
@@ -145,7 +148,8 @@ QImage homeBackground(int width, int height) {
 
     // Icon, name and line in the upper third.
     const qreal iconSide = 96 * u;
-    const QRectF iconBox((width - iconSide) / 2, height * 0.16, iconSide, iconSide);
+    const QRectF iconBox((width - iconSide) / 2, height * (landscape ? 0.11 : 0.16), iconSide,
+                         iconSide);
     paintGlow(painter, iconBox.center(), iconSide, QColor(67, 198, 254, 70));
     painter.drawImage(iconBox, appIcon(static_cast<int>(iconSide)));
 

@@ -746,3 +746,46 @@ TEST(FootageTable, SmoothSlowMotionKeepsThePicturesWhereThePlainRenderShowsThem)
         EXPECT_EQ(results[1].front().index, results[0].front().index) << name;
     }
 }
+
+// Faster renders of AVI clips, whose times count in whole pictures (1/25 s): every picture that
+// ffmpeg decodes at its time divided by the speed, the last one too. The render's length in the
+// clip's own coarse scale rounded a picture's worth and stretched every time by (N + 1) / N.
+TEST(FootageTable, FasterRendersOfAviClipsKeepEveryPictureAtItsScaledTime) {
+    av_log_set_level(AV_LOG_FATAL);
+    ScratchDir scratch;
+    for (const auto& [rate, seconds] :
+         {std::pair{25, 2.0}, std::pair{30, 2.0}, std::pair{25, 1.8}}) {
+        const int count = static_cast<int>(std::lround(rate * seconds));
+        const std::string raw = scratch.file("pictures-" + std::to_string(count) + ".yuv");
+        writeRawPictures(raw, count, 160, 120);
+        const std::string clip =
+            scratch.file("mpeg4-" + std::to_string(rate) + "-" + std::to_string(count) + ".avi");
+        runCommand(fillIn(kFfmpeg + kSine + "-c:v mpeg4 -q:v 3 -c:a libmp3lame {output}",
+                          {{"pictures", "'" + raw + "'"},
+                           {"output", "'" + clip + "'"},
+                           {"size", "160x120"},
+                           {"rate", std::to_string(rate)},
+                           {"soundSeconds", std::to_string(seconds)}}));
+        const std::vector<Picture> source = readPictures(clip);
+        ASSERT_FALSE(source.empty());
+        for (const double factor : {1.5, 2.0}) {
+            SCOPED_TRACE(clip + " at " + std::to_string(factor));
+            const std::string output = scratch.file("fast.mp4");
+            const auto run =
+                velora::hostile::runBounded(VELORA_CLI,
+                                            {{"speed", std::to_string(factor), clip, "-o", output},
+                                             {{"XDG_DATA_HOME", scratch.file("data")}},
+                                             scratch.path()},
+                                            std::chrono::seconds(60));
+            ASSERT_EQ(run.exitStatus, 0) << run.err;
+            const std::vector<Picture> result = readPictures(output);
+            ASSERT_EQ(indicesOf(result), indicesOf(source));
+            // On the output's own grid of pictures, which the scaled times fall on exactly.
+            constexpr double kWithin = 0.002;
+            for (size_t k = 0; k < result.size(); ++k) {
+                EXPECT_NEAR(result[k].seconds, source[k].seconds / factor, kWithin)
+                    << "picture " << result[k].index;
+            }
+        }
+    }
+}

@@ -59,10 +59,10 @@ class HomeScreenTest : public ::testing::Test {
             opener_};
     }
 
-    // The home screen as the window's root, the window `height` points high.
-    velora::app::HomeViewController* showHome(int height = 844) {
+    // The home screen as the window's root, the window `width` by `height` points.
+    velora::app::HomeViewController* showHome(int height = 844, int width = 390) {
         auto* home = new velora::app::HomeViewController(services());
-        window_.resize(390, height);
+        window_.resize(width, height);
         window_.setRootViewController(home);
         window_.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return home->height() == height; }, 2000));

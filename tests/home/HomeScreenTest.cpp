@@ -68,11 +68,12 @@ struct SizeCase {
     const char* background;
     QSize backgroundPixels;
     qreal bottomDistance;
+    int viewWidth = 390;
 };
 
 // Names the case in test listings.
 void PrintTo(const SizeCase& c, std::ostream* out) {
-    *out << c.viewHeight << " points";
+    *out << c.viewWidth << " x " << c.viewHeight << " points";
 }
 
 class ScreenSizeTest : public HomeScreenTest, public ::testing::WithParamInterface<SizeCase> {};
@@ -84,13 +85,13 @@ TEST_P(ScreenSizeTest, HeightChoosesBackgroundAndButtonDistance) {
 
     // As the view loads at that height ...
     HomeViewController loaded(services());
-    loaded.resize(390, c.viewHeight);
+    loaded.resize(c.viewWidth, c.viewHeight);
     loaded.loadViewIfNeeded();
     EXPECT_EQ(loaded.firstPageBG->image().toImage(), expected);
     EXPECT_EQ(loaded.bottomConstofbutton->constant(), c.bottomDistance);
 
     // ... and in the window, where the buttons stand that far above the bottom edge.
-    HomeViewController* home = showHome(c.viewHeight);
+    HomeViewController* home = showHome(c.viewHeight, c.viewWidth);
     EXPECT_EQ(home->firstPageBG->image().toImage(), expected);
     EXPECT_EQ(home->firstPageBG->geometry(), home->rect());
     EXPECT_EQ(home->bottomConstofbutton->constant(), c.bottomDistance);
@@ -100,14 +101,20 @@ TEST_P(ScreenSizeTest, HeightChoosesBackgroundAndButtonDistance) {
         buttons->geometry().contains(home->recordButton->geometry().translated(buttons->pos())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScreenSizeTest,
-                         ::testing::Values(SizeCase{812, "firstpage1284x2778", {1284, 2778}, 60},
-                                           SizeCase{811, "firstpage-1242x2208", {1242, 2208}, 10},
-                                           SizeCase{932, "firstpage1284x2778", {1284, 2778}, 60},
-                                           SizeCase{667, "firstpage-1242x2208", {1242, 2208}, 10}),
-                         [](const ::testing::TestParamInfo<SizeCase>& param) {
-                             return std::to_string(param.param.viewHeight);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenSizeTest,
+    ::testing::Values(SizeCase{812, "firstpage1284x2778", {1284, 2778}, 60},
+                      SizeCase{811, "firstpage-1242x2208", {1242, 2208}, 10},
+                      SizeCase{932, "firstpage1284x2778", {1284, 2778}, 60},
+                      SizeCase{667, "firstpage-1242x2208", {1242, 2208}, 10},
+                      // Desktop windows wider than tall: artwork of their
+                      // own, whose icon and name the crop keeps.
+                      SizeCase{800, "firstpage-2560x1600", {2560, 1600}, 10, 1280},
+                      SizeCase{600, "firstpage-2560x1600", {2560, 1600}, 10, 800},
+                      SizeCase{1080, "firstpage-2560x1600", {2560, 1600}, 10, 1920}),
+    [](const ::testing::TestParamInfo<SizeCase>& param) {
+        return std::to_string(param.param.viewWidth) + "x" + std::to_string(param.param.viewHeight);
+    });
 
 TEST_F(HomeScreenTest, ResizingTheWindowAcrossTheLineSwitchesTheTable) {
     HomeViewController* home = showHome(812);

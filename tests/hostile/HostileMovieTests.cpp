@@ -3,6 +3,7 @@
 // Never a crash, a hang, a half-written file or an empty success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -46,6 +47,9 @@ struct HostileFile {
     Verdict verdict;
     bool hasSound;
     std::function<void(const std::string& path, const ScratchDir& scratch)> make;
+    // A byte-flipped copy of a 1-second clip kept in regressions/: a result holds every picture
+    // that ffmpeg decodes from it, spread over about its length.
+    bool heldToFfmpeg = false;
 };
 
 ClipSpec small() {
@@ -96,6 +100,12 @@ std::function<void(const std::string&, const ScratchDir&)> regression(const std:
         fs::copy_file(fs::path(VELORA_HOSTILE_REGRESSIONS) / name, path,
                       fs::copy_options::overwrite_existing);
     };
+}
+
+// A damaged 1-second clip that the byte-flip campaign (fuzz/mutant-campaign) found, held to
+// ffmpeg's decode of it.
+HostileFile flippedClip(const char* name) {
+    return {name, Verdict::either, true, regression(name), true};
 }
 
 const std::vector<HostileFile>& hostileFiles() {
@@ -157,6 +167,14 @@ const std::vector<HostileFile>& hostileFiles() {
          regression("avi-picture-lasting-days.avi")},
         {"avi-track-declaring-days.avi", Verdict::either, true,
          regression("avi-track-declaring-days.avi")},
+        // One picture's time 17 s after its neighbours' (Matroska).
+        flippedClip("one-picture-17s-late.mkv"),
+        // The picture track's rate 21000 a second: its 30 pictures within 1.4 ms (AVI).
+        flippedClip("21000-pictures-a-second.avi"),
+        // Every picture at one time (a damaged MP4 index), and pictures that do not decode
+        // (damaged parameter sets): no copy of their packets is a result.
+        flippedClip("picture-times-all-alike.mp4"),
+        flippedClip("undecodable-pictures.mp4"),
     };
     return files;
 }
@@ -215,6 +233,7 @@ struct MovieFacts {
     bool hasSound = false;
     double durationSeconds = 0;
     int frames = 0;
+    double firstFrameSeconds = 0;
     double lastFrameSeconds = 0;
     std::string problem;
 };
@@ -238,6 +257,7 @@ MovieFacts inspect(const std::string& path) {
     try {
         const std::vector<DecodedFrame> frames = readVideoFrames(path);
         facts.frames = static_cast<int>(frames.size());
+        facts.firstFrameSeconds = frames.empty() ? 0 : frames.front().seconds;
         facts.lastFrameSeconds = frames.empty() ? 0 : frames.back().seconds;
     } catch (const std::exception& error) {
         facts.problem = std::string("pictures do not decode: ") + error.what();
@@ -262,8 +282,48 @@ struct Cell {
     int frames = 0;                   // pictures in a result
 };
 
-Cell judge(const HostileFile& file, const Tool& tool, const CliOutcome& run,
-           const std::string& runFolder, const std::string& outputFolder,
+// The pictures ffmpeg decodes from a file (their times), none when it decodes nothing.
+std::vector<double> ffmpegPictureTimes(const std::string& path) {
+    std::vector<double> times;
+    try {
+        for (const DecodedFrame& frame : readVideoFrames(path)) {
+            times.push_back(frame.seconds);
+        }
+    } catch (const std::exception&) {
+    }
+    return times;
+}
+
+// A success on a damaged clip against ffmpeg's own decode of it: as many pictures (of the tool's
+// range), no longer than the clip scaled by the tool, its pictures not bunched together.
+void compareWithFfmpeg(const std::vector<double>& source, const Tool& tool, const MovieFacts& facts,
+                       std::vector<std::string>& faults) {
+    const bool trims = tool.name == std::string("trim");
+    const double start = source.empty() ? 0 : source.front();
+    const auto owed = static_cast<int>(std::count_if(source.begin(), source.end(), [&](double t) {
+        return !trims || (t - start >= 0.5 - 1.0 / 30 && t - start < 1.5);
+    }));
+    // One picture of slack: where the range starts between two pictures.
+    if (facts.frames < owed - 1) {
+        faults.push_back("holds " + std::to_string(facts.frames) + " pictures, ffmpeg decodes " +
+                         std::to_string(owed));
+    }
+    const double scale = trims ? 1.0 : tool.resultSeconds / kClipSeconds;
+    const double length = source.empty() ? 0 : source.back() - start + 1.0 / 30;
+    if (!trims && facts.durationSeconds > length * scale + 0.3) {
+        faults.push_back("lasts " + std::to_string(facts.durationSeconds) + " s, the clip " +
+                         std::to_string(length) + " s");
+    }
+    if (facts.frames > 2 &&
+        facts.lastFrameSeconds - facts.firstFrameSeconds < 0.25 * facts.durationSeconds) {
+        faults.push_back(std::to_string(facts.frames) + " pictures within " +
+                         std::to_string(facts.lastFrameSeconds - facts.firstFrameSeconds) +
+                         " s of " + std::to_string(facts.durationSeconds));
+    }
+}
+
+Cell judge(const HostileFile& file, const std::vector<double>& ffmpegTimes, const Tool& tool,
+           const CliOutcome& run, const std::string& runFolder, const std::string& outputFolder,
            const std::string& output) {
     Cell cell;
     auto fault = [&](const std::string& text) { cell.faults.push_back(text); };
@@ -324,6 +384,9 @@ Cell judge(const HostileFile& file, const Tool& tool, const CliOutcome& run,
     if (file.verdict == Verdict::refused) {
         fault("made a movie out of nothing");
     }
+    if (file.heldToFfmpeg) {
+        compareWithFfmpeg(ffmpegTimes, tool, facts, cell.faults);
+    }
     if (file.verdict == Verdict::works) {
         if (file.hasSound && !facts.hasSound) {
             fault("the clip's sound is lost");
@@ -348,8 +411,11 @@ Cell judge(const HostileFile& file, const Tool& tool, const CliOutcome& run,
 TEST(HostileMovies, EveryToolGivesACorrectResultOrOneClearRefusal) {
     av_log_set_level(AV_LOG_ERROR);  // the fixtures' encoders talk a lot
     ScratchDir scratch;
+    std::map<std::string, std::vector<double>> ffmpegTimes;
     for (const HostileFile& file : hostileFiles()) {
         file.make(scratch.file(file.name), scratch);
+        ffmpegTimes[file.name] =
+            file.heldToFfmpeg ? ffmpegPictureTimes(scratch.file(file.name)) : std::vector<double>{};
     }
     ClipSpec tone;
     tone.withVideo = false;
@@ -384,7 +450,8 @@ TEST(HostileMovies, EveryToolGivesACorrectResultOrOneClearRefusal) {
                          {{"XDG_DATA_HOME", runFolder + "/data"}, {"TMPDIR", runFolder + "/tmp"}},
                          runFolder};
             const CliOutcome run = runBounded(VELORA_CLI, call, kTimeBound);
-            job.cell = judge(*job.file, *job.tool, run, runFolder, outputFolder, output);
+            job.cell = judge(*job.file, ffmpegTimes.at(job.file->name), *job.tool, run, runFolder,
+                             outputFolder, output);
         }
     };
     std::vector<std::thread> workers;
@@ -416,7 +483,8 @@ TEST(HostileMovies, EveryToolGivesACorrectResultOrOneClearRefusal) {
     // last picture frozen over the rest is not a result). The plain clip comes first.
     for (size_t i = 0; i < jobs.size(); ++i) {
         const int plainFrames = jobs[i % tools().size()].cell.frames;
-        if (jobs[i].cell.frames > 0 && jobs[i].cell.frames < plainFrames * 9 / 10) {
+        if (!jobs[i].file->heldToFfmpeg && jobs[i].cell.frames > 0 &&
+            jobs[i].cell.frames < plainFrames * 9 / 10) {
             jobs[i].cell.faults.push_back("shows " + std::to_string(jobs[i].cell.frames) +
                                           " pictures, the intact clip " +
                                           std::to_string(plainFrames));

@@ -110,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                      picture(60), picture(40)},
                     {0, 10, 20, 30, 40, 50, 60},
                     7},
+        // One damaged time, far after the pictures around it: it shows between them.
+        ReorderCase{"one_damaged_time",
+                    {packet(0), picture(0), packet(10), picture(10), packet(20), picture(20),
+                     packet(5000), picture(5000), packet(40), picture(40), packet(50), picture(50)},
+                    {0, 10, 20, 30, 40, 50},
+                    5},
         // Two pictures at one time both leave.
         ReorderCase{"equal_times",
                     {packet(0), picture(0), packet(0), picture(0), packet(10), picture(10)},

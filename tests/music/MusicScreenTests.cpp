@@ -324,3 +324,22 @@ TEST(MusicImagesTest, EveryRowImageAndTheEqualiserExist) {
     EXPECT_NE(equaliser->currentImage(), first) << "the bars move";
     EXPECT_EQ(animatedImageNamed(QStringLiteral("nothing-of-that-name")), nullptr);
 }
+
+namespace velora {
+namespace {
+
+TEST_F(MusicScreenTest, InAWideWindowTheListKeepsAReadableWidthCentred) {
+    for (const QSize size : {QSize(390, 844), QSize(1600, 900)}) {
+        window.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->width() == size.width(); }, 5000));
+        QCoreApplication::processEvents();
+        const int listWidth = screen->tableView->width();
+        EXPECT_LE(listWidth, 720) << size.width();
+        EXPECT_GE(listWidth, std::min(size.width(), 720) - 1) << size.width();
+        const int left = screen->tableView->mapTo(screen, QPoint(0, 0)).x();
+        EXPECT_NEAR(left, (screen->width() - listWidth) / 2, 1) << "centred";
+    }
+}
+
+}  // namespace
+}  // namespace velora

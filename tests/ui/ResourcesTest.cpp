@@ -23,6 +23,7 @@ std::vector<ImageCase> requiredImages() {
     std::vector<ImageCase> images{
         {"firstpage1284x2778", {1284, 2778}},
         {"firstpage-1242x2208", {1242, 2208}},
+        {"firstpage-2560x1600", {2560, 1600}},
         {"ic_more", {64, 64}},
         {"ic_more1", {64, 64}},
         {"model1", {300, 300}},
