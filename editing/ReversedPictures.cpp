@@ -18,6 +18,14 @@ bool ReversedPictures::play(const media::CompositionSegment& segment, const Emit
         return false;
     }
     const std::vector<media::SampleInfo>& samples = reader->samples();
+    // Pictures that stop short of the end the index promises: the file is damaged, as the reverse
+    // tool says, rather than a result that starts on a frozen picture.
+    const Time readTo =
+        samples.empty() ? segment.sourceTrack.timeRange.start : samples.back().presentationTime;
+    if (!media::readsToDeclaredEnd(segment.sourceTrack, readTo)) {
+        *error = media::damagedFileError(segment.asset->path(), readTo.seconds());
+        return false;
+    }
     const Time from = segment.source.start;
     const Time to = segment.source.end();
     // The pictures showing during [from, to): the one shown at `from`, then each starting before

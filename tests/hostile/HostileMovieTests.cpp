@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -222,6 +223,18 @@ const std::vector<Tool>& tools() {
              return std::vector<std::string>{"merge", in, sound, "-o", out};
          },
          kClipSeconds, true},
+        // A list of several edits, rendered in one pass (reversed pictures included).
+        {"render",
+         [](const std::string& in, const std::string& out, const std::string&) {
+             const std::string project = in + ".stack.velora";
+             nlohmann::json list = {
+                 {"velora", 1},
+                 {"source", in},
+                 {"edits", {{{"speed", 2.0}}, {{"filter", "Noir"}}, {{"reverse", true}}}}};
+             std::ofstream(project) << list.dump();
+             return std::vector<std::string>{"render", project, "-o", out};
+         },
+         kClipSeconds / 2, false},
     };
     return all;
 }
