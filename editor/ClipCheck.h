@@ -32,13 +32,17 @@ bool isProjectFile(const QString& path);
 // offered back after a crash) and presents it over `presenter`: its source, with its edits
 // applied as the editor loads. A project that cannot be read or whose source cannot be edited
 // (moved or deleted since) is refused: nothing is presented and the reason is given back.
-// A restored autosave (`restored`) counts as not saved in the editor: leaving it asks first.
 std::optional<QString> presentProject(ui::ViewController& presenter,
                                       const ui::ScreenRegistry& screens, const QString& path,
-                                      bool animated, bool restored = false);
+                                      bool animated);
 // The same for a list already read.
 std::optional<QString> presentEditList(ui::ViewController& presenter,
                                        const ui::ScreenRegistry& screens, editing::EditList list,
-                                       bool animated, bool restored = false);
+                                       bool animated);
+// presentProject for the autosave at `path` an ended session left (SessionRecovery): its edits
+// were never saved, so the editor counts them as unsaved until they are.
+std::optional<QString> presentRecoveredEdits(ui::ViewController& presenter,
+                                             const ui::ScreenRegistry& screens, const QString& path,
+                                             bool animated);
 
 }  // namespace velora::editor

@@ -27,8 +27,8 @@ void VideoEditController::startSession() {
         editing::EditList list = *projectEdits;
         list.source = source;
         if (adoptSession(editing::EditingSession::fromList(list, &error))) {
-            if (projectEditsRestored) {
-                session_->markUnsaved();  // leaving asks before the restored edits go
+            if (projectEditsRecovered) {
+                session_->markNeverSaved();
             }
             applyProjectEdits(list);
             return;
