@@ -95,6 +95,8 @@ bool StreamDecoder::seekTo(Time time, std::optional<Time> firstPictureTime) {
         !seekToStart()) {
         return false;
     }
+    // A packet read before the seek is dropped: the next read would write over its reference.
+    av_packet_unref(packet_.get());
     pendingPacket_ = false;
     if (pictures_ && !landOnKeyPacket(ticks)) {
         return false;

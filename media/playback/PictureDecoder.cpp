@@ -15,30 +15,7 @@ std::unique_ptr<PictureDecoder> PictureDecoder::open(const std::string& path,
 }
 
 PictureDecoder::PictureDecoder(std::unique_ptr<StreamDecoder> decoder, const Transform& shown)
-    : decoder_(std::move(decoder)), converter_(shown) {}
-
-void PictureDecoder::setFitBox(Size box) {
-    fitWidth_.store(box.width);
-    fitHeight_.store(box.height);
-}
-
-void PictureDecoder::setProcessor(PictureProcessor processor) {
-    auto shared =
-        processor ? std::make_shared<const PictureProcessor>(std::move(processor)) : nullptr;
-    std::lock_guard lock(mutex_);
-    processor_ = std::move(shared);
-}
-
-void PictureDecoder::setPresentationClock(std::optional<Time> now) {
-    clockMicroseconds_.store(now ? now->convertScale(1000000).value : kNotPlaying);
-}
-
-bool PictureDecoder::isLate(Time time) const {
-    // Later than this behind the clock, a picture would only be dropped by the presenter.
-    constexpr int64_t kLateMicroseconds = 50000;
-    int64_t clock = clockMicroseconds_.load();
-    return clock != kNotPlaying && time.convertScale(1000000).value + kLateMicroseconds < clock;
-}
+    : PictureSource(worker_), decoder_(std::move(decoder)), converter_(shown) {}
 
 std::optional<MediaError> PictureDecoder::error() const {
     std::lock_guard lock(mutex_);
@@ -76,20 +53,8 @@ void PictureDecoder::position(const SeekRequest& request) {
 
 bool PictureDecoder::queuePicture(const AVFrame& frame, Time time, const SeekRequest& request,
                                   std::optional<Time> landing) {
-    Picture picture;
-    picture.image = converter_.convert(frame, {fitWidth_.load(), fitHeight_.load()});
-    picture.time = time;
-    picture.generation = request.generation;
-    picture.landing = landing;
-    std::shared_ptr<const PictureProcessor> processor;
-    {
-        std::lock_guard lock(mutex_);
-        processor = processor_;
-    }
-    if (processor && !picture.image.isEmpty()) {
-        (*processor)(picture.image, time);
-    }
-    return worker_.push(std::move(picture), request.generation);
+    return worker_.push(delivery_.make(converter_, frame, time, request.generation, landing),
+                        request.generation);
 }
 
 DecodeStep PictureDecoder::decodeNext(const SeekRequest& request) {
@@ -116,8 +81,8 @@ DecodeStep PictureDecoder::decodeNext(const SeekRequest& request) {
     bool queued = false;
     bool current = true;  // false once a newer request made this one's work pointless
     if (!landing_) {
-        if (isLate(decoded->time)) {
-            skippedPictures_.fetch_add(1);
+        if (delivery_.isLate(decoded->time)) {
+            delivery_.countSkipped();
         } else {
             current = queued = queuePicture(*decoded->frame, decoded->time, request, std::nullopt);
         }

@@ -26,7 +26,7 @@ std::unique_ptr<SoundDecoder> SoundDecoder::open(const std::string& path, const 
 }
 
 SoundDecoder::SoundDecoder(std::unique_ptr<StreamDecoder> decoder, const SoundFormat& format)
-    : decoder_(std::move(decoder)), format_(format) {}
+    : SoundSource(worker_, format), decoder_(std::move(decoder)) {}
 
 std::optional<MediaError> SoundDecoder::error() const {
     std::lock_guard lock(mutex_);

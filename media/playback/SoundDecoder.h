@@ -12,26 +12,11 @@
 #include "media/Asset.h"
 #include "media/StreamDecoder.h"
 #include "media/playback/DecodeWorker.h"
+#include "media/playback/SoundSource.h"
 
 namespace media {
 
-enum class SampleType { float32, int16 };
-
-struct SoundFormat {
-    int sampleRate = 48000;
-    int channels = 2;
-    SampleType sampleType = SampleType::float32;
-
-    int bytesPerFrame() const { return channels * (sampleType == SampleType::float32 ? 4 : 2); }
-};
-
-struct SoundChunk {
-    std::vector<uint8_t> bytes;  // interleaved frames of the output format
-    Time start;                  // presentation time of the first frame
-    uint64_t generation = 0;
-};
-
-class SoundDecoder : private DecodeWorker<SoundChunk>::Steps {
+class SoundDecoder final : public SoundSource, private DecodeWorker<SoundChunk>::Steps {
   public:
     static constexpr size_t kQueueCapacity = 32;
 
@@ -42,13 +27,6 @@ class SoundDecoder : private DecodeWorker<SoundChunk>::Steps {
                                               MediaError* error = nullptr);
     ~SoundDecoder() override = default;
 
-    const SoundFormat& format() const { return format_; }
-    uint64_t seek(Time target) { return worker_.seek(target, kCMTimeZero, kCMTimeZero); }
-    template <typename Predicate>
-    std::optional<SoundChunk> popIf(Predicate accept) {
-        return worker_.popIf(accept);
-    }
-    bool isFinished(uint64_t generation) const { return worker_.isFinished(generation); }
     std::optional<MediaError> error() const;
 
   private:
@@ -64,7 +42,6 @@ class SoundDecoder : private DecodeWorker<SoundChunk>::Steps {
 
     // Decoder thread state.
     std::unique_ptr<StreamDecoder> decoder_;
-    SoundFormat format_;
     SwrPtr resampler_;
     ChannelLayout input_;
     int inputRate_ = 0;

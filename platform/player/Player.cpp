@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/playback/CompositionPictures.h"
+#include "media/playback/CompositionSound.h"
+#include "media/playback/PictureDecoder.h"
 #include "platform/player/SoundOutput.h"
 
 namespace {
@@ -80,6 +83,7 @@ void Player::closeItem() {
     sound_.reset();
     pictures_.reset();  // joins the decoding thread
     asset_.reset();
+    composition_.reset();
     status_ = Status::empty;
     errorText_.clear();
     picture_ = QImage();
@@ -102,13 +106,7 @@ void Player::replaceCurrentItem(const QString& path) {
                    : std::vector<media::AssetTrack>{};
         if (asset_ && !videos.empty()) {
             pictures_ = media::PictureDecoder::open(file, videos.front(), &error);
-            if (pictures_) {
-                pictures_->setFitBox({static_cast<double>(fitSize_.width()),
-                                      static_cast<double>(fitSize_.height())});
-                pictures_->setProcessor(processorFor(frameHandler_));
-                pictureGeneration_ = 0;  // the first pictures, from the start
-                awaitingLanding_ = true;
-            }
+            startPictures();
         }
         if (asset_ && (videos.empty() || pictures_)) {
             status_ = Status::readyToPlay;
@@ -124,6 +122,65 @@ void Player::replaceCurrentItem(const QString& path) {
             errorText_ = QString::fromStdString(error.localizedDescription);
         }
     }
+    itemOpened();
+}
+
+void Player::startPictures() {
+    if (pictures_) {
+        pictures_->setFitBox(
+            {static_cast<double>(fitSize_.width()), static_cast<double>(fitSize_.height())});
+        pictures_->setProcessor(processorFor(frameHandler_));
+        pictureGeneration_ = 0;  // the first pictures, from the start
+        awaitingLanding_ = true;
+    }
+}
+
+namespace {
+
+// The channels of the first sound a composition plays; stereo when it names none.
+int channelCountOf(const media::Composition& composition) {
+    for (const media::CompositionTrack* track :
+         composition.tracksWithMediaType(media::MediaType::audio)) {
+        for (const media::CompositionSegment& segment : track->segments()) {
+            if (!segment.isEmptyEdit() && segment.sourceTrack.channelCount > 0) {
+                return segment.sourceTrack.channelCount;
+            }
+        }
+    }
+    return 2;
+}
+
+}  // namespace
+
+void Player::replaceCurrentItem(std::shared_ptr<const media::Composition> composition,
+                                std::shared_ptr<const media::ReversedPictureReader> reversed) {
+    closeItem();
+    path_.clear();
+    composition_ = std::move(composition);
+    if (composition_) {
+        media::MediaError error;
+        pictures_ = media::CompositionPictures::open(composition_, std::move(reversed), &error);
+        if (pictures_) {
+            startPictures();
+            status_ = Status::readyToPlay;
+            if (!composition_->tracksWithMediaType(media::MediaType::audio).empty()) {
+                sound_ = SoundOutput::open(
+                    channelCountOf(*composition_), [&](const media::SoundFormat& format) {
+                        return std::unique_ptr<media::SoundSource>(
+                            media::CompositionSound::open(composition_, nullptr, format));
+                    });
+                applyVolume();
+            }
+        } else {
+            composition_.reset();
+            status_ = Status::failed;
+            errorText_ = QString::fromStdString(error.localizedDescription);
+        }
+    }
+    itemOpened();
+}
+
+void Player::itemOpened() {
     if (playing_ && status_ != Status::readyToPlay) {
         playing_ = false;
         emit playingChanged(false);
@@ -167,6 +224,9 @@ media::Time Player::currentTime() const {
 }
 
 media::Time Player::duration() const {
+    if (composition_) {
+        return composition_->duration();
+    }
     return asset_ ? asset_->duration() : media::kCMTimeZero;
 }
 
@@ -196,14 +256,25 @@ int Player::droppedFrameCount() const {
 }
 
 QSize Player::presentationSize() const {
-    if (!asset_) {
-        return {};
+    media::Size upright;
+    if (composition_) {
+        std::vector<const media::CompositionTrack*> videos =
+            composition_->tracksWithMediaType(media::MediaType::video);
+        if (videos.empty()) {
+            return {};
+        }
+        upright = videos.front()->preferredTransform.apply(videos.front()->naturalSize());
+    } else {
+        if (!asset_) {
+            return {};
+        }
+        std::vector<media::AssetTrack> videos =
+            asset_->tracksWithMediaType(media::MediaType::video);
+        if (videos.empty()) {
+            return {};
+        }
+        upright = videos.front().preferredTransform.apply(videos.front().naturalSize);
     }
-    std::vector<media::AssetTrack> videos = asset_->tracksWithMediaType(media::MediaType::video);
-    if (videos.empty()) {
-        return {};
-    }
-    media::Size upright = videos.front().preferredTransform.apply(videos.front().naturalSize);
     return {static_cast<int>(std::lround(upright.width)),
             static_cast<int>(std::lround(upright.height))};
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The preview player: plays one movie file once, picture and sound, from its start; pauses,
+// The preview player: plays one movie file (or one composition: an edit of a source played as its
+// maps say, late pictures dropped) once, picture and sound, from its start; pauses,
 // seeks (exactly, or within tolerances), stops at the end, and hands each picture to the views
 // that show it. Decoding runs on threads of its own; sound goes to the default audio device
 // when there is one and sets the clock, otherwise a silent steady clock runs the pictures.
@@ -14,7 +15,9 @@
 #include <memory>
 
 #include "media/Asset.h"
-#include "media/playback/PictureDecoder.h"
+#include "media/Composition.h"
+#include "media/ReversedPictureReader.h"
+#include "media/playback/PictureSource.h"
 #include "media/playback/PlaybackClock.h"
 
 class SoundOutput;
@@ -43,7 +46,14 @@ class Player : public QObject {
     // Stops the old item's decoding and opens `path` (an empty path leaves no item). Playing
     // goes on with the new item when the player was playing.
     void replaceCurrentItem(const QString& path);
+    // The same for `composition`, its reversed segments' pictures read by `reversed`.
+    void replaceCurrentItem(std::shared_ptr<const media::Composition> composition,
+                            std::shared_ptr<const media::ReversedPictureReader> reversed);
     QString currentItemPath() const { return path_; }
+    // The composition being played, if the item is one.
+    const std::shared_ptr<const media::Composition>& currentComposition() const {
+        return composition_;
+    }
     Status status() const { return status_; }
     QString errorText() const { return errorText_; }
 
@@ -93,6 +103,9 @@ class Player : public QObject {
 
   private:
     void closeItem();
+    // After an item was opened (or failed to): the signals, and decoding from the start.
+    void itemOpened();
+    void startPictures();
     void refreshPicture();
     void tick();
     bool startClock();
@@ -109,7 +122,8 @@ class Player : public QObject {
     Status status_ = Status::empty;
     QString errorText_;
     std::shared_ptr<const media::Asset> asset_;
-    std::unique_ptr<media::PictureDecoder> pictures_;
+    std::shared_ptr<const media::Composition> composition_;
+    std::unique_ptr<media::PictureSource> pictures_;
     std::unique_ptr<SoundOutput> sound_;
     uint64_t pictureGeneration_ = 0;
     bool awaitingLanding_ = false;  // the picture of the latest seek is not on screen yet

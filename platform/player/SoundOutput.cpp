@@ -13,13 +13,19 @@ constexpr int kDeviceBufferMilliseconds = 250;
 
 std::unique_ptr<SoundOutput> SoundOutput::open(const std::string& path,
                                                const media::AssetTrack& track) {
+    return open(track.channelCount, [&](const media::SoundFormat& format) {
+        return std::unique_ptr<media::SoundSource>(media::SoundDecoder::open(path, track, format));
+    });
+}
+
+std::unique_ptr<SoundOutput> SoundOutput::open(int channelCount, const SourceMaker& make) {
     QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         return nullptr;
     }
     QAudioFormat format = device.preferredFormat();
     format.setSampleRate(format.sampleRate() > 0 ? format.sampleRate() : 48000);
-    format.setChannelCount(std::clamp(track.channelCount, 1, 2));
+    format.setChannelCount(std::clamp(channelCount, 1, 2));
     format.setSampleFormat(QAudioFormat::Float);
     if (!device.isFormatSupported(format)) {
         format.setSampleFormat(QAudioFormat::Int16);
@@ -28,14 +34,14 @@ std::unique_ptr<SoundOutput> SoundOutput::open(const std::string& path,
                                format.sampleFormat() == QAudioFormat::Float
                                    ? media::SampleType::float32
                                    : media::SampleType::int16};
-    std::unique_ptr<media::SoundDecoder> decoder = media::SoundDecoder::open(path, track, decoded);
+    std::unique_ptr<media::SoundSource> decoder = make(decoded);
     if (!decoder) {
         return nullptr;
     }
     return std::unique_ptr<SoundOutput>(new SoundOutput(std::move(decoder), device, format));
 }
 
-SoundOutput::SoundOutput(std::unique_ptr<media::SoundDecoder> decoder, const QAudioDevice& device,
+SoundOutput::SoundOutput(std::unique_ptr<media::SoundSource> decoder, const QAudioDevice& device,
                          const QAudioFormat& format)
     : decoder_(std::move(decoder)), device_(device), format_(format) {}
 

@@ -8,6 +8,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QIODevice>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,11 @@ class SoundOutput {
     // clock) or the track cannot be decoded.
     static std::unique_ptr<SoundOutput> open(const std::string& path,
                                              const media::AssetTrack& track);
+    // The same for the sound `make` gives in the device's format (nothing: no sound), of up to
+    // `channelCount` channels.
+    using SourceMaker =
+        std::function<std::unique_ptr<media::SoundSource>(const media::SoundFormat& format)>;
+    static std::unique_ptr<SoundOutput> open(int channelCount, const SourceMaker& make);
     ~SoundOutput();
 
     // Drops what is buffered; the sound goes on from `time` at the next play().
@@ -35,12 +41,12 @@ class SoundOutput {
     void setVolume(float linearVolume);
 
   private:
-    SoundOutput(std::unique_ptr<media::SoundDecoder> decoder, const QAudioDevice& device,
+    SoundOutput(std::unique_ptr<media::SoundSource> decoder, const QAudioDevice& device,
                 const QAudioFormat& format);
     bool takeChunk();
     void stopSink();
 
-    std::unique_ptr<media::SoundDecoder> decoder_;
+    std::unique_ptr<media::SoundSource> decoder_;
     QAudioDevice device_;
     QAudioFormat format_;
     std::unique_ptr<QAudioSink> sink_;  // made at the first play() after a seek

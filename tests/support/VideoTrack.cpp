@@ -195,8 +195,14 @@ std::unique_ptr<TrackEncoder> makeVideoTrack(AVFormatContext& output, const Clip
 // and a GLib buffer behind when it is destroyed. LeakSanitizer reads this list, so sanitizer runs
 // of tests that make HEVC clips or play through QMediaPlayer stay clean. It lives here because
 // every test that makes a clip links this file.
+// GStreamer's Vulkan plug-in (gstreamer1.0-plugins-bad, on most desktops) loses the message of
+// the error it makes when no Vulkan driver opens (gst_vulkan_error_to_g_error), once per process,
+// as Qt Multimedia starts watching the devices. The message comes from glibc's vasprintf, which
+// keeps no frame pointer, so the stack LeakSanitizer records stops there and names no library of
+// the plug-in's; nothing of ours calls vasprintf.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libx265.so\n"
            "leak:libpulse.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:vasprintf\n";
 }

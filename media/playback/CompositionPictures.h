@@ -1,0 +1,60 @@
+#pragma once
+// Plays the pictures of a composition's picture track for the preview: from each seek on, the
+// export's own reader of the track (media/export/VideoFrameSource, its segments retimed, warped
+// or reversed by the composition's maps) over what remains of the composition, each picture
+// converted upright at the preview's size and queued at its composition time. Unlike the export,
+// pictures already late for the presenter's clock are skipped before conversion. Public
+// members: any thread.
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "media/Composition.h"
+#include "media/ReversedPictureReader.h"
+#include "media/playback/DecodeWorker.h"
+#include "media/playback/PictureDelivery.h"
+#include "media/playback/PictureSource.h"
+#include "media/playback/UprightRgbaConverter.h"
+
+namespace media {
+
+class VideoFrameSource;
+
+class CompositionPictures final : public PictureSource, private DecodeWorker<Picture>::Steps {
+  public:
+    static constexpr size_t kQueueCapacity = 6;
+
+    // Starts at the composition's start; nothing (and `error` filled) when it has no picture
+    // track. Reversed segments are read by `reversed`.
+    static std::unique_ptr<CompositionPictures> open(
+        std::shared_ptr<const Composition> composition,
+        std::shared_ptr<const ReversedPictureReader> reversed, MediaError* error = nullptr);
+    ~CompositionPictures() override;
+
+    // The reading error that ended the pictures early, if any.
+    std::optional<MediaError> error() const;
+
+  private:
+    // The export's reader over the composition from a seek's target on.
+    struct Reading;
+
+    CompositionPictures(std::shared_ptr<const Composition> composition,
+                        std::shared_ptr<const ReversedPictureReader> reversed,
+                        const Transform& shown);
+    void position(const SeekRequest& request) override;
+    DecodeStep decodeNext(const SeekRequest& request) override;
+
+    // Decoder thread state.
+    std::shared_ptr<const Composition> composition_;
+    std::shared_ptr<const ReversedPictureReader> reversed_;
+    UprightRgbaConverter converter_;
+    std::unique_ptr<Reading> reading_;
+    bool landing_ = false;  // the request's picture is still to come
+
+    mutable std::mutex mutex_;
+    std::optional<MediaError> error_;
+
+    DecodeWorker<Picture> worker_{*this, kQueueCapacity};  // last: its thread ends first
+};
+
+}  // namespace media
