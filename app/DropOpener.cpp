@@ -110,7 +110,7 @@ void DropOpener::open(const QStringList& files) {
         say(refusalTitle, *refusal);
         return;
     }
-    if (editor->currentURL == editor->selectedUrl) {
+    if (!editor->hasUnsavedEdits()) {
         replaceEditorClip(path);
         return;
     }

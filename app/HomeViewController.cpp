@@ -281,7 +281,7 @@ bool HomeViewController::offerRestore() {
 
 // Read again when chosen: the offer may have stood open while the files changed.
 void HomeViewController::restore(const std::string& recoveryPath) {
-    if (const std::optional<QString> refusal = editor::presentProject(
+    if (const std::optional<QString> refusal = editor::presentRecoveredEdits(
             *this, services_.screens, QString::fromStdString(recoveryPath), true)) {
         refuse(QStringLiteral("Can't restore the last edit"), *refusal);
         return;

@@ -1,6 +1,7 @@
 #include "cli/MergeCommand.h"
 
 #include <Tracksew/Tracksew.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "cli/Report.h"
 #include "cli/TaskProgress.h"
 #include "media/export/OutputFile.h"
+#include "operations/WorkingFiles.h"
 
 namespace velora::cli {
 namespace {
@@ -57,6 +59,39 @@ bool moveInto(const std::filesystem::path& from, const std::string& to, std::str
     return true;
 }
 
+// Tracksew writes every merge's result under one name in a per-user folder under $TMPDIR, so
+// that another merge running meanwhile in another process (a second velora-cli) would overwrite
+// or remove this one's result before it is moved where the user asked. Such a merge makes its
+// result inside this process's own temporary folder instead: $TMPDIR points there for the rest
+// of the run (set before any thread starts; Tracksew reads it as a merge starts), and the folder
+// goes once the result has moved. Nothing when no such folder can be had (the shared one then).
+class OwnMergeFolder {
+  public:
+    OwnMergeFolder() {
+        const std::string process = processTemporaryDirectory();
+        if (process.empty()) {
+            return;
+        }
+        std::error_code code;
+        const std::filesystem::path folder = std::filesystem::path(process) / "merge";
+        if (std::filesystem::create_directory(folder, code) || !code) {
+            folder_ = folder;
+            ::setenv("TMPDIR", folder_.c_str(), 1);
+        }
+    }
+    ~OwnMergeFolder() {
+        if (!folder_.empty()) {
+            std::error_code code;
+            std::filesystem::remove_all(folder_, code);
+        }
+    }
+    OwnMergeFolder(const OwnMergeFolder&) = delete;
+    OwnMergeFolder& operator=(const OwnMergeFolder&) = delete;
+
+  private:
+    std::filesystem::path folder_;
+};
+
 }  // namespace
 
 int runMerge(const std::string& movie, const std::vector<std::string>& sounds,
@@ -72,6 +107,11 @@ int runMerge(const std::string& movie, const std::vector<std::string>& sounds,
             return reportFailure("Cannot understand \"" + sound + "\".");
         }
         inputs.push_back(*input);
+    }
+    // Without -o the result stays at Tracksew's own name, which the run prints.
+    std::optional<OwnMergeFolder> ownFolder;
+    if (!output.empty()) {
+        ownFolder.emplace();
     }
     std::atomic<float> fraction{0};
     std::atomic<bool> done{false};

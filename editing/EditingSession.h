@@ -18,7 +18,7 @@ class EditingSession {
     // for the user, when the clip cannot be edited.
     static std::unique_ptr<EditingSession> open(const std::string& source, std::string* error);
     // A session holding `list` (a project's or a recovered one), each edit checked on the
-    // timeline it meets. The list counts as saved.
+    // timeline it meets. The list counts as saved (see markNeverSaved).
     static std::unique_ptr<EditingSession> fromList(EditList list, std::string* error);
 
     const EditList& list() const { return list_; }
@@ -50,8 +50,11 @@ class EditingSession {
     std::optional<EditKind> redoKind() const;
 
     // Whether the list differs from the one last saved (an undo back to it counts as saved).
-    bool hasUnsavedChanges() const { return list_ != saved_; }
+    bool hasUnsavedChanges() const { return !saved_ || list_ != *saved_; }
     void markSaved() { saved_ = list_; }
+    // The list was never saved (one recovered after a crash): it counts as unsaved until the
+    // next markSaved, whatever undo and redo do meanwhile.
+    void markNeverSaved() { saved_.reset(); }
 
     // Called after every change of the list or of the pending edit.
     void setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
@@ -68,7 +71,7 @@ class EditingSession {
     void changed() const;
 
     EditList list_;
-    EditList saved_;
+    std::optional<EditList> saved_;  // nothing: never saved
     double sourceSeconds_;
     double timelineSeconds_;
     std::optional<Edit> pending_;

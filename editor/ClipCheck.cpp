@@ -71,10 +71,14 @@ std::optional<QString> clipRefusal(const QString& path) {
 
 namespace {
 
+// Where the edits a new editor applies as it loads come from.
+enum class EditsOrigin { savedProject, recovery };
+
 // A new editor on `path` with `edits` to apply as it loads, presented over `presenter`.
 std::optional<QString> presentNewEditor(ui::ViewController& presenter,
                                         const ui::ScreenRegistry& screens, const QString& path,
-                                        std::optional<editing::EditList> edits, bool animated) {
+                                        std::optional<editing::EditList> edits, EditsOrigin origin,
+                                        bool animated) {
     if (std::optional<QString> refusal = clipRefusal(path)) {
         return refusal;
     }
@@ -85,10 +89,24 @@ std::optional<QString> presentNewEditor(ui::ViewController& presenter,
     }
     editor->selectedUrl = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     editor->projectEdits = std::move(edits);
+    editor->projectEditsRecovered = origin == EditsOrigin::recovery;
     if (!presenter.presentViewController(editor.release(), animated)) {
         return QStringLiteral("Another screen is opening; try again.");
     }
     return std::nullopt;
+}
+
+// A new editor on the list in the project file at `path`, on the list's source.
+std::optional<QString> presentProjectFile(ui::ViewController& presenter,
+                                          const ui::ScreenRegistry& screens, const QString& path,
+                                          EditsOrigin origin, bool animated) {
+    std::string error;
+    std::optional<editing::EditList> list = editing::readProject(path.toStdString(), &error);
+    if (!list) {
+        return QString::fromStdString(error);
+    }
+    const QString source = QString::fromStdString(list->source);
+    return presentNewEditor(presenter, screens, source, std::move(*list), origin, animated);
 }
 
 }  // namespace
@@ -96,7 +114,8 @@ std::optional<QString> presentNewEditor(ui::ViewController& presenter,
 std::optional<QString> presentEditor(ui::ViewController& presenter,
                                      const ui::ScreenRegistry& screens, const QString& path,
                                      bool animated) {
-    return presentNewEditor(presenter, screens, path, std::nullopt, animated);
+    return presentNewEditor(presenter, screens, path, std::nullopt, EditsOrigin::savedProject,
+                            animated);
 }
 
 bool isProjectFile(const QString& path) {
@@ -106,19 +125,21 @@ bool isProjectFile(const QString& path) {
 std::optional<QString> presentProject(ui::ViewController& presenter,
                                       const ui::ScreenRegistry& screens, const QString& path,
                                       bool animated) {
-    std::string error;
-    std::optional<editing::EditList> list = editing::readProject(path.toStdString(), &error);
-    if (!list) {
-        return QString::fromStdString(error);
-    }
-    return presentEditList(presenter, screens, std::move(*list), animated);
+    return presentProjectFile(presenter, screens, path, EditsOrigin::savedProject, animated);
+}
+
+std::optional<QString> presentRecoveredEdits(ui::ViewController& presenter,
+                                             const ui::ScreenRegistry& screens, const QString& path,
+                                             bool animated) {
+    return presentProjectFile(presenter, screens, path, EditsOrigin::recovery, animated);
 }
 
 std::optional<QString> presentEditList(ui::ViewController& presenter,
                                        const ui::ScreenRegistry& screens, editing::EditList list,
                                        bool animated) {
     const QString source = QString::fromStdString(list.source);
-    return presentNewEditor(presenter, screens, source, std::move(list), animated);
+    return presentNewEditor(presenter, screens, source, std::move(list), EditsOrigin::savedProject,
+                            animated);
 }
 
 }  // namespace velora::editor

@@ -39,5 +39,10 @@ std::optional<QString> presentProject(ui::ViewController& presenter,
 std::optional<QString> presentEditList(ui::ViewController& presenter,
                                        const ui::ScreenRegistry& screens, editing::EditList list,
                                        bool animated);
+// presentProject for the autosave at `path` an ended session left (SessionRecovery): its edits
+// were never saved, so the editor counts them as unsaved until they are.
+std::optional<QString> presentRecoveredEdits(ui::ViewController& presenter,
+                                             const ui::ScreenRegistry& screens, const QString& path,
+                                             bool animated);
 
 }  // namespace velora::editor

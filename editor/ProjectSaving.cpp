@@ -4,6 +4,7 @@
 #include "editing/EditingSession.h"
 #include "editing/ProjectFile.h"
 #include "editor/VideoEditController.h"
+#include "platform/services/PickerFolders.h"
 #include "ui/Images.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
@@ -47,9 +48,12 @@ void VideoEditController::saveProjectAction() {
         return;
     }
     pauseEveryPlayer();
-    // Beside the original by default, so that the project names it by a relative path.
+    // Where the last project was saved; else beside the original, so that the project names it
+    // by a relative path.
     const QFileInfo source(QString::fromStdString(session_->list().source));
-    projectDialog = new QFileDialog(this, tr("Save project"), source.absolutePath());
+    projectDialog = new QFileDialog(
+        this, tr("Save project"),
+        platform::pickerStartFolder(platform::Picker::projects, source.absolutePath()));
     projectDialog->setAttribute(Qt::WA_DeleteOnClose);
     projectDialog->setAcceptMode(QFileDialog::AcceptSave);
     projectDialog->setFileMode(QFileDialog::AnyFile);
@@ -68,6 +72,7 @@ bool VideoEditController::saveProjectTo(const QString& path) {
         return false;
     }
     session_->markSaved();
+    platform::rememberPickedFile(platform::Picker::projects, path);
     showToast(tr("Project saved as “%1”.").arg(QFileInfo(path).fileName()));
     return true;
 }

@@ -27,6 +27,9 @@ void VideoEditController::startSession() {
         editing::EditList list = *projectEdits;
         list.source = source;
         if (adoptSession(editing::EditingSession::fromList(list, &error))) {
+            if (projectEditsRecovered) {
+                session_->markNeverSaved();
+            }
             applyProjectEdits(list);
             return;
         }

@@ -89,6 +89,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // The edits of a project the editor opens with (presentProject), applied to `selectedUrl`
     // as the view loads; set before it loads.
     std::optional<editing::EditList> projectEdits;
+    // Whether `projectEdits` were recovered after a crash rather than read from a saved project:
+    // such edits were never saved, so leaving asks.
+    bool projectEditsRecovered = false;
     QUrl currentURL;  // the current clip: every tool's input, what save hands on
     QUrl speedURL;    // the latest speed render of this session, current only once applied
     bool isFilterApplied = false;

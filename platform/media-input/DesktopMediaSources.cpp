@@ -80,8 +80,10 @@ bool DesktopMediaSources::openLibrary(const PickerRequest& request, ui::ViewCont
     } else {
         filters << movieFileFilter();
     }
+    // A projects-only dialog opens where projects were last saved or opened.
+    const Picker picker = projects && !movies ? Picker::projects : Picker::videos;
     dialog_ = new QFileDialog(presenter.window(), title,
-                              pickerStartFolder(Picker::videos, videosFolder_, settingsFile_));
+                              pickerStartFolder(picker, videosFolder_, settingsFile_));
     dialog_->setNameFilters(filters);
     dialog_->setFileMode(QFileDialog::ExistingFile);
     dialog_->setAcceptMode(QFileDialog::AcceptOpen);
@@ -89,11 +91,12 @@ bool DesktopMediaSources::openLibrary(const PickerRequest& request, ui::ViewCont
     QFileDialog* dialog = dialog_;
     QObject::connect(
         dialog, &QFileDialog::finished, dialog,
-        [dialog, settingsFile = settingsFile_, finished = std::move(finished)](int outcome) {
+        [dialog, picker, settingsFile = settingsFile_,
+         finished = std::move(finished)](int outcome) {
             std::optional<MediaInfo> picked;
             const QStringList files = dialog->selectedFiles();
             if (outcome == QDialog::Accepted && !files.isEmpty()) {
-                rememberPickedFile(Picker::videos, files.front(), settingsFile);
+                rememberPickedFile(picker, files.front(), settingsFile);
                 picked = MediaInfo{mediaTypeOf(files.front()), QUrl::fromLocalFile(files.front())};
             }
             // Reported once the dialog has closed.

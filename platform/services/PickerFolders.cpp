@@ -10,8 +10,15 @@ namespace velora::platform {
 namespace {
 
 QString keyOf(Picker picker) {
-    return picker == Picker::videos ? QStringLiteral("pickers/lastVideoFolder")
-                                    : QStringLiteral("pickers/lastMusicFolder");
+    switch (picker) {
+        case Picker::videos:
+            return QStringLiteral("pickers/lastVideoFolder");
+        case Picker::music:
+            return QStringLiteral("pickers/lastMusicFolder");
+        case Picker::projects:
+            return QStringLiteral("pickers/lastProjectFolder");
+    }
+    return {};
 }
 
 QSettings settingsAt(const QString& settingsFile) {

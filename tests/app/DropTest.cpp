@@ -17,6 +17,7 @@
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressOverlay.h"
+#include "ui/ToolButton.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -71,6 +72,15 @@ class DropTest : public ::testing::Test {
         QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &dropped);
         return dropped.isAccepted();
+    }
+
+    // An applied edit, made as the user makes it: the whole clip trimmed.
+    void applyAnEdit(VideoEditController& editor) {
+        QTest::mouseClick(editor.trimBtn, Qt::LeftButton);
+        QTest::mouseClick(editor.trimView->findChild<QWidget*>("trimDone"), Qt::LeftButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !delegate.window->progressOverlay().isShown(); }, 120000));
+        ASSERT_TRUE(editor.hasUnsavedEdits());
     }
 
     VideoEditController* editorOnTop() const {
@@ -145,14 +155,16 @@ TEST_F(DropTest, OnTheEditorAMovieReplacesTheClipAskingFirstWhenItHasEdits) {
     EXPECT_EQ(second->presentingViewController(), home) << "a new session from the home screen";
 
     // With an edit, the user is asked; keeping the edits keeps everything.
-    second->currentURL = url("first.mp4");  // as an applied tool leaves it
+    applyAnEdit(*second);
+    const QUrl edited = second->currentURL;
     ASSERT_TRUE(drop({url("first.mp4")}));
     EXPECT_EQ(editorOnTop(), second);
     ASSERT_NE(message(), nullptr);
     EXPECT_EQ(message()->text(), "Open another clip?");
     answer("Keep Editing");
     EXPECT_EQ(editorOnTop(), second);
-    EXPECT_EQ(second->currentURL, url("first.mp4"));
+    EXPECT_EQ(second->currentURL, edited);
+    EXPECT_EQ(second->session().list().edits.size(), 1u);
 
     ASSERT_TRUE(drop({url("second.mov")}));
     answer("Open New Clip");
@@ -193,6 +205,13 @@ TEST_F(DropTest, AProjectOpensWithItsEditsAndABadOneIsRefusedWithItsMessage) {
     EXPECT_EQ(message()->text(), "Can't open this project");
     EXPECT_EQ(message()->informativeText(), QString::fromStdString(error));
     answer("OK");
+
+    // The reopened project's edits are saved in it: another clip replaces it without asking.
+    ASSERT_TRUE(drop({url("second.mov")}));
+    VideoEditController* second = editorOnTop();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data()) << "replaced at once, nothing asked";
+    EXPECT_EQ(second->selectedUrl, url("second.mov"));
 }
 
 TEST_F(DropTest, NothingIsTakenWhileTheOverlayIsUp) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,7 @@
 #include "support/CliRun.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +137,38 @@ TEST_F(CliTest, ReverseAndMergeWriteWhereTheyAreTold) {
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.err, "velora-cli: Cannot found audio in video!\n");
     EXPECT_FALSE(fs::exists(none));
+}
+
+// Tracksew makes every merge's result under one name in a per-user folder: a merge told where to
+// write works in a folder of its own, so that the result of another merge running meanwhile (at
+// that name) is neither overwritten nor removed, and leaves nothing behind.
+TEST_F(CliTest, AMergeWithAnOutputLeavesAnotherMergesResultAlone) {
+    const fs::path temporary = scratch.file("tmp");
+    const fs::path shared = temporary / ("tracksew-" + std::to_string(::getuid()));
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::owner_all);
+    const fs::path others = shared / "merged-video.mp4";
+    std::ofstream(others) << "another merge's result";
+    velora::fixtures::ScopedEnvironment environment;
+    environment.set("TMPDIR", temporary.string());
+
+    const std::string movie = clip({}, "clip.mp4");
+    velora::fixtures::ClipSpec tone;
+    tone.withVideo = false;
+    const std::string sound = clip(tone, "tone.m4a");
+    const std::string merged = scratch.file("merged.mp4");
+    CliRun result = run("merge '" + movie + "' '" + sound + "' -o '" + merged + "'");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, merged + "\n");
+    EXPECT_FALSE(velora::fixtures::readAudio(merged).samples.empty());
+    EXPECT_EQ(velora::clitesting::slurp(others.string()), "another merge's result");
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(temporary)) {
+        if (entry.is_regular_file() && entry.path() != others) {
+            left.push_back(entry.path());
+        }
+    }
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 // A bare output name is a file in the folder the command runs in, for every tool that writes.

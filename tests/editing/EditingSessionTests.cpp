@@ -182,6 +182,21 @@ TEST(EditingSession, UnsavedChangesCountFromTheLastSave) {
     EXPECT_TRUE(session->hasUnsavedChanges());
 }
 
+TEST(EditingSession, ANeverSavedListCountsAsUnsavedUntilItIsSaved) {
+    std::string error;
+    const std::unique_ptr<EditingSession> session =
+        EditingSession::fromList({fourSecondClip(), {ReverseEdit{}}}, &error);
+    ASSERT_TRUE(session) << error;
+    session->markNeverSaved();
+    EXPECT_TRUE(session->hasUnsavedChanges());
+    ASSERT_TRUE(session->apply(FilterEdit{"Noir"}));
+    ASSERT_TRUE(session->undo());
+    EXPECT_EQ(session->list().edits, (std::vector<Edit>{ReverseEdit{}}));
+    EXPECT_TRUE(session->hasUnsavedChanges()) << "back to the recovered list, still not saved";
+    session->markSaved();
+    EXPECT_FALSE(session->hasUnsavedChanges());
+}
+
 TEST(EditingSession, FromListChecksEveryEditOnTheTimelineItMeets) {
     std::string error;
     const std::unique_ptr<EditingSession> session = EditingSession::fromList(

@@ -268,6 +268,34 @@ TEST_F(EditListTest, ASavedProjectOpensAgainWithTheSameListAndPictures) {
     expectSamePictures(picturesOf(editor->currentURL), pictures);
 }
 
+// Save project's dialog opens where the last project was saved, while that folder exists; else
+// beside the original.
+TEST_F(EditListTest, SaveProjectOpensWhereTheLastProjectWasSaved) {
+    // The folder of a new dialog, the last one gone.
+    const auto dialogFolder = [this] {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->projectDialog; }, kWaitMs));
+        editor->saveProjectAction();
+        EXPECT_TRUE(editor->projectDialog);
+        return editor->projectDialog
+                   ? fs::path(editor->projectDialog->directory().absolutePath().toStdString())
+                   : fs::path();
+    };
+    EXPECT_EQ(dialogFolder(), fs::path(clip).parent_path()) << "the first time, beside the clip";
+    ASSERT_TRUE(editor->projectDialog);
+    const fs::path projects = harness.scratch.file("projects");
+    fs::create_directories(projects);
+    editor->projectDialog->selectFile(QString::fromStdString((projects / "trip.velora").string()));
+    QMetaObject::invokeMethod(editor->projectDialog.data(), "accept");
+    ASSERT_TRUE(fs::is_regular_file(projects / "trip.velora"));
+
+    EXPECT_EQ(dialogFolder(), projects);
+    editor->projectDialog->reject();
+
+    fs::remove_all(projects);
+    EXPECT_EQ(dialogFolder(), fs::path(clip).parent_path()) << "that folder gone";
+    editor->projectDialog->reject();
+}
+
 TEST_F(EditListTest, AProjectThatCannotBeOpenedIsRefusedWithItsReason) {
     closeEditor();
     const std::string notJson = harness.scratch.file("broken.velora");

@@ -137,7 +137,8 @@ std::string jitteryTransportCommand(int keyInterval) {
 
 FootageFile jitteryTransportStream(const char* name, int keyInterval, double seconds) {
     FootageFile file = roundedTimesClip(name, jitteryTransportCommand(keyInterval), seconds);
-    // Cutting H.264 in MPEG-TS between key pictures is the trim tests' own matter.
+    // Trims of H.264 in MPEG-TS have rows of their own (h264-one-key-aac.ts and the next): at
+    // these millisecond-made times a picture falls on the trim's end to the tick.
     file.trims = false;
     return file;
 }

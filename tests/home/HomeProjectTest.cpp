@@ -114,6 +114,7 @@ TEST_F(HomeProjectTest, APickedProjectOpensTheEditorOnItsClipWithItsEdits) {
     EXPECT_FALSE(home->refusalAlert);
     waitForTheEditorsRender();
     EXPECT_EQ(editor->session().list(), list);
+    EXPECT_FALSE(editor->hasUnsavedEdits()) << "a saved project's edits are saved";
 }
 
 TEST_F(HomeProjectTest, ABadProjectGetsItsOneMessageAndOpensNothing) {
@@ -178,6 +179,15 @@ TEST_F(HomeProjectTest, RestoreOpensTheEditorOnTheAbandonedList) {
     EXPECT_EQ(editor->session().list(), list);
     // The editor keeps the list in an autosave of its own, which is no abandoned session.
     EXPECT_TRUE(SessionRecovery::abandonedSessions().empty());
+
+    // The restored edits were never saved: Back asks rather than throwing them away.
+    EXPECT_TRUE(editor->hasUnsavedEdits());
+    editor->backBtn(nullptr);
+    QCoreApplication::processEvents();
+    auto* question = editor->findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr) << "Back asks";
+    EXPECT_EQ(question->text(), QStringLiteral("Save your edits?"));
+    EXPECT_EQ(home->presentedViewController(), editor) << "nothing happens before the answer";
 }
 
 TEST_F(HomeProjectTest, DiscardRemovesTheAbandonedListAndLaterKeepsIt) {

@@ -6,6 +6,7 @@
 #include "platform/media-input/CaptureSettings.h"
 #include "platform/media-input/CaptureViewController.h"
 #include "platform/media-input/DesktopMediaSources.h"
+#include "platform/services/PickerFolders.h"
 #include "ui/Animation.h"
 #include "ui/MainWindow.h"
 #include "ui/ToolButton.h"
@@ -319,6 +320,35 @@ TEST_F(DesktopSourcesTest, TheLibraryDialogOffersProjectsWhenAskedFor) {
         EXPECT_EQ(picked_->mediaType, c.reportedType);
         sources_.close(false, {});
     }
+}
+
+// Open a project starts where the last project was saved (Save project remembers it) or
+// opened; a dialog that takes videos too starts where the last video was taken.
+TEST_F(DesktopSourcesTest, OpenAProjectStartsWhereTheLastProjectWas) {
+    QTemporaryDir projects;
+    velora::platform::rememberPickedFile(velora::platform::Picker::projects,
+                                         projects.filePath("trip.velora"),
+                                         data_.filePath("Velora.conf"));
+    const QString movieType = QStringLiteral("public.movie");
+    const QString projectType = QStringLiteral("velora.project");
+    const auto openFor = [&](const QStringList& mediaTypes) {
+        reported_ = false;
+        open({ImagePickerSourceType::photoLibrary, mediaTypes, ImagePickerQualityType::high,
+              ImagePickerCameraDevice::rear});
+        return sources_.libraryDialog();
+    };
+    QFileDialog* dialog = openFor({projectType});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(projects.path()).canonicalPath());
+    static_cast<QDialog*>(dialog)->reject();
+    waitForReport();
+    sources_.close(false, {});
+
+    dialog = openFor({movieType, projectType});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(videos_.path()).canonicalPath());
+    static_cast<QDialog*>(dialog)->reject();
+    waitForReport();
 }
 
 TEST_F(DesktopSourcesTest, ClosingTheLibraryDialogIsACancel) {
