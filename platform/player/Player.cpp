@@ -130,7 +130,10 @@ void Player::startPictures() {
         pictures_->setFitBox(
             {static_cast<double>(fitSize_.width()), static_cast<double>(fitSize_.height())});
         pictures_->setProcessor(processorFor(frameHandler_));
-        pictureGeneration_ = 0;  // the first pictures, from the start
+        // The source began decoding as it opened, before the fit box and the handler were set:
+        // its first pictures are made again under them, from the start.
+        pictureGeneration_ =
+            pictures_->seek(media::kCMTimeZero, media::kCMTimeZero, media::kCMTimeZero);
         awaitingLanding_ = true;
     }
 }
