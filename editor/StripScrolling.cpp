@@ -80,7 +80,8 @@ class StripDrag : public QObject {
 // strip cut at a button's edge looks whole. Ignores the mouse.
 class MoreBeyondHint : public QWidget {
   public:
-    explicit MoreBeyondHint(QScrollArea* strip) : QWidget(strip), strip_(strip) {
+    explicit MoreBeyondHint(QScrollArea* strip)
+        : QWidget(strip), strip_(strip), viewport_(strip->viewport()) {
         setObjectName(QStringLiteral("moreBeyondHint"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(strip->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -100,9 +101,11 @@ class MoreBeyondHint : public QWidget {
     }
 
   protected:
+    // Compares pointers only until the event is one it acts on: the strip's own events keep
+    // coming while it is destroyed, when it is no longer a scroll area.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((watched == strip_ || watched == strip_->viewport()) &&
-            (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        const bool onStrip = watched == strip_ || watched == viewport_;
+        if (onStrip && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
             follow();
         }
         // Opened again, the strip starts from its first button, where the user expects it.
@@ -164,6 +167,7 @@ class MoreBeyondHint : public QWidget {
     }
 
     QScrollArea* strip_;
+    const QWidget* viewport_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace velora::editor::testing {
@@ -55,17 +56,15 @@ TEST_P(DesktopLayoutTest, OpenPanelsDockBelowThePictureAtDesktopSizes) {
     const QRect previewBefore = inEditor(editor->playerView);
     struct Opened {
         const char* name;
-        void (VideoEditController::*open)(QWidget*);
-        QWidget* button;
+        std::function<void()> open;
         QWidget* panel;
     };
     const Opened panels[] = {
-        {"speed", &VideoEditController::speedBtnAction, editor->speedBtn.data(), editor->speedView},
-        {"filter", &VideoEditController::filterBtnAction, editor->filterBtn.data(),
-         editor->filterView}};
+        {"speed", [&] { editor->speedBtnAction(editor->speedBtn.data()); }, editor->speedView},
+        {"filter", [&] { editor->filterBtnAction(editor->filterBtn.data()); }, editor->filterView}};
     for (const Opened& opened : panels) {
         SCOPED_TRACE(opened.name);
-        (editor->*opened.open)(opened.button);
+        opened.open();
         settle();
         const QRect panel = inEditor(opened.panel);
         const QRect picture = inEditor(editor->playerView);
