@@ -191,11 +191,15 @@ class CancelTest : public testing::TestWithParam<Operation> {
     Outcome run(std::shared_ptr<RunningOperation> running, std::optional<CancelAt> cancelAt) {
         auto promise = std::make_shared<std::promise<Outcome>>();
         std::future<Outcome> ended = promise->get_future();
-        GetParam().start(inputs->file("clip.mp4"), inputs->file("tone.m4a"), running,
-                         once(promise));
+        // Cancelled as it starts: before its thread can run, however fast the work (a smart cut
+        // of whole groups of pictures copies them in milliseconds, which a cancel made just
+        // after the start would race on a busy machine).
         if (cancelAt == CancelAt::start) {
             running->cancel();
-        } else if (cancelAt == CancelAt::middle) {
+        }
+        GetParam().start(inputs->file("clip.mp4"), inputs->file("tone.m4a"), running,
+                         once(promise));
+        if (cancelAt == CancelAt::middle) {
             // Spins rather than sleeps: a stream copy goes from a third to done in milliseconds.
             while (running->progress() < 0.3f &&
                    ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
