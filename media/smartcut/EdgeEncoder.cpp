@@ -3,9 +3,8 @@
 #include <map>
 
 #include "media/Asset.h"
-#include "media/StreamDecoder.h"
 #include "media/export/EncoderSettings.h"
-#include "media/smartcut/CutPlan.h"
+#include "media/smartcut/StretchDecoder.h"
 
 namespace media::smartcut {
 
@@ -18,15 +17,8 @@ std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t
                                             const VideoEncoderSettings& settings,
                                             const std::atomic<bool>& cancelled, MediaError* error) {
     const AVRational timeBase = source.scan->pictureTimeBase;
-    auto decoder = StreamDecoder::open(source.path, source.streamIndex, error);
+    std::unique_ptr<StretchDecoder> decoder = StretchDecoder::start(source, from, to, error);
     if (!decoder) {
-        return std::nullopt;
-    }
-    const int64_t seekTicks = decodeStartFor(source.scan->pictures, from, to);
-    if (!decoder->seek(timeFromStreamTicks(seekTicks, timeBase.num, timeBase.den))) {
-        if (error) {
-            *error = {MediaErrorCode::decodeFailed, "The clip could not be read from its start."};
-        }
         return std::nullopt;
     }
     auto encoder = VideoEncoder::create(settings, true, error);
@@ -70,14 +62,7 @@ std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t
             }
             return std::nullopt;
         }
-        const int64_t ticks = streamTicks(decoded->time, timeBase);
-        if (ticks < from) {
-            continue;
-        }
-        if (ticks >= to) {
-            break;
-        }
-        if (pending && !encodePending(ticks)) {
+        if (pending && !encodePending(streamTicks(decoded->time, timeBase))) {
             return std::nullopt;
         }
         pending = std::move(decoded);

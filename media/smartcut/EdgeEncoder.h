@@ -2,7 +2,7 @@
 // Re-encodes the pictures of one stretch of a source track so that they splice into the copied
 // packets around them: same size, profile and level, parameter sets of their own, samples in the
 // source's NAL length form. The packets are held in memory (a stretch is at most about a group
-// of pictures). One thread.
+// of pictures). One thread; the pictures are decoded on one of their own (StretchDecoder).
 #include <atomic>
 #include <optional>
 #include <string>

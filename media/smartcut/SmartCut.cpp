@@ -1,9 +1,7 @@
 #include "media/smartcut/SmartCut.h"
 
 #include <algorithm>
-#include <future>
 #include <limits>
-#include <thread>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -70,6 +68,8 @@ class SmartCutWriter {
     }
     // Encodes the parts before and after the copied one; false (with `error_`) on failure.
     bool encodeEnds(std::optional<EncodedStretch>& head, std::optional<EncodedStretch>& tail);
+    // The encoder threads for the edge of the pictures shown in [from, to).
+    int edgeThreads(int64_t from, int64_t to) const;
     // The configuration record of the output track; nothing when the parts' parameter sets
     // cannot live together (or, with `error_`, on failure).
     std::optional<std::vector<uint8_t>> sampleEntryRecord(std::optional<EncodedStretch>& head,
@@ -162,43 +162,35 @@ Attempt SmartCutWriter::write() {
 
 bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
                                 std::optional<EncodedStretch>& tail) {
-    // Side by side: each end decodes and encodes on its own. Their packets wait in memory while
-    // the middle is copied.
+    // One after the other, each with every usable core: only one decoder and one encoder are
+    // alive at a time, so the cut never holds more than the re-encoding one would. Their packets
+    // wait in memory while the middle is copied.
     const StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
                                       source_.lengthSize};
-    MediaError headError;
-    MediaError tailError;
-    VideoEncoderSettings headSettings = source_.encoderBeforeCopy;
-    VideoEncoderSettings tailSettings = source_.encoder;
-    if (plan_.start < plan_.copyFrom && plan_.copyTo < plan_.end) {
-        // Two encoders at once share the cores this process may use: half each.
-        const int threads = coresEach(2);
-        headSettings.threadCount = threads;
-        tailSettings.threadCount = threads;
-    }
-    std::future<std::optional<EncodedStretch>> tailWork;
-    if (plan_.copyTo < plan_.end) {
-        tailWork = std::async(std::launch::async, [&] {
-            return encodeStretch(stretchSource, plan_.copyTo, plan_.end, tailSettings,
-                                 job_.cancelled, &tailError);
-        });
-    }
-    if (plan_.start < plan_.copyFrom) {
-        head = encodeStretch(stretchSource, plan_.start, plan_.copyFrom, headSettings,
-                             job_.cancelled, &headError);
-    }
-    if (tailWork.valid()) {
-        tail = tailWork.get();
-    }
-    if (plan_.start < plan_.copyFrom && !head) {
-        error_ = headError;
-        return false;
-    }
-    if (plan_.copyTo < plan_.end && !tail) {
-        error_ = tailError;
-        return false;
-    }
-    return true;
+    auto encodeEnd = [&](int64_t from, int64_t to, VideoEncoderSettings settings,
+                         std::optional<EncodedStretch>& into) {
+        if (from >= to) {
+            return true;
+        }
+        settings.threadCount = edgeThreads(from, to);
+        MediaError error;
+        into = encodeStretch(stretchSource, from, to, settings, job_.cancelled, &error);
+        if (!into) {
+            error_ = error;
+        }
+        return into.has_value();
+    };
+    return encodeEnd(plan_.start, plan_.copyFrom, source_.encoderBeforeCopy, head) &&
+           encodeEnd(plan_.copyTo, plan_.end, source_.encoder, tail);
+}
+
+int SmartCutWriter::edgeThreads(int64_t from, int64_t to) const {
+    // x264 keeps a picture in work per thread: threads beyond an edge's pictures would only add
+    // their frames to the memory and their start and finish to the time.
+    const auto pictures =
+        std::count_if(scan_->pictures.begin(), scan_->pictures.end(),
+                      [&](const PicturePacket& p) { return p.pts >= from && p.pts < to; });
+    return static_cast<int>(std::clamp<std::ptrdiff_t>(pictures, 1, usableCores()));
 }
 
 std::optional<std::vector<uint8_t>> SmartCutWriter::sampleEntryRecord(
