@@ -1,5 +1,9 @@
 #include "editor/PlayerPreview.h"
 
+#include "editing/Edit.h"
+#include "editing/ListComposition.h"
+#include "editing/ReversedPictures.h"
+#include "editor/FilterPreview.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
 
@@ -8,17 +12,49 @@
 namespace velora::editor {
 namespace {
 
+// Reversed stretches of the preview hold this much of a key-frame interval's pictures in memory
+// (the rest in a spill file): a quarter of what a render may take, the preview running beside one.
+constexpr size_t kPreviewReverseBudgetBytes = size_t{64} << 20;
+
+// `first`, then `second`, on each picture; either may be empty.
+PreviewPlayer::PictureHandler chained(PreviewPlayer::PictureHandler first,
+                                      PreviewPlayer::PictureHandler second) {
+    if (!first || !second) {
+        return first ? first : second;
+    }
+    return [first = std::move(first), second = std::move(second)](QImage& picture) {
+        first(picture);
+        second(picture);
+    };
+}
+
+// The list's filters in its order, each at the preview's scale of the movie's size.
+PreviewPlayer::PictureHandler listFilters(const std::vector<imaging::FilterId>& filters,
+                                          QSize movieSize) {
+    PreviewPlayer::PictureHandler handler;
+    for (imaging::FilterId filter : filters) {
+        handler = chained(std::move(handler), filterPictureHandler(filter, movieSize));
+    }
+    return handler;
+}
+
 class PlayerPreviewPlayer : public PreviewPlayer {
   public:
     explicit PlayerPreviewPlayer(const QUrl& clip)
         : url_(clip), player_(std::make_shared<Player>(clip.toLocalFile())) {}
+    // On a composition already set on `player`, its pictures through `listFilters` first.
+    PlayerPreviewPlayer(const QUrl& clip, std::shared_ptr<Player> player,
+                        PictureHandler listFilters)
+        : url_(clip), player_(std::move(player)), listFilters_(std::move(listFilters)) {
+        player_->setFrameHandler(listFilters_);
+    }
 
     QUrl url() const override { return url_; }
     void play() override { player_->play(); }
     void pause() override { player_->pause(); }
     bool isPlaying() const override { return player_->isPlaying(); }
     void setPictureHandler(PictureHandler handler) override {
-        player_->setFrameHandler(std::move(handler));
+        player_->setFrameHandler(chained(listFilters_, std::move(handler)));
     }
     media::Time currentTime() const override { return player_->currentTime(); }
     void seek(media::Time time) override { player_->seek(time); }
@@ -27,6 +63,7 @@ class PlayerPreviewPlayer : public PreviewPlayer {
   private:
     QUrl url_;
     std::shared_ptr<Player> player_;
+    PictureHandler listFilters_;
 };
 
 class PlayerViewController : public PreviewViewController {
@@ -55,6 +92,26 @@ class PlayerViewController : public PreviewViewController {
 
 std::shared_ptr<PreviewPlayer> PlayerPreviewFactory::makePlayer(const QUrl& clip) {
     return std::make_shared<PlayerPreviewPlayer>(clip);
+}
+
+std::shared_ptr<PreviewPlayer> PlayerPreviewFactory::makeListPlayer(const editing::EditList& list,
+                                                                    QString* error) {
+    media::MediaError failure;
+    std::optional<editing::ListComposition> folded = editing::composeList(list, &failure);
+    if (!folded) {
+        *error = QString::fromStdString(failure.localizedDescription);
+        return nullptr;
+    }
+    auto player = std::make_shared<Player>();
+    player->replaceCurrentItem(folded->composition, std::make_shared<editing::ReversedPictures>(
+                                                        kPreviewReverseBudgetBytes));
+    if (player->status() != Player::Status::readyToPlay) {
+        *error = player->errorText();
+        return nullptr;
+    }
+    const QUrl original = QUrl::fromLocalFile(QString::fromStdString(list.source));
+    return std::make_shared<PlayerPreviewPlayer>(
+        original, player, listFilters(folded->filters, player->presentationSize()));
 }
 
 std::unique_ptr<PreviewViewController> PlayerPreviewFactory::makeViewController() {

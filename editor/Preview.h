@@ -7,12 +7,17 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class QWidget;
+
+namespace velora::editing {
+struct EditList;
+}
 
 namespace velora::editor {
 
@@ -59,6 +64,13 @@ class PreviewFactory {
     virtual ~PreviewFactory() = default;
     // A new player on `clip`, paused at its start.
     virtual std::shared_ptr<PreviewPlayer> makePlayer(const QUrl& clip) = 0;
+    // A new player on what `list` makes of its original clip, played from the original as its
+    // render shows it (the list folded into the render's own composition: retimed, trimmed and
+    // reversed, its filters at the preview's scale, its music in place of the sound), paused at
+    // its start; its url() is the original's. Nothing, with the reason in `error`, when the list
+    // cannot be played.
+    virtual std::shared_ptr<PreviewPlayer> makeListPlayer(const editing::EditList& list,
+                                                          QString* error) = 0;
     virtual std::unique_ptr<PreviewViewController> makeViewController() = 0;
 };
 

@@ -1,7 +1,8 @@
 // The editor's preview on Velora's real player: the clip shown and playing after load, after a
-// render, after a discard, and paused when the editor is covered.
+// render, after a discard, and paused when the editor is covered; a player on an edit list.
 
 #include "EditorHarness.h"
+#include "editing/Edit.h"
 #include "editor/PlayerPreview.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace velora::editor::testing {
 namespace {
@@ -57,6 +60,44 @@ TEST(PlayerPreviewTest, ThePreviewPlaysTheClipTheEditorShows) {
     ASSERT_TRUE(view->player());
     EXPECT_FALSE(view->player()->isPlaying());
     EXPECT_TRUE(shows(editor->currentURL));
+}
+
+TEST(PlayerPreviewTest, AListPlayerPlaysTheListFromTheOriginalThroughItsFilters) {
+    EditorHarness harness(std::make_unique<PlayerPreviewFactory>());
+    const std::string clip = harness.makeClip("clip.mp4", 2.0);
+    PlayerPreviewFactory factory;
+    QString error;
+    // Half speed after a trim to its second half, then Noir: one second of the clip over two,
+    // grey.
+    const editing::EditList list{
+        clip,
+        {editing::TrimEdit{1.0, 2.0}, editing::SpeedEdit{0.5, false}, editing::FilterEdit{"Noir"}}};
+    std::shared_ptr<PreviewPlayer> player = factory.makeListPlayer(list, &error);
+    ASSERT_TRUE(player) << error.toStdString();
+    EXPECT_EQ(player->url(), QUrl::fromLocalFile(QString::fromStdString(clip)));
+    auto viewController = factory.makeViewController();
+    viewController->setPlayer(player);
+    auto* view = qobject_cast<PlayerView*>(viewController->view());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->player());
+    EXPECT_NEAR(view->player()->duration().seconds(), 2.0, 0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->player()->currentPicture().isNull(); }, 20000));
+    // Noir leaves no colour in the picture.
+    const QImage shown = view->player()->currentPicture().convertToFormat(QImage::Format_RGB32);
+    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(centre.red(), centre.green(), 3);
+    EXPECT_NEAR(centre.green(), centre.blue(), 3);
+
+    // An added handler (the filter panel's) runs after the list's own filters.
+    std::atomic<int> handled{0};
+    player->setPictureHandler([&handled](QImage&) { ++handled; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled.load() > 0; }, 20000));
+
+    // A list that cannot be played says why.
+    const editing::EditList refused{clip, {editing::SpeedEdit{5.0, false}}};
+    error.clear();
+    EXPECT_FALSE(factory.makeListPlayer(refused, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // it plays, and how the view controller was set up. Lets the editor tests check the preview
 // without decoding. GUI thread only.
 
+#include "editing/Edit.h"
 #include "editor/Preview.h"
 
 #include <QPointer>
@@ -66,11 +67,21 @@ class RecordingPreviewFactory : public PreviewFactory {
         players.push_back(player);
         return player;
     }
+    std::shared_ptr<PreviewPlayer> makeListPlayer(const editing::EditList& list,
+                                                  QString* /*error*/) override {
+        auto player = std::make_shared<RecordingPlayer>(
+            QUrl::fromLocalFile(QString::fromStdString(list.source)));
+        players.push_back(player);
+        lists.push_back(list);
+        return player;
+    }
     std::unique_ptr<PreviewViewController> makeViewController() override {
         return std::make_unique<RecordingViewController>();
     }
     // Every player made, oldest first.
     std::vector<std::weak_ptr<RecordingPlayer>> players;
+    // The list of every list player made, oldest first.
+    std::vector<editing::EditList> lists;
 };
 
 }  // namespace velora::editor::testing
