@@ -57,6 +57,7 @@ std::optional<MediaError> CompositionPictures::error() const {
 void CompositionPictures::position(const SeekRequest& request) {
     reading_.reset();
     landing_ = true;
+    lastSkipped_.reset();
     const Time duration = composition_->duration();
     if (duration <= kCMTimeZero) {
         return;
@@ -86,6 +87,14 @@ DecodeStep CompositionPictures::decodeNext(const SeekRequest& request) {
             std::lock_guard lock(mutex_);
             error_ = failure;
         }
+        if (lastSkipped_) {
+            const FramePtr last = std::move(lastSkipped_);
+            if (!worker_.push(delivery_.make(converter_, *last, lastSkippedTime_,
+                                             request.generation, std::nullopt),
+                              request.generation)) {
+                return DecodeStep::superseded;
+            }
+        }
         return DecodeStep::endOfStream;
     }
     const Time time = reading_->origin + frame->time;
@@ -95,8 +104,11 @@ DecodeStep CompositionPictures::decodeNext(const SeekRequest& request) {
         landing = request.target;  // the first picture is the one shown at the target
     } else if (delivery_.isLate(time)) {
         delivery_.countSkipped();
+        lastSkipped_ = std::move(frame->frame);
+        lastSkippedTime_ = time;
         return worker_.isSuperseded(request.generation) ? DecodeStep::superseded : DecodeStep::more;
     }
+    lastSkipped_.reset();
     return worker_.push(
                delivery_.make(converter_, *frame->frame, time, request.generation, landing),
                request.generation)

@@ -3,13 +3,14 @@
 // export's own reader of the track (media/export/VideoFrameSource, its segments retimed, warped
 // or reversed by the composition's maps) over what remains of the composition, each picture
 // converted upright at the preview's size and queued at its composition time. Unlike the export,
-// pictures already late for the presenter's clock are skipped before conversion. Public
-// members: any thread.
+// pictures already late for the presenter's clock are skipped before conversion, all but the
+// last one, which stays on show at the end. Public members: any thread.
 #include <atomic>
 #include <memory>
 #include <optional>
 
 #include "media/Composition.h"
+#include "media/FfmpegHandles.h"
 #include "media/ReversedPictureReader.h"
 #include "media/playback/DecodeWorker.h"
 #include "media/playback/PictureDelivery.h"
@@ -50,6 +51,10 @@ class CompositionPictures final : public PictureSource, private DecodeWorker<Pic
     UprightRgbaConverter converter_;
     std::unique_ptr<Reading> reading_;
     bool landing_ = false;  // the request's picture is still to come
+    // The last picture read when it was skipped as late: queued at the end all the same, so
+    // that a finished playback shows the timeline's last picture, as the file decoder does.
+    FramePtr lastSkipped_;
+    Time lastSkippedTime_;
 
     mutable std::mutex mutex_;
     std::optional<MediaError> error_;
