@@ -29,6 +29,25 @@ class CliTest : public ::testing::Test {
         velora::fixtures::makeClip(path, spec);
         return path;
     }
+    // Every writing tool's words, before its -o, on a one-second clip (and a tone for music and
+    // merge) made in the scratch folder.
+    std::vector<std::string> everyToolOnAShortClip() {
+        velora::fixtures::ClipSpec shortClip;
+        shortClip.durationSeconds = 1.0;
+        const std::string movie = clip(shortClip, "clip.mp4");
+        velora::fixtures::ClipSpec tone;
+        tone.withVideo = false;
+        const std::string sound = clip(tone, "tone.m4a");
+        return {
+            "speed 0.5 '" + movie + "'",
+            "reverse '" + movie + "'",
+            "trim '" + movie + "' --start 0.2 --end 0.8",
+            "filter Noir '" + movie + "'",
+            "curve '" + movie + "' --preset slow-middle",
+            "music '" + movie + "' --track '" + sound + "'",
+            "merge '" + movie + "' '" + sound + "'",
+        };
+    }
     velora::fixtures::ScratchDir scratch;
 };
 
@@ -201,23 +220,9 @@ TEST_F(CliTest, EveryToolWritesABareOutputNameIntoTheCurrentFolder) {
 // what is wrong with it: a folder, or an extension asking for a kind of file velora-cli does not
 // write (it would get an MPEG-4 movie under that name).
 TEST_F(CliTest, EveryToolRefusesAFolderOrAnotherKindOfFileAsItsResult) {
-    velora::fixtures::ClipSpec shortClip;
-    shortClip.durationSeconds = 1.0;
-    const std::string movie = clip(shortClip, "clip.mp4");
-    velora::fixtures::ClipSpec tone;
-    tone.withVideo = false;
-    const std::string sound = clip(tone, "tone.m4a");
+    const std::vector<std::string> tools = everyToolOnAShortClip();
     const std::string folder = scratch.file("results");
     fs::create_directory(folder);
-    const std::vector<std::string> tools = {
-        "speed 0.5 '" + movie + "'",
-        "reverse '" + movie + "'",
-        "trim '" + movie + "' --start 0.2 --end 0.8",
-        "filter Noir '" + movie + "'",
-        "curve '" + movie + "' --preset slow-middle",
-        "music '" + movie + "' --track '" + sound + "'",
-        "merge '" + movie + "' '" + sound + "'",
-    };
     const std::vector<std::pair<std::string, std::string>> names = {
         {folder, "\"" + folder + "\" is a folder: give the name of the file to write, such as \"" +
                      folder + "/result.mp4\"."},
@@ -240,21 +245,7 @@ TEST_F(CliTest, EveryToolRefusesAFolderOrAnotherKindOfFileAsItsResult) {
 
 // A result may take a file name's every byte (255): its temporary name beside it is cut to fit.
 TEST_F(CliTest, EveryToolWritesAResultWhoseNameTakesTheWholeLimit) {
-    velora::fixtures::ClipSpec shortClip;
-    shortClip.durationSeconds = 1.0;
-    const std::string movie = clip(shortClip, "clip.mp4");
-    velora::fixtures::ClipSpec tone;
-    tone.withVideo = false;
-    const std::string sound = clip(tone, "tone.m4a");
-    const std::vector<std::string> tools = {
-        "speed 0.5 '" + movie + "'",
-        "reverse '" + movie + "'",
-        "trim '" + movie + "' --start 0.2 --end 0.8",
-        "filter Noir '" + movie + "'",
-        "curve '" + movie + "' --preset slow-middle",
-        "music '" + movie + "' --track '" + sound + "'",
-        "merge '" + movie + "' '" + sound + "'",
-    };
+    const std::vector<std::string> tools = everyToolOnAShortClip();
     for (const size_t length : {240, 255}) {
         const std::string output = scratch.file(std::string(length - 4, 'a') + ".mp4");
         for (const std::string& words : tools) {
