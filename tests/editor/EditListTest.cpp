@@ -69,8 +69,8 @@ class EditListTest : public ::testing::Test {
     }
     void applySpeed(int index) {
         tap(editor->speedBtn);
-        ASSERT_TRUE(harness.renderSpeed(index));
-        tap(editor->speedView->findChild<QWidget*>(QStringLiteral("speedApply")));
+        ASSERT_TRUE(harness.tapSpeed(index));
+        ASSERT_TRUE(harness.applySpeedPanel());
     }
     void applyHalfSpeed() { applySpeed(kHalf); }
     void applyNoir() {
