@@ -155,6 +155,15 @@ double meanSquaredDifference(const Luma& a, const Luma& b) {
 class SmoothSpeedTest : public ::testing::Test {
   protected:
     void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
+    // The pictures of a smooth render at `factor` of a clip of these pictures (none when it fails).
+    std::vector<Luma> smoothPicturesOf(const std::vector<Luma>& source, double factor) {
+        const std::string clip = scratch.file("drawn.mp4");
+        writeClip(clip, source, scratch);
+        const RenderResult result = renderSmooth(clip, factor, scratch.file("smooth.mp4"));
+        EXPECT_TRUE(result.output) << result.failure.value_or("");
+        return result.output ? readLuma(*result.output, scratch) : std::vector<Luma>{};
+    }
+
     fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
@@ -290,12 +299,7 @@ TEST_F(SmoothSpeedTest, PicturesShownTwiceAreBuiltBetweenTheDistinctOnesAtTheTim
     for (int picture = 0; picture < 24; ++picture) {
         source.push_back(drawLuma(squareAt(30 + kStep * (picture / 2))));
     }
-    const std::string clip = scratch.file("twice.mp4");
-    writeClip(clip, source, scratch);
-
-    const RenderResult result = renderSmooth(clip, 0.5, scratch.file("smooth.mp4"));
-    ASSERT_TRUE(result.output) << *result.failure;
-    const std::vector<Luma> built = readLuma(*result.output, scratch);
+    const std::vector<Luma> built = smoothPicturesOf(source, 0.5);
     ASSERT_EQ(built.size(), static_cast<size_t>(48));
     // Output picture k shows the source at k / 60 s: drawing k / 4, the square at 30 + 2 k. The
     // pictures between two drawings, the one where the source repeats a drawing included, show
@@ -323,12 +327,7 @@ TEST_F(SmoothSpeedTest, AcrossACutEachPictureIsOneSceneOrTheOtherNeverAMixOfThem
         source.push_back(
             drawLuma(picture < 8 ? squareAt(30 + 4 * picture) : discAt(60 + 4 * (picture - 8))));
     }
-    const std::string clip = scratch.file("cut.mp4");
-    writeClip(clip, source, scratch);
-
-    const RenderResult result = renderSmooth(clip, 0.25, scratch.file("smooth.mp4"));
-    ASSERT_TRUE(result.output) << *result.failure;
-    const std::vector<Luma> built = readLuma(*result.output, scratch);
+    const std::vector<Luma> built = smoothPicturesOf(source, 0.25);
     ASSERT_EQ(built.size(), static_cast<size_t>(64));
     // Output picture k shows the source at k / 120 s; the cut lies between source pictures 7 and
     // 8, output pictures 28 and 32. Any mix of the two scenes from 20/80 to 80/20 would lie at
@@ -359,12 +358,7 @@ TEST_F(SmoothSpeedTest, APictureHeldLongerThanACadenceStaysAsItIsUntilTheSceneMo
     for (int picture = 0; picture < 24; ++picture) {
         source.push_back(drawLuma(squareAt(30 + 8 * (picture / 6))));
     }
-    const std::string clip = scratch.file("held.mp4");
-    writeClip(clip, source, scratch);
-
-    const RenderResult result = renderSmooth(clip, 0.5, scratch.file("smooth.mp4"));
-    ASSERT_TRUE(result.output) << *result.failure;
-    const std::vector<Luma> built = readLuma(*result.output, scratch);
+    const std::vector<Luma> built = smoothPicturesOf(source, 0.5);
     ASSERT_EQ(built.size(), static_cast<size_t>(48));
     // Output picture k shows the source at k / 60 s, source picture k / 2: up to the last picture
     // of each hold (source picture 5, output 10) the held drawing, not a slow move towards the
