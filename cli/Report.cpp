@@ -1,6 +1,7 @@
 #include "cli/Report.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "cli/Interruption.h"
@@ -19,6 +20,13 @@ int reportFailure(const std::string& message) {
 }
 
 int reportResult(const std::string& output, nlohmann::json details, bool json) {
+    // Ctrl+C or SIGTERM during the run's last moments, after the progress loop last looked, still
+    // cancels it: the result goes, as it would have a moment earlier.
+    if (interruptionSignal() != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+        return reportInterrupted();
+    }
     if (!json) {
         std::cout << output << "\n";
         return 0;
