@@ -35,21 +35,19 @@ LevelTables levelTables(const ToneTable& red, const ToneTable& green, const Tone
     return t;
 }
 
-// Each pixel's luma level from its clipped R'G'B', pixels in pairs that share a chroma sample.
-VELORA_HOT_LOOP void lumaLevels(const std::uint8_t* __restrict luma, int pairs, YuvCoefficients c,
+// Each pixel's luma level from its clipped R'G'B'.
+VELORA_HOT_LOOP void lumaLevels(const std::uint8_t* __restrict luma, int pixels, YuvCoefficients c,
                                 const std::int32_t* __restrict red,
                                 const std::int32_t* __restrict green,
                                 const std::int32_t* __restrict blue,
                                 std::uint8_t* __restrict levels) {
-    for (int i = 0; i < pairs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const std::int32_t l = c.luma * (luma[2 * i + k] - c.lumaBlack);
-            const std::int32_t r = toByte((l + red[i]) >> 16);
-            const std::int32_t g = toByte((l + green[i]) >> 16);
-            const std::int32_t b = toByte((l + blue[i]) >> 16);
-            levels[2 * i + k] = static_cast<std::uint8_t>(
-                (kLumaRed256 * r + kLumaGreen256 * g + kLumaBlue256 * b + 128) >> 8);
-        }
+    for (int x = 0; x < pixels; ++x) {
+        const std::int32_t l = c.luma * (luma[x] - c.lumaBlack);
+        const std::int32_t r = toByte((l + red[x]) >> 16);
+        const std::int32_t g = toByte((l + green[x]) >> 16);
+        const std::int32_t b = toByte((l + blue[x]) >> 16);
+        levels[x] = static_cast<std::uint8_t>(
+            (kLumaRed256 * r + kLumaGreen256 * g + kLumaBlue256 * b + 128) >> 8);
     }
 }
 
@@ -67,10 +65,10 @@ void applyLumaLookToPlanes(const ToneTable& red, const ToneTable& green, const T
     std::span<std::uint8_t> bytes =
         workspace.bytes(FilterWorkspace::Slot::second, static_cast<std::size_t>(3 * pixels));
     std::span<std::uint32_t> words =
-        workspace.words(FilterWorkspace::Slot::first, static_cast<std::size_t>(3 * chromaWidth));
+        workspace.words(FilterWorkspace::Slot::first, static_cast<std::size_t>(3 * pixels));
     auto* redTerms = reinterpret_cast<std::int32_t*>(words.data());
-    std::int32_t* greenTerms = redTerms + chromaWidth;
-    std::int32_t* blueTerms = greenTerms + chromaWidth;
+    std::int32_t* greenTerms = redTerms + pixels;
+    std::int32_t* blueTerms = greenTerms + pixels;
     std::uint8_t* levels[2] = {bytes.data(), bytes.data() + pixels};
     std::uint8_t* paddedLuma = bytes.data() + 2 * pixels;
     for (int row = chromaRows.first; row < chromaRows.end; ++row) {
@@ -84,7 +82,7 @@ void applyLumaLookToPlanes(const ToneTable& red, const ToneTable& green, const T
                 paddedLuma[luma.width] = samples[luma.width - 1];
                 samples = paddedLuma;
             }
-            lumaLevels(samples, chromaWidth, c, redTerms, greenTerms, blueTerms, levels[k]);
+            lumaLevels(samples, pixels, c, redTerms, greenTerms, blueTerms, levels[k]);
             if (2 * row + k < luma.height) {
                 std::uint8_t* out = destination.planes[kLumaPlane].row(2 * row + k);
                 for (int x = 0; x < luma.width; ++x) {

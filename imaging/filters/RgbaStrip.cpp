@@ -1,6 +1,7 @@
 #include "imaging/filters/RgbaStrip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,46 +11,60 @@
 namespace imaging::kernels {
 namespace {
 
-// One luma row to RGBA, its pixels in pairs that share a chroma sample.
-VELORA_HOT_LOOP void lumaToRgba(const std::uint8_t* __restrict luma, int pairs, YuvCoefficients c,
+// The strip's pixels go in and out as whole 32-bit words, R in the lowest byte, which the vector
+// unit handles far better than bytes four apart.
+static_assert(std::endian::native == std::endian::little, "RGBA bytes are a word's bytes in order");
+
+// One luma row to RGBA.
+VELORA_HOT_LOOP void lumaToRgba(const std::uint8_t* __restrict luma, int pixels, YuvCoefficients c,
                                 const std::int32_t* __restrict red,
                                 const std::int32_t* __restrict green,
                                 const std::int32_t* __restrict blue, std::uint8_t* __restrict out) {
-    for (int i = 0; i < pairs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const std::int32_t l = c.luma * (luma[2 * i + k] - c.lumaBlack);
-            std::uint8_t* pixel = out + (2 * i + k) * kBytesPerPixel;
-            pixel[0] = toByte((l + red[i]) >> 16);
-            pixel[1] = toByte((l + green[i]) >> 16);
-            pixel[2] = toByte((l + blue[i]) >> 16);
-            pixel[3] = 255;
-        }
+    for (int x = 0; x < pixels; ++x) {
+        const std::int32_t l = c.luma * (luma[x] - c.lumaBlack);
+        const std::uint32_t pixel = std::uint32_t{toByte((l + red[x]) >> 16)} |
+                                    std::uint32_t{toByte((l + green[x]) >> 16)} << 8 |
+                                    std::uint32_t{toByte((l + blue[x]) >> 16)} << 16 | 0xFF000000u;
+        std::memcpy(out + x * kBytesPerPixel, &pixel, sizeof pixel);
     }
 }
 
 VELORA_HOT_LOOP void rgbaToLuma(const std::uint8_t* __restrict rgba, int pixels, YuvCoefficients c,
                                 std::uint8_t* __restrict luma) {
     for (int x = 0; x < pixels; ++x) {
-        const std::uint8_t* pixel = rgba + x * kBytesPerPixel;
-        luma[x] = toByte(c.lumaBlack +
-                         ((c.yr * pixel[0] + c.yg * pixel[1] + c.yb * pixel[2] + 32768) >> 16));
+        std::uint32_t pixel;
+        std::memcpy(&pixel, rgba + x * kBytesPerPixel, sizeof pixel);
+        const auto r = static_cast<std::int32_t>(pixel & 0xFF);
+        const auto g = static_cast<std::int32_t>((pixel >> 8) & 0xFF);
+        const auto b = static_cast<std::int32_t>((pixel >> 16) & 0xFF);
+        luma[x] = toByte(c.lumaBlack + ((c.yr * r + c.yg * g + c.yb * b + 32768) >> 16));
     }
 }
 
-// Chroma from the sums over each 2 × 2 block of the strip's two rows.
-VELORA_HOT_LOOP void rgbaToChroma(const std::uint8_t* __restrict top,
-                                  const std::uint8_t* __restrict bottom, int count,
-                                  YuvCoefficients c, std::uint8_t* __restrict cb,
-                                  std::uint8_t* __restrict cr) {
+// Chroma of each 2 × 2 block of the strip. Red and blue add up in the two halves of a word, green
+// (with alpha) in those of another: four bytes sum to at most 1020, which a half holds.
+VELORA_HOT_LOOP void blockChroma(const std::uint8_t* __restrict top,
+                                 const std::uint8_t* __restrict bottom, int count,
+                                 YuvCoefficients c, std::uint8_t* __restrict cb,
+                                 std::uint8_t* __restrict cr) {
+    constexpr std::uint32_t kAlternateBytes = 0x00FF00FFu;
     constexpr int kPair = 2 * kBytesPerPixel;
     for (int i = 0; i < count; ++i) {
-        const std::uint8_t* a = top + i * kPair;
-        const std::uint8_t* b = bottom + i * kPair;
-        const std::int32_t r = a[0] + a[4] + b[0] + b[4];
-        const std::int32_t g = a[1] + a[5] + b[1] + b[5];
-        const std::int32_t bl = a[2] + a[6] + b[2] + b[6];
-        cb[i] = toByte(128 + ((c.ur * r + c.ug * g + c.ub * bl + (1 << 17)) >> 18));
-        cr[i] = toByte(128 + ((c.vr * r + c.vg * g + c.vb * bl + (1 << 17)) >> 18));
+        std::uint32_t p[4];
+        std::memcpy(&p[0], top + i * kPair, sizeof p[0]);
+        std::memcpy(&p[1], top + i * kPair + kBytesPerPixel, sizeof p[1]);
+        std::memcpy(&p[2], bottom + i * kPair, sizeof p[2]);
+        std::memcpy(&p[3], bottom + i * kPair + kBytesPerPixel, sizeof p[3]);
+        const std::uint32_t redBlue = (p[0] & kAlternateBytes) + (p[1] & kAlternateBytes) +
+                                      (p[2] & kAlternateBytes) + (p[3] & kAlternateBytes);
+        const std::uint32_t greenAlpha =
+            ((p[0] >> 8) & kAlternateBytes) + ((p[1] >> 8) & kAlternateBytes) +
+            ((p[2] >> 8) & kAlternateBytes) + ((p[3] >> 8) & kAlternateBytes);
+        const auto r = static_cast<std::int32_t>(redBlue & 0xFFFF);
+        const auto g = static_cast<std::int32_t>(greenAlpha & 0xFFFF);
+        const auto b = static_cast<std::int32_t>(redBlue >> 16);
+        cb[i] = toByte(128 + ((c.ur * r + c.ug * g + c.ub * b + (1 << 17)) >> 18));
+        cr[i] = toByte(128 + ((c.vr * r + c.vg * g + c.vb * b + (1 << 17)) >> 18));
     }
 }
 
@@ -67,10 +82,10 @@ void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
     std::span<std::uint8_t> bytes = workspace.bytes(FilterWorkspace::Slot::second,
                                                     static_cast<std::size_t>(2 * stride + pixels));
     std::span<std::uint32_t> words =
-        workspace.words(FilterWorkspace::Slot::first, static_cast<std::size_t>(3 * chromaWidth));
+        workspace.words(FilterWorkspace::Slot::first, static_cast<std::size_t>(3 * pixels));
     auto* red = reinterpret_cast<std::int32_t*>(words.data());
-    std::int32_t* green = red + chromaWidth;
-    std::int32_t* blue = green + chromaWidth;
+    std::int32_t* green = red + pixels;
+    std::int32_t* blue = green + pixels;
     const ImageView strip{bytes.data(), pixels, 2, stride};
     std::uint8_t* paddedLuma = bytes.data() + 2 * stride;
     for (int row = chromaRows.first; row < chromaRows.end; ++row) {
@@ -84,15 +99,15 @@ void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
                 paddedLuma[luma.width] = samples[luma.width - 1];
                 samples = paddedLuma;
             }
-            lumaToRgba(samples, chromaWidth, c, red, green, blue, strip.row(k));
+            lumaToRgba(samples, pixels, c, red, green, blue, strip.row(k));
         }
         kernel(strip, strip, {0, 2}, workspace);
         for (int k = 0; k < 2 && 2 * row + k < luma.height; ++k) {
             rgbaToLuma(strip.row(k), luma.width, c,
                        destination.planes[kLumaPlane].row(2 * row + k));
         }
-        rgbaToChroma(strip.row(0), strip.row(1), chromaWidth, c, destination.planes[1].row(row),
-                     destination.planes[2].row(row));
+        blockChroma(strip.row(0), strip.row(1), chromaWidth, c, destination.planes[1].row(row),
+                    destination.planes[2].row(row));
     }
 }
 

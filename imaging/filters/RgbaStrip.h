@@ -12,7 +12,8 @@
 namespace imaging::kernels {
 
 // Writes chroma rows `chromaRows` of `destination` and the luma rows they cover; the same sizes
-// as `source`, no overlap. Bytes slot `second` of the workspace holds the strip.
+// as `source`, no overlap. Bytes slot `second` and words slot `first` of the workspace are its
+// own; the kernel must leave them alone.
 void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
                              const Planes420& destination, RowRange chromaRows,
                              FilterWorkspace& workspace);

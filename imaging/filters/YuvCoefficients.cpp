@@ -40,7 +40,8 @@ YuvCoefficients yuvCoefficients(YuvMatrix matrix, SampleRange range) {
     return c;
 }
 
-// What each chroma sample adds to red, green and blue, rounding included (1/65536 steps).
+// Each term goes to both pixels of the chroma sample's pair, so that the loops over pixels read
+// them in step.
 VELORA_HOT_LOOP void chromaTerms(const std::uint8_t* __restrict cb,
                                  const std::uint8_t* __restrict cr, int count, YuvCoefficients c,
                                  std::int32_t* __restrict red, std::int32_t* __restrict green,
@@ -48,9 +49,15 @@ VELORA_HOT_LOOP void chromaTerms(const std::uint8_t* __restrict cb,
     for (int x = 0; x < count; ++x) {
         const std::int32_t u = cb[x] - 128;
         const std::int32_t v = cr[x] - 128;
-        red[x] = c.crToRed * v + 32768;
-        green[x] = 32768 - c.cbToGreen * u - c.crToGreen * v;
-        blue[x] = c.cbToBlue * u + 32768;
+        const std::int32_t r = c.crToRed * v + 32768;
+        const std::int32_t g = 32768 - c.cbToGreen * u - c.crToGreen * v;
+        const std::int32_t b = c.cbToBlue * u + 32768;
+        red[2 * x] = r;
+        red[2 * x + 1] = r;
+        green[2 * x] = g;
+        green[2 * x + 1] = g;
+        blue[2 * x] = b;
+        blue[2 * x + 1] = b;
     }
 }
 
