@@ -20,8 +20,8 @@ int reportFailure(const std::string& message) {
 }
 
 int reportResult(const std::string& output, nlohmann::json details, bool json) {
-    // Ctrl+C or SIGTERM during the run's last moments, after the progress loop last looked, still
-    // cancels it: the result goes, as it would have a moment earlier.
+    // Ctrl+C or SIGTERM that came as the run was finishing still cancels it: the user asked for
+    // nothing, and is told nothing was written.
     if (interruptionSignal() != 0) {
         std::error_code ignored;
         std::filesystem::remove(output, ignored);

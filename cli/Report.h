@@ -10,8 +10,7 @@ namespace velora::cli {
 int reportFailure(const std::string& message);
 
 // Prints where the result is: its path alone, or with `json` a JSON object of `details`, the
-// path as "output" and, when the result opens, its description as "result". Gives status 0;
-// after Ctrl+C or SIGTERM, removes the result and ends as a cancelled run instead.
+// path as "output" and, when the result opens, its description as "result". Gives status 0.
 int reportResult(const std::string& output, nlohmann::json details, bool json);
 
 }  // namespace velora::cli
