@@ -103,8 +103,11 @@ std::shared_ptr<PreviewPlayer> PlayerPreviewFactory::makeListPlayer(const editin
         return nullptr;
     }
     auto player = std::make_shared<Player>();
-    player->replaceCurrentItem(folded->composition, std::make_shared<editing::ReversedPictures>(
-                                                        kPreviewReverseBudgetBytes));
+    player->replaceCurrentItem(
+        folded->composition,
+        std::make_shared<editing::ReversedPictures>(kPreviewReverseBudgetBytes),
+        folded->smooth ? std::make_shared<const std::vector<media::Time>>(folded->pictureTimes)
+                       : nullptr);
     if (player->status() != Player::Status::readyToPlay) {
         *error = player->errorText();
         return nullptr;

@@ -117,6 +117,10 @@ class DecodeWorker {
 
     void run(uint64_t firstGeneration) {
         SeekRequest request{kCMTimeZero, kCMTimeZero, kCMTimeZero, firstGeneration};
+        // A seek posted before the thread got going replaces the start: nothing is read for it.
+        if (std::optional<SeekRequest> newer = takeNewer(request.generation, false)) {
+            request = *newer;
+        }
         steps_.position(request);
         while (!stopping()) {
             if (auto newer = takeNewer(request.generation, false)) {

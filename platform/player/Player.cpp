@@ -156,13 +156,15 @@ int channelCountOf(const media::Composition& composition) {
 }  // namespace
 
 void Player::replaceCurrentItem(std::shared_ptr<const media::Composition> composition,
-                                std::shared_ptr<const media::ReversedPictureReader> reversed) {
+                                std::shared_ptr<const media::ReversedPictureReader> reversed,
+                                std::shared_ptr<const std::vector<media::Time>> builtTimes) {
     closeItem();
     path_.clear();
     composition_ = std::move(composition);
     if (composition_) {
         media::MediaError error;
-        pictures_ = media::CompositionPictures::open(composition_, std::move(reversed), &error);
+        pictures_ = media::CompositionPictures::open(composition_, std::move(reversed),
+                                                     std::move(builtTimes), &error);
         if (pictures_) {
             startPictures();
             status_ = Status::readyToPlay;

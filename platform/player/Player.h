@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "media/Asset.h"
 #include "media/Composition.h"
@@ -46,9 +47,12 @@ class Player : public QObject {
     // Stops the old item's decoding and opens `path` (an empty path leaves no item). Playing
     // goes on with the new item when the player was playing.
     void replaceCurrentItem(const QString& path);
-    // The same for `composition`, its reversed segments' pictures read by `reversed`.
+    // The same for `composition`, its reversed segments' pictures read by `reversed`; with
+    // `builtTimes` (smooth slow motion) its pictures come at those times, the ones between source
+    // pictures built from the motion at the size they are shown.
     void replaceCurrentItem(std::shared_ptr<const media::Composition> composition,
-                            std::shared_ptr<const media::ReversedPictureReader> reversed);
+                            std::shared_ptr<const media::ReversedPictureReader> reversed,
+                            std::shared_ptr<const std::vector<media::Time>> builtTimes = nullptr);
     QString currentItemPath() const { return path_; }
     // The composition being played, if the item is one.
     const std::shared_ptr<const media::Composition>& currentComposition() const {
