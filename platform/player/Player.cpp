@@ -87,6 +87,7 @@ void Player::closeItem() {
     status_ = Status::empty;
     errorText_.clear();
     picture_ = QImage();
+    pictureTime_ = {};
     awaitingLanding_ = false;
     clock_ = media::PlaybackClock();
     soundStart_.invalidate();
@@ -256,32 +257,43 @@ void Player::seek(media::Time time, media::Time toleranceBefore, media::Time tol
     tickTimer_.start(0);
 }
 
+std::optional<media::Time> Player::heardSoundTime() const {
+    return sound_ && playing_ ? sound_->heardTime() : std::nullopt;
+}
+
 int Player::droppedFrameCount() const {
     return droppedFrames_ + (pictures_ ? pictures_->skippedPictureCount() : 0);
 }
 
-QSize Player::presentationSize() const {
-    media::Size upright;
-    if (composition_) {
-        std::vector<const media::CompositionTrack*> videos =
-            composition_->tracksWithMediaType(media::MediaType::video);
-        if (videos.empty()) {
-            return {};
-        }
-        upright = videos.front()->preferredTransform.apply(videos.front()->naturalSize());
-    } else {
-        if (!asset_) {
-            return {};
-        }
-        std::vector<media::AssetTrack> videos =
-            asset_->tracksWithMediaType(media::MediaType::video);
-        if (videos.empty()) {
-            return {};
-        }
-        upright = videos.front().preferredTransform.apply(videos.front().naturalSize);
+namespace {
+
+QSize rounded(media::Size size) {
+    return {static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
+}
+
+}  // namespace
+
+QSize Player::presentationSizeOf(const media::Composition& composition) {
+    std::vector<const media::CompositionTrack*> videos =
+        composition.tracksWithMediaType(media::MediaType::video);
+    if (videos.empty()) {
+        return {};
     }
-    return {static_cast<int>(std::lround(upright.width)),
-            static_cast<int>(std::lround(upright.height))};
+    return rounded(videos.front()->preferredTransform.apply(videos.front()->naturalSize()));
+}
+
+QSize Player::presentationSize() const {
+    if (composition_) {
+        return presentationSizeOf(*composition_);
+    }
+    if (!asset_) {
+        return {};
+    }
+    std::vector<media::AssetTrack> videos = asset_->tracksWithMediaType(media::MediaType::video);
+    if (videos.empty()) {
+        return {};
+    }
+    return rounded(videos.front().preferredTransform.apply(videos.front().naturalSize));
 }
 
 void Player::setPictureFitSize(QSize size) {
@@ -459,6 +471,7 @@ media::Time Player::presentDuePictures() {
 
 void Player::show(media::Picture picture) {
     picture_ = imageOwning(std::move(picture.image));
+    pictureTime_ = picture.time;
     ++presentedFrames_;
     emit pictureChanged();
 }

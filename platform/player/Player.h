@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/Asset.h"
@@ -79,8 +80,13 @@ class Player : public QObject {
     QSize presentationSize() const;
     // The picture on screen now: upright, after the frame handler; null before the first one.
     QImage currentPicture() const { return picture_; }
+    // The time of the item at which that picture starts; invalid before the first one.
+    media::Time currentPictureTime() const { return pictureTime_; }
     // Pictures are decoded at the size that fits `size` (device pixels); empty: natural size.
     void setPictureFitSize(QSize size);
+    QSize pictureFitSize() const { return fitSize_; }
+    // The upright size of the composition's pictures; empty without a picture track.
+    static QSize presentationSizeOf(const media::Composition& composition);
 
     // The handler applies from the next decoded picture; a paused player shows the current
     // picture through it again at once. An empty function removes it.
@@ -92,6 +98,8 @@ class Player : public QObject {
     void setMuted(bool muted);
     // True when the item's sound plays through an audio device (the sound is the clock).
     bool playsSound() const { return sound_ != nullptr; }
+    // The time of the item being heard now, while the device plays its sound.
+    std::optional<media::Time> heardSoundTime() const;
 
     // Since the item was set: pictures put on screen, and pictures skipped for being late
     // (by the decoder before conversion, or by the presenter).
@@ -135,6 +143,7 @@ class Player : public QObject {
     QElapsedTimer soundStart_;  // runs while the pictures wait for the sound to be heard
     bool playing_ = false;
     QImage picture_;
+    media::Time pictureTime_;
     QSize fitSize_;
     FrameHandler frameHandler_;
     float volume_ = 1.0f;
