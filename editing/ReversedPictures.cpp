@@ -48,7 +48,8 @@ bool ReversedPictures::play(const media::CompositionSegment& segment, const Emit
     double width = segment.sourceTrack.naturalSize.width;
     double height = segment.sourceTrack.naturalSize.height;
     if (pictureBox_.width > 0 && pictureBox_.height > 0 && width > 0 && height > 0) {
-        const double scale = std::min({1.0, pictureBox_.width / width, pictureBox_.height / height});
+        const double scale =
+            std::min({1.0, pictureBox_.width / width, pictureBox_.height / height});
         width *= scale;
         height *= scale;
     }

@@ -117,14 +117,15 @@ std::optional<ListPlayer> playerOnList(const editing::EditList& list, QSize fitS
         return std::nullopt;
     }
     ListPlayer made;
-    made.listFilters = listFilters(folded->filters, Player::presentationSizeOf(*folded->composition));
+    made.listFilters =
+        listFilters(folded->filters, Player::presentationSizeOf(*folded->composition));
     made.player = std::make_shared<Player>();
     made.player->setPictureFitSize(fitSize);
     made.player->setFrameHandler(made.listFilters);
     made.player->replaceCurrentItem(
         folded->composition,
-        std::make_shared<editing::ReversedPictures>(
-            kPreviewReverseBudgetBytes, codedBox(*folded->composition, fitSize)),
+        std::make_shared<editing::ReversedPictures>(kPreviewReverseBudgetBytes,
+                                                    codedBox(*folded->composition, fitSize)),
         folded->smooth ? std::make_shared<const std::vector<media::Time>>(folded->pictureTimes)
                        : nullptr);
     if (made.player->status() != Player::Status::readyToPlay) {
@@ -136,9 +137,8 @@ std::optional<ListPlayer> playerOnList(const editing::EditList& list, QSize fitS
 
 std::shared_ptr<PreviewPlayer> PlayerPreviewFactory::makeListPlayer(const editing::EditList& list,
                                                                     QString* error) {
-    const QSize fitSize = newestView_ && newestView_->player()
-                              ? newestView_->player()->pictureFitSize()
-                              : QSize();
+    const QSize fitSize =
+        newestView_ && newestView_->player() ? newestView_->player()->pictureFitSize() : QSize();
     std::optional<ListPlayer> made = playerOnList(list, fitSize, error);
     if (!made) {
         return nullptr;

@@ -152,8 +152,7 @@ Result measure(const Row& row, const std::string& clip) {
     std::vector<double> offsets;
     QObject::connect(player.get(), &Player::pictureChanged, [&] {
         if (std::optional<media::Time> heard = player->heardSoundTime()) {
-            offsets.push_back(
-                std::abs((player->currentPictureTime() - *heard).seconds()) * 1000.0);
+            offsets.push_back(std::abs((player->currentPictureTime() - *heard).seconds()) * 1000.0);
         }
     });
     const double cpuBefore = cpuSeconds();
@@ -196,16 +195,16 @@ std::vector<Row> rowsFor(const std::string& music) {
 // Runs row `index` in a process of its own (its peak memory its own): its numbers.
 std::optional<Result> measureApart(const std::string& program, const std::string& clip,
                                    const std::string& music, size_t index) {
-    const std::string command = "'" + program + "' '" + clip + "' '" + music + "' " +
-                                std::to_string(index);
+    const std::string command =
+        "'" + program + "' '" + clip + "' '" + music + "' " + std::to_string(index);
     FILE* child = popen(command.c_str(), "r");
     if (!child) {
         return std::nullopt;
     }
     Result r;
-    const int read = std::fscanf(child, "%lf %lf %lf %d %d %lf %lf %lf %lf", &r.median, &r.p95,
-                                 &r.foldMs, &r.shown, &r.dropped, &r.offsetMs, &r.worstOffsetMs,
-                                 &r.cores, &r.peakMb);
+    const int read =
+        std::fscanf(child, "%lf %lf %lf %d %d %lf %lf %lf %lf", &r.median, &r.p95, &r.foldMs,
+                    &r.shown, &r.dropped, &r.offsetMs, &r.worstOffsetMs, &r.cores, &r.peakMb);
     const int status = pclose(child);
     if (read != 9 || status != 0) {
         return std::nullopt;

@@ -63,7 +63,6 @@ std::unique_ptr<CompositionPictures> CompositionPictures::open(
     }
     std::unique_ptr<CompositionPictures> pictures(new CompositionPictures(
         std::move(composition), std::move(reversed), std::move(builtTimes), shown));
-    pictures->worker_.start();
     return pictures;
 }
 

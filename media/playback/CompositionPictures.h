@@ -31,9 +31,9 @@ class CompositionPictures final : public PictureSource, private DecodeWorker<Pic
     // The composition times of the pictures smooth slow motion builds, in order.
     using BuiltTimes = std::shared_ptr<const std::vector<Time>>;
 
-    // Starts at the composition's start; nothing (and `error` filled) when it has no picture
-    // track. Reversed segments are read by `reversed`; with `builtTimes`, the pictures come at
-    // those times.
+    // At the composition's start (from start() on); nothing (and `error` filled) when it has no
+    // picture track. Reversed segments are read by `reversed`; with `builtTimes`, the pictures come
+    // at those times.
     static std::unique_ptr<CompositionPictures> open(
         std::shared_ptr<const Composition> composition,
         std::shared_ptr<const ReversedPictureReader> reversed, BuiltTimes builtTimes = nullptr,

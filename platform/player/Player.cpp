@@ -91,6 +91,7 @@ void Player::closeItem() {
     awaitingLanding_ = false;
     clock_ = media::PlaybackClock();
     soundStart_.invalidate();
+    sourcesStarted_ = false;
     presentedFrames_ = 0;
     droppedFrames_ = 0;
 }
@@ -131,8 +132,8 @@ void Player::startPictures() {
         pictures_->setFitBox(
             {static_cast<double>(fitSize_.width()), static_cast<double>(fitSize_.height())});
         pictures_->setProcessor(processorFor(frameHandler_));
-        // The source began decoding as it opened, before the fit box and the handler were set:
-        // its first pictures are made again under them, from the start.
+        // The first pictures, from the start; the source begins at the first tick, so a seek
+        // made before then replaces this one at no cost.
         pictureGeneration_ =
             pictures_->seek(media::kCMTimeZero, media::kCMTimeZero, media::kCMTimeZero);
         awaitingLanding_ = true;
@@ -345,6 +346,16 @@ void Player::applyVolume() {
 void Player::tick() {
     if (status_ != Status::readyToPlay) {
         return;
+    }
+    if (!sourcesStarted_) {
+        // The first tick after the item was set: the seeks and settings made since cost nothing.
+        sourcesStarted_ = true;
+        if (pictures_) {
+            pictures_->start();
+        }
+        if (sound_) {
+            sound_->start();
+        }
     }
     if (awaitingLanding_) {
         takeLandingPicture();

@@ -139,6 +139,7 @@ class Player : public QObject {
     std::unique_ptr<SoundOutput> sound_;
     uint64_t pictureGeneration_ = 0;
     bool awaitingLanding_ = false;  // the picture of the latest seek is not on screen yet
+    bool sourcesStarted_ = false;   // the decoders begin at the first tick after the item is set
     media::PlaybackClock clock_;
     QElapsedTimer soundStart_;  // runs while the pictures wait for the sound to be heard
     bool playing_ = false;

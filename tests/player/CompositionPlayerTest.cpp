@@ -248,6 +248,7 @@ TEST(CompositionPlayerTest, SoundComesAtTheTimesOfThePictures) {
     ASSERT_TRUE(sound);
     const Time target{3, 2};
     const uint64_t generation = sound->seek(target);
+    sound->start();
     std::optional<Time> first;
     int64_t frames = 0;
     double loudest = 0;
