@@ -56,15 +56,20 @@ void playComposition(Player& player, const velora::editing::ListComposition& lis
                               std::make_shared<velora::editing::ReversedPictures>());
 }
 
-// Seeks exactly and waits for the picture that the seek lands on; its frame index.
-int frameAfterSeek(Player& player, Time time) {
+// Seeks exactly and waits for the picture that the seek lands on.
+bool landsAfterSeek(Player& player, Time time) {
     QSignalSpy pictures(&player, &Player::pictureChanged);
     player.seek(time);
     if (!pictures.wait(20000)) {
         ADD_FAILURE() << "no picture after a seek to " << time.seconds();
-        return -2;
+        return false;
     }
-    return frameShown(player);
+    return true;
+}
+
+// The frame index of the picture a seek lands on.
+int frameAfterSeek(Player& player, Time time) {
+    return landsAfterSeek(player, time) ? frameShown(player) : -2;
 }
 
 struct ListCase {
@@ -189,13 +194,7 @@ void playBuilt(Player& player, const velora::editing::ListComposition& list) {
 
 // Where the bar stands in the picture a seek to `time` lands on.
 double barAfterSeek(Player& player, Time time) {
-    QSignalSpy pictures(&player, &Player::pictureChanged);
-    player.seek(time);
-    if (!pictures.wait(20000)) {
-        ADD_FAILURE() << "no picture after a seek to " << time.seconds();
-        return -1;
-    }
-    return barCentreShown(player.currentPicture());
+    return landsAfterSeek(player, time) ? barCentreShown(player.currentPicture()) : -1;
 }
 
 TEST(CompositionPlayerTest, SmoothSlowMotionShowsPicturesBuiltBetweenTheSources) {
