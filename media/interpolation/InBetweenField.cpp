@@ -17,7 +17,8 @@ class Splat {
           height_(size.height),
           sums_(static_cast<size_t>(size.area()) * 5, 0.0f) {}
 
-    void add(float x, float y, cv::Vec2f towardFirst, cv::Vec2f towardSecond, float w) {
+    [[gnu::always_inline]] void add(float x, float y, cv::Vec2f towardFirst, cv::Vec2f towardSecond,
+                                    float w) {
         const float left = std::floor(x);
         const float top = std::floor(y);
         const int x0 = static_cast<int>(left);
@@ -31,6 +32,20 @@ class Splat {
                                  1.0f};
         const float shares[4] = {(1 - fx) * (1 - fy) * w, fx * (1 - fy) * w, (1 - fx) * fy * w,
                                  fx * fy * w};
+        if (x0 >= 0 && y0 >= 0 && x0 + 1 < width_ && y0 + 1 < height_) {
+            // Inside, as nearly every point is: the four places, two by two, without checks.
+            float* upper = &sums_[(static_cast<size_t>(y0) * static_cast<size_t>(width_) +
+                                   static_cast<size_t>(x0)) *
+                                  5];
+            float* lower = upper + static_cast<size_t>(width_) * 5;
+            for (int k = 0; k < 5; ++k) {
+                upper[k] += values[k] * shares[0];
+                upper[k + 5] += values[k] * shares[1];
+                lower[k] += values[k] * shares[2];
+                lower[k + 5] += values[k] * shares[3];
+            }
+            return;
+        }
         for (int i = 0; i < 4; ++i) {
             const int px = x0 + (i & 1);
             const int py = y0 + (i >> 1);

@@ -2,6 +2,7 @@
 // The motion of one pair of pictures at the working size: dense flow both ways, how far each
 // point's flow is confirmed by the flow coming back (points that fail are hidden in the other
 // picture), and the verdict on the pair as a whole. One thread per MotionAnalyser.
+#include <algorithm>
 #include <opencv2/core.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -46,9 +47,39 @@ class MotionAnalyser {
     cv::Ptr<cv::DISOpticalFlow> flow_;
 };
 
-// Bilinear read of a two-channel float field at (x, y), clamped to its edges.
-cv::Vec2f sampleField(const cv::Mat& field, float x, float y);
+// Bilinear read of a two-channel float field at (x, y), clamped to its edges (inline: the field
+// is built from millions of these).
+[[gnu::always_inline]] inline cv::Vec2f sampleField(const cv::Mat& field, float x, float y) {
+    x = std::clamp(x, 0.0f, static_cast<float>(field.cols - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(field.rows - 1));
+    const int x0 = std::min(static_cast<int>(x), std::max(field.cols - 2, 0));
+    const int y0 = std::min(static_cast<int>(y), std::max(field.rows - 2, 0));
+    const int x1 = std::min(x0 + 1, field.cols - 1);
+    const int y1 = std::min(y0 + 1, field.rows - 1);
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    const auto* top = field.ptr<cv::Vec2f>(y0);
+    const auto* bottom = field.ptr<cv::Vec2f>(y1);
+    const cv::Vec2f upper = top[x0] * (1.0f - fx) + top[x1] * fx;
+    const cv::Vec2f lower = bottom[x0] * (1.0f - fx) + bottom[x1] * fx;
+    return upper * (1.0f - fy) + lower * fy;
+}
+
 // The same for a one-channel float map.
-float sampleMap(const cv::Mat& map, float x, float y);
+[[gnu::always_inline]] inline float sampleMap(const cv::Mat& map, float x, float y) {
+    x = std::clamp(x, 0.0f, static_cast<float>(map.cols - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(map.rows - 1));
+    const int x0 = std::min(static_cast<int>(x), std::max(map.cols - 2, 0));
+    const int y0 = std::min(static_cast<int>(y), std::max(map.rows - 2, 0));
+    const int x1 = std::min(x0 + 1, map.cols - 1);
+    const int y1 = std::min(y0 + 1, map.rows - 1);
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    const float* top = map.ptr<float>(y0);
+    const float* bottom = map.ptr<float>(y1);
+    const float upper = top[x0] + (top[x1] - top[x0]) * fx;
+    const float lower = bottom[x0] + (bottom[x1] - bottom[x0]) * fx;
+    return upper + (lower - upper) * fy;
+}
 
 }  // namespace media::interpolation

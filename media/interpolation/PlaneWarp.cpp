@@ -171,12 +171,9 @@ template <typename Sample>
 // the high half of the product). Within 1/64 of a level of the float arithmetic.
 namespace fixed {
 
-constexpr float kShareScale = 32768.0f;
-
-inline __m128i share(float value) {
-    return _mm_set1_epi16(
-        static_cast<int16_t>(std::clamp(static_cast<int>(value * kShareScale), 0, 32767)));
-}
+// Positions and shares in 1/32768 of a pixel.
+constexpr int kFractionBits = 15;
+constexpr int32_t kFractionMask = (1 << kFractionBits) - 1;
 
 inline __m128i samples(const uint8_t* row) {
     const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
@@ -188,29 +185,25 @@ inline __m128i lerp(__m128i from, __m128i to, __m128i share) {
     return _mm_add_epi16(from, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(to, from), 1), share));
 }
 
-inline __m128i shifted(const Plane& plane, const LaneShift& shift) {
-    const uint8_t* top = rowOf<uint8_t>(plane, shift.row) + shift.column;
-    const uint8_t* bottom =
-        rowOf<uint8_t>(plane, std::min(shift.row + 1, plane.height - 1)) + shift.column;
-    const __m128i across = share(shift.fx);
+inline __m128i share(int32_t position) {
+    return _mm_set1_epi16(static_cast<int16_t>(position & kFractionMask));
+}
+
+// Eight samples of a plane from the point (x, y), in 1/32768 of a pixel.
+inline __m128i shifted(const Plane& plane, int32_t x, int32_t y) {
+    const int column = x >> kFractionBits;
+    const int row = y >> kFractionBits;
+    const uint8_t* top = rowOf<uint8_t>(plane, row) + column;
+    const uint8_t* bottom = rowOf<uint8_t>(plane, std::min(row + 1, plane.height - 1)) + column;
+    const __m128i across = share(x);
     const __m128i upper = lerp(samples(top), samples(top + 1), across);
     const __m128i lower = lerp(samples(bottom), samples(bottom + 1), across);
-    return lerp(upper, lower, share(shift.fy));
+    return lerp(upper, lower, share(y));
 }
 
 }  // namespace fixed
 
 static_assert(kBlock == 8, "the fixed-point row takes eight samples");
-
-template <>
-[[gnu::always_inline]] inline void blendShiftedRow<uint8_t>(const Plane& first, const LaneShift& a,
-                                                            const Plane& second, const LaneShift& b,
-                                                            float weight, uint8_t* target) {
-    const __m128i blended =
-        fixed::lerp(fixed::shifted(second, b), fixed::shifted(first, a), fixed::share(weight));
-    const __m128i rounded = _mm_srli_epi16(_mm_add_epi16(blended, _mm_set1_epi16(32)), 6);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(rounded, rounded));
-}
 
 #endif
 
@@ -220,7 +213,64 @@ struct BlockPlan {
     bool whole = false;
     FieldValue top;
     FieldValue bottom;
+    // The same in fixed point: where the block's first row reads in the first picture (x, y) and
+    // the second, and the first picture's weight, in 1/32768; and how far each moves a row down.
+    int32_t fixedAt[5];
+    int32_t fixedStep[5];
 };
+
+void planFixedSteps(BlockPlan& plan, int x0, int y0, int height) {
+    constexpr float kOne = 32768.0f;
+    const float down = height > 1 ? 1.0f / static_cast<float>(height - 1) : 0.0f;
+    const float origin[5] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x0),
+                             static_cast<float>(y0), 0.0f};
+    const float rowStep[5] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+    for (int k = 0; k < 5; ++k) {
+        float top = plan.top.v[k];
+        float bottom = plan.bottom.v[k];
+        if (k == 4) {
+            top = std::clamp(top, 0.0f, 1.0f) * (kOne - 1) / kOne;
+            bottom = std::clamp(bottom, 0.0f, 1.0f) * (kOne - 1) / kOne;
+        }
+        plan.fixedAt[k] = static_cast<int32_t>(std::lrint((origin[k] + top) * kOne));
+        plan.fixedStep[k] =
+            static_cast<int32_t>(std::lrint((rowStep[k] + (bottom - top) * down) * kOne));
+    }
+}
+
+// Row `row` (from the block's top) of a block moved whole, from (x0, y).
+template <typename Sample>
+[[gnu::always_inline]] inline void moveWholeRow(const Plane& first, const Plane& second,
+                                                const BlockPlan& plan, int x0, int y, int row,
+                                                float share, Sample* target) {
+    FieldValue value;
+    for (int k = 0; k < 5; ++k) {
+        value.v[k] = plan.top.v[k] + (plan.bottom.v[k] - plan.top.v[k]) * share;
+    }
+    (void)row;
+    blendShiftedRow<Sample>(first, laneShiftOf(x0, y, value.v[0], value.v[1]), second,
+                            laneShiftOf(x0, y, value.v[2], value.v[3]),
+                            std::clamp(value.v[4], 0.0f, 1.0f), target);
+}
+
+#if defined(__SSE2__)
+
+template <>
+[[gnu::always_inline]] inline void moveWholeRow<uint8_t>(const Plane& first, const Plane& second,
+                                                         const BlockPlan& plan, int, int, int row,
+                                                         float, uint8_t* target) {
+    int32_t at[5];
+    for (int k = 0; k < 5; ++k) {
+        at[k] = plan.fixedAt[k] + plan.fixedStep[k] * row;
+    }
+    const __m128i blended =
+        fixed::lerp(fixed::shifted(second, at[2], at[3]), fixed::shifted(first, at[0], at[1]),
+                    _mm_set1_epi16(static_cast<int16_t>(at[4])));
+    const __m128i rounded = _mm_srli_epi16(_mm_add_epi16(blended, _mm_set1_epi16(32)), 6);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(rounded, rounded));
+}
+
+#endif
 
 // Whether a whole block's reads, from (x0, y0) over `height` rows, stay within both pictures.
 bool readsInside(const Plane& first, const Plane& second, int x0, int y0, int height,
@@ -276,6 +326,7 @@ void warpRows(const Plane& first, const Plane& second, const Plane& out,
                     plan.bottom.v[k] = 0.5f * (corners[2].v[k] + corners[3].v[k]);
                 }
                 plan.whole = readsInside(first, second, x0, y0, height, plan);
+                planFixedSteps(plan, x0, y0, height);
             }
         }
         const float down = height > 1 ? 1.0f / static_cast<float>(height - 1) : 0.0f;
@@ -287,13 +338,7 @@ void warpRows(const Plane& first, const Plane& second, const Plane& out,
             for (int x0 = 0; x0 < out.width; x0 += kBlock) {
                 const BlockPlan& plan = plans[static_cast<size_t>(x0 / kBlock)];
                 if (plan.whole) {
-                    FieldValue value;
-                    for (int k = 0; k < 5; ++k) {
-                        value.v[k] = plan.top.v[k] + (plan.bottom.v[k] - plan.top.v[k]) * share;
-                    }
-                    blendShiftedRow<Sample>(first, laneShiftOf(x0, y, value.v[0], value.v[1]),
-                                            second, laneShiftOf(x0, y, value.v[2], value.v[3]),
-                                            std::clamp(value.v[4], 0.0f, 1.0f), target + x0);
+                    moveWholeRow<Sample>(first, second, plan, x0, y, y - y0, share, target + x0);
                     continue;
                 }
                 const int x1 = std::min(x0 + kBlock, out.width) - 1;
