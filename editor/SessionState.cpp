@@ -3,6 +3,7 @@
 // that the preview never shows one clip while save hands over another, and no closing of a panel
 // or choice of a tool drops or adopts an edit silently.
 
+#include "editing/EditingSession.h"
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
 #include "editor/WorkingFileSweeping.h"
@@ -34,7 +35,11 @@ void VideoEditController::setCurrentClip(const QUrl& clip) {
 
 void VideoEditController::showCurrentClip(StartPlayback start) {
     removePlayerViewSubviews();
-    refreshPreview(currentURL, AddPreviewView::yes, start);
+    // The applied list: its render once it is made, live from the original until then.
+    if (isCurrentClipOfList() ||
+        !refreshListPreview(session_->list(), AddPreviewView::yes, start)) {
+        refreshPreview(currentURL, AddPreviewView::yes, start);
+    }
     previewContent_ = PreviewContent::currentClip;
     unappliedMark_->hide();
 }

@@ -30,6 +30,8 @@ class RecordingPlayer : public PreviewPlayer {
     void seek(media::Time time) override { seeks.push_back(time); }
 
     std::vector<media::Time> seeks;  // every seek asked for, oldest first
+    // What a list player plays live (its url() is the original's); nothing for a clip's player.
+    std::optional<editing::EditList> list;
 
   private:
     QUrl url_;
@@ -71,6 +73,7 @@ class RecordingPreviewFactory : public PreviewFactory {
                                                   QString* /*error*/) override {
         auto player = std::make_shared<RecordingPlayer>(
             QUrl::fromLocalFile(QString::fromStdString(list.source)));
+        player->list = list;
         players.push_back(player);
         lists.push_back(list);
         return player;

@@ -150,8 +150,7 @@ TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
     // Trimmed, the whole clip kept: another current clip of the same length.
     QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
     QTest::mouseClick(editor->trimView->findChild<QWidget*>("trimDone"), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    ASSERT_TRUE(harness.waitForRender());
     const QUrl trimmed = editor->currentURL;
     ASSERT_NE(trimmed, fileUrl(clip));
 
@@ -159,7 +158,7 @@ TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
     apply();
     EXPECT_EQ(editor->currentURL, trimmed);
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
-    EXPECT_EQ(harness.previewPlayer()->url(), trimmed);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, trimmed);
