@@ -103,6 +103,10 @@ bool VideoEditController::refreshListPreview(const editing::EditList& list, AddP
 
 void VideoEditController::showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
                                      StartPlayback start) {
+    // The player it replaces goes silent, whoever still holds it.
+    if (const std::shared_ptr<PreviewPlayer> replaced = vcPlayer->player()) {
+        replaced->pause();
+    }
     player = std::move(shown);
     vcPlayer->setPlayer(player);
     QWidget* view = vcPlayer->view();

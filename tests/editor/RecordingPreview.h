@@ -29,9 +29,8 @@ class RecordingPlayer : public PreviewPlayer {
     }
     void seek(media::Time time) override { seeks.push_back(time); }
 
-    std::vector<media::Time> seeks;  // every seek asked for, oldest first
-    // What a list player plays live (its url() is the original's); nothing for a clip's player.
-    std::optional<editing::EditList> list;
+    std::vector<media::Time> seeks;         // every seek asked for, oldest first
+    std::optional<editing::EditList> list;  // what a list player plays; nothing for a clip's
 
   private:
     QUrl url_;
