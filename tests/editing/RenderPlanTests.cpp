@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -26,25 +25,26 @@ std::string contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The MD5-free identity of every picture packet, in decode order.
-std::vector<size_t> pictureHashes(const std::string& path) {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
-        throw std::runtime_error("cannot open " + path);
+// The lines of what the ffmpeg command line prints for `arguments`.
+std::vector<std::string> ffmpegLines(const std::string& arguments) {
+    const std::string command = "ffmpeg -nostdin -v error " + arguments;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
+        lines.emplace_back(buffer);
     }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(
-        raw, [](AVFormatContext* f) { avformat_close_input(&f); });
-    avformat_find_stream_info(raw, nullptr);
-    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    std::vector<size_t> hashes;
-    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
-                                                          [](AVPacket* p) { av_packet_free(&p); });
-    while (av_read_frame(raw, packet.get()) >= 0) {
-        if (packet->stream_index == index) {
-            hashes.push_back(std::hash<std::string_view>{}(std::string_view(
-                reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size))));
+    return lines;
+}
+
+// The MD5 of every picture packet as the file holds it, in decode order (ffmpeg's framemd5).
+std::vector<std::string> pictureHashes(const std::string& path) {
+    std::vector<std::string> hashes;
+    for (const std::string& line :
+         ffmpegLines("-i '" + path + "' -map 0:v:0 -c copy -f framemd5 -")) {
+        if (!line.empty() && line.front() != '#') {
+            hashes.push_back(line.substr(line.rfind(',') + 1));
         }
-        av_packet_unref(packet.get());
     }
     return hashes;
 }
@@ -203,7 +203,7 @@ TEST_F(RenderPlanTest, TrimsAndASpeedCopyTheGroupsInsideAndEncodeOnlyTheEdges) {
         // At twice the speed first, [0.25, 1.65) of that timeline is the same part of the clip.
         {"twice the speed, then trim", {SpeedEdit{2.0, false}, TrimEdit{0.25, 1.65}}, 2.0},
     };
-    const std::vector<size_t> sourceHashes = pictureHashes(clip);
+    const std::vector<std::string> sourceHashes = pictureHashes(clip);
     const size_t pixels = static_cast<size_t>(spec.width * spec.height);
     const std::vector<std::vector<uint8_t>> sourceLuma = ffmpegLuma(clip, pixels);
     ASSERT_EQ(sourceLuma.size(), 120u);
@@ -229,7 +229,7 @@ TEST_F(RenderPlanTest, TrimsAndASpeedCopyTheGroupsInsideAndEncodeOnlyTheEdges) {
             EXPECT_NEAR(frames[i].seconds, static_cast<double>(i) / 30.0 / c.factor, 0.002);
         }
         // The 70 packets of the whole groups, bit for bit and in order, between the edges.
-        const std::vector<size_t> hashes = pictureHashes(output);
+        const std::vector<std::string> hashes = pictureHashes(output);
         const auto first = std::find(sourceHashes.begin(), sourceHashes.end(), hashes[5]);
         ASSERT_NE(first, sourceHashes.end()) << "the first picture after the head is not copied";
         ASSERT_EQ(first - sourceHashes.begin(), 20);
