@@ -12,8 +12,6 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include <variant>
-
 namespace velora::editor::curve {
 namespace {
 
@@ -96,14 +94,17 @@ void CurveTool::followPlayhead() {
                                                    : seconds);
 }
 
+editing::Edit CurveTool::shownEdit() const {
+    return editing::CurveEdit{{}, view_->points(), editor_.isSmoothChosen()};
+}
+
 void CurveTool::preview() {
-    std::vector<curves::CurvePoint> points = view_->points();
-    auto curve = curves::SpeedCurve::make(points, editor_.session().timelineSeconds());
+    auto curve = curves::SpeedCurve::make(view_->points(), editor_.session().timelineSeconds());
     if (!curve) {
         return;  // the view only shapes curves it can make
     }
-    const editing::CurveEdit edit{{}, std::move(points), editor_.isSmoothChosen()};
-    if (editor_.session().pending() == editing::Edit(edit) &&
+    const editing::Edit edit = shownEdit();
+    if (editor_.session().pending() == edit &&
         editor_.previewContent() == VideoEditController::PreviewContent::pendingEdit) {
         return;  // on show already
     }
@@ -115,8 +116,7 @@ void CurveTool::preview() {
 
 void CurveTool::apply() {
     preview();
-    const std::optional<editing::Edit>& pending = editor_.session().pending();
-    if (!pending || !std::holds_alternative<editing::CurveEdit>(*pending)) {
+    if (editor_.session().pending() != shownEdit()) {
         return;  // the curve could not be tried: the view stays open, the reason shown
     }
     editor_.speedCancel(nullptr);

@@ -3,6 +3,7 @@
 // editor, whose curve (a preset chosen, points shaped) becomes the session's pending edit and plays
 // in the preview at once, then is applied or discarded as a speed factor is. GUI thread only.
 
+#include "editing/Edit.h"
 #include "editor/curve/CurveView.h"
 #include "operations/curves/SpeedCurve.h"
 
@@ -42,6 +43,8 @@ class CurveTool : public QObject {
     void discard();
 
   private:
+    // The curve the view shows, as the session's edit.
+    editing::Edit shownEdit() const;
     void close();
     void followPlayhead();
     void place();

@@ -269,6 +269,46 @@ TEST_F(FilterPanelTest, AChosenFilterShowsInThePausedPreviewAndTheOriginalTakesI
     EXPECT_TRUE(effectVideos().empty());
 }
 
+// A chosen filter closed without done, each way the panel closes, is gone: the preview is back on
+// the current clip and a done in a later opening applies nothing.
+TEST_F(FilterPanelTest, AChosenFilterClosedWithoutDoneIsDroppedAndNeverAppliedLater) {
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Escape",
+         [&] {
+             harness.window.activateWindow();
+             QTest::keyClick(editor, Qt::Key_Escape);
+         }},
+        {"the speed tool", [&] { QTest::mouseClick(editor->speedBtn, Qt::LeftButton); }},
+        {"the trim tool", [&] { QTest::mouseClick(editor->trimBtn, Qt::LeftButton); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openPanel();
+        choose(kNoir);
+        ASSERT_EQ(pendingFilter(), "Noir");
+        way.close();
+        EXPECT_NE(editor->openPanel(), Panel::filter);
+        EXPECT_FALSE(editor->session().pending());
+        EXPECT_FALSE(editor->isFilterApplied);
+        EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+        EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+        EXPECT_FALSE(previewFilters());
+        editor->closePanelWithoutApplying();
+
+        openPanel();
+        EXPECT_EQ(stripButton(kOriginal)->borderWidth(), 2);
+        done();
+        EXPECT_FALSE(harness.window.progressOverlay().isShown());
+        EXPECT_EQ(editor->currentURL, fileUrl(clip));
+        EXPECT_TRUE(editor->session().list().edits.empty());
+        EXPECT_TRUE(effectVideos().empty());
+    }
+}
+
 TEST_F(FilterPanelTest, DoneWithoutAChoiceClosesThePanelAndRendersNothing) {
     openPanel();
     done();

@@ -7,6 +7,9 @@
 #include "editing/TimelineMap.h"
 #include "editor/PlayerPreview.h"
 #include "editor/Toast.h"
+#include "editor/curve/CurveEditorView.h"
+#include "editor/curve/CurveTool.h"
+#include "editor/curve/CurveView.h"
 #include "operations/WorkingFiles.h"
 #include "platform/player/Player.h"
 #include "platform/player/PlayerView.h"
@@ -375,8 +378,9 @@ TEST_F(SpeedFailureTest, NoRoomOnDiskKeepsTheEarlierRenderIntact) {
 
 // On Velora's real player: a tap plays the list from the original at once, and at known times of
 // the edited timeline the preview shows the source picture the list's time map says (the factor
-// really applied), the very picture the render of the list shows there after apply.
-TEST(SpeedPreviewOnThePlayerTest, ATapShowsTheSourcePictureTheSpeedMapsEachTimeTo) {
+// really applied), the very picture the render of the list shows there after apply; a curve's
+// preset over the applied speed the same.
+TEST(SpeedPreviewOnThePlayerTest, ATapOrACurveShowsTheSourcePictureTheListMapsEachTimeTo) {
     EditorHarness harness(std::make_unique<PlayerPreviewFactory>());
     const std::string clip = harness.makeClip("clip.mp4", 2.0);
     VideoEditController* editor = harness.openEditor(clip);
@@ -450,6 +454,34 @@ TEST(SpeedPreviewOnThePlayerTest, ATapShowsTheSourcePictureTheSpeedMapsEachTimeT
         });
         ASSERT_NE(shown, rendered.rend());
         EXPECT_EQ(shown->index, mappedIndex(0.25, seconds));
+    }
+
+    // A curve preset over the applied speed: at once, each time shows the source picture the
+    // composed map (the speed, then the curve along its timeline) says.
+    QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
+    harness.speedButton(curve::kCurveEntryTag)->click();
+    auto* curveView = editor->findChild<curve::CurveView*>("curveView");
+    ASSERT_NE(curveView, nullptr);
+    curveView->findChild<ui::ToolButton*>("curvePreset-slow-middle")->click();
+    const std::shared_ptr<const curves::SpeedCurve> shape = curveView->editor()->curve();
+    ASSERT_TRUE(shape);
+    ASSERT_TRUE(editor->session().pending());
+    EXPECT_TRUE(view->player()->currentItemPath().isEmpty()) << "the list, not a file";
+    EXPECT_NEAR(view->player()->duration().seconds(), shape->targetSecondsFor(8.0), 0.05);
+    editor->player->pause();
+    for (double seconds : {0.5, 4.0, 7.5}) {
+        SCOPED_TRACE(seconds);
+        editing::TimelineMap map =
+            editing::TimelineMap::playing(source, pictures, pictures.timeRange);
+        map.speed(0.25);
+        map.curve(shape);
+        const std::optional<media::Time> at =
+            map.sourceTimeAt(media::Time::fromSeconds(seconds, 600));
+        ASSERT_TRUE(at);
+        const int expected = static_cast<int>(std::floor(at->seconds() * 30 + 1e-6));
+        EXPECT_EQ(expected, static_cast<int>(
+                                std::floor(shape->sourceSecondsFor(seconds) * 0.25 * 30 + 1e-6)));
+        EXPECT_EQ(shownIndexAt(seconds, expected), expected);
     }
 }
 
