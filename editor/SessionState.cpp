@@ -24,6 +24,12 @@ void VideoEditController::makeCurrent(const QUrl& clip) {
 
 void VideoEditController::setCurrentClip(const QUrl& clip) {
     makeCurrent(clip);
+    if (session_ && !session_->list().edits.empty()) {
+        const editing::EditKind last = editing::editKind(session_->list().edits.back());
+        if (last == editing::EditKind::speed || last == editing::EditKind::curve) {
+            speedURL = clip;
+        }
+    }
     updateUndoRedo();
     // Filter results nothing reaches any more go; the session's own renders (its undo and
     // redo show them again) and the current clip stay.
@@ -34,7 +40,12 @@ void VideoEditController::setCurrentClip(const QUrl& clip) {
 
 void VideoEditController::showCurrentClip(StartPlayback start) {
     removePlayerViewSubviews();
-    refreshPreview(currentURL, AddPreviewView::yes, start);
+    // The applied list: its render once it is made, live from the original until then (no
+    // edit: the original itself).
+    const bool rendered = !session_ || session_->list().edits.empty() || isCurrentClipOfList();
+    if (rendered || !refreshListPreview(session_->list(), AddPreviewView::yes, start)) {
+        refreshPreview(currentURL, AddPreviewView::yes, start);
+    }
     previewContent_ = PreviewContent::currentClip;
     unappliedMark_->hide();
 }

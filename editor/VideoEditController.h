@@ -50,6 +50,7 @@ class ToolButton;
 
 namespace velora::editor {
 
+class BackgroundRender;
 class FrameStripView;
 class LeaveGuard;
 class Toast;
@@ -92,8 +93,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // such edits were never saved, so leaving asks.
     bool projectEditsRecovered = false;
     QUrl currentURL;  // the current clip: every tool's input, what save hands on
-    // The latest speed render of this session: written when a speed or curve is applied (a tap
-    // only previews the list with it, rendering nothing), so the current clip from then on.
+    // The latest speed render of this session: the render of a list ending in a speed or curve,
+    // made the current clip once it is made in the background after apply (a tap only previews
+    // the list with it, rendering nothing).
     QUrl speedURL;
     bool isFilterApplied = false;
     QStringList speedArr{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
@@ -207,46 +209,50 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void dropPendingSpeed();
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
-    // `shown` (a new player) as the preview, the same way.
+    // `shown` made the preview's player, in `vcPlayer`, as refreshPreview does.
     void showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
                     StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
     void installClip(const QUrl& clip);
 
-    // The one step every tool's Apply takes (SessionRender.cpp): `edit` becomes the session's
-    // pending edit, the list with it is rendered from the original into `workingFile` (or a kept
-    // render of that list is taken), and on success the edit is applied and the render made the
-    // current clip before `installed` runs. On failure or cancel nothing is applied; `failed`
-    // (with the reason) or `cancelled` runs.
-    struct ApplyEnd {
-        std::function<void(const QUrl& rendered)> installed;
-        std::function<void(const QString& reason)> failed;
-        std::function<void()> cancelled;
+    // The one step every tool's apply takes (SessionRender.cpp): `edit` is applied to the session
+    // at once (undo takes it back at once), the preview shows the applied list as `preview` says,
+    // and the list renders from the original into the tool's working file in the background
+    // (a kept render of it is taken instead). When that render ends it becomes the current clip;
+    // a failure says why in a toast and keeps the edit (Save tries again). False, with the
+    // reason in `refusal` (shown in a toast when there is none), when the timeline cannot take
+    // the edit: nothing changes then.
+    enum class AppliedPreview {
+        play,   // the preview rebuilt on the applied list, playing
+        pause,  // the same, paused at its start
+        leave,  // the player on show already plays this list: it goes on
     };
-    void applyEdit(const editing::Edit& edit, const std::string& workingFile,
-                   std::shared_ptr<RunningOperation> running, ApplyEnd end);
-    // Renders `list` from its original into `workingFile`, or takes a kept render of it; the
-    // render is remembered for undo and redo. The continuations run on the GUI thread.
-    void renderList(const editing::EditList& list, const std::string& workingFile,
-                    std::shared_ptr<RunningOperation> running, ApplyEnd end);
+    bool applyInBackground(const editing::Edit& edit, AppliedPreview preview = AppliedPreview::play,
+                           QString* refusal = nullptr);
+    // The render of the session's list as it stands, started in the background (or a kept one
+    // taken: true then, and it is the current clip).
+    bool renderListInBackground();
+    // Whether the current clip is the render of the session's list as it stands.
+    bool isCurrentClipOfList() const;
+    // Runs `then` once the current clip is the render of the list: at once, or after waiting for
+    // the background render under the overlay with `status`, its progress and Cancel (which only
+    // stops the waiting: the render goes on). A failure of the render says why and drops `then`.
+    void whenListRendered(const QString& status, std::function<void()> then);
+    // The render of the applied list that runs behind the screen.
+    BackgroundRender& backgroundRender() const { return *backgroundRender_; }
+    // Stops the background render; `stopped` runs once its thread has ended and removed what it
+    // had begun (at once when none runs).
+    void stopRendering(std::function<void()> stopped);
+    // A new player on what `list` makes of the original, shown as refreshPreview shows a clip's;
+    // false (nothing changed) when the list cannot be played live.
+    bool refreshListPreview(const editing::EditList& list, AddPreviewView addView,
+                            StartPlayback start);
+
     // A render of `list` still on disk as it was made, if there is one.
     std::optional<QUrl> keptRender(const editing::EditList& list) const;
     // The working file the Parts name for a list ending in an edit of `kind` (the source for no
     // edit): SpeedVideo.m4v, a new EffectVideo<uuid>.m4v, output/1.mp4, newVideo.mp4.
     std::string workingFileFor(const editing::EditList& list) const;
-    // A long operation about to start: the overlay shows `status`, the operation's progress and
-    // Cancel (OperationRun.cpp). Hand the result to the operation's options.
-    std::shared_ptr<RunningOperation> startOperation(const QString& status);
-    // At the operation's end, on the GUI thread, before anything else: whether it was cancelled.
-    // Then what it made all the same (`result`) is removed, unless it is the current clip, and an
-    // un-applied result it replaced is forgotten; the tool then restores what it changed and
-    // calls showCancelled().
-    bool operationCancelled(const std::shared_ptr<RunningOperation>& running,
-                            const QUrl& result = {});
-    // Overlay gone and a toast that the clip is as it was.
-    void showCancelled();
-    // Removes a file a cancelled operation made, unless it is the current clip.
-    void removeUnlessCurrent(const QUrl& made);
     // Takes every view out of `playerView` (the preview's view is kept by `vcPlayer`).
     void removePlayerViewSubviews();
     // A short message over the screen (failures, a refused clip).
@@ -272,10 +278,10 @@ class VideoEditController : public ui::ViewController, public addMusic {
     bool previewFilter(int index);
     // The filter panel's pending edit is gone (closing it without done).
     void dropPendingFilter();
-    void installFilteredClip(const QUrl& rendered);
-    // The end of a failed filter render: overlay gone, the message shown, clip and choice kept.
+    // The end of done: the chosen filter applied (its render follows in the background).
+    void installFilteredClip();
+    // The end of a refused done: the message shown, the clip as it was, the panel closed.
     void filterRenderFailed(const std::optional<std::string>& message);
-    void filterRenderCancelled();
 
     // The speed panel.
     void buildSpeedPanel();
@@ -294,7 +300,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // clip (an applied speed's render), it moves to the set-aside name and stays the kept render
     // of its list, for undo. False, with the reason, when it cannot be moved.
     bool keepCurrentSpeedRender(std::string* error);
-    // A speed that could not be tried or applied: overlay gone, the message shown.
+    // A speed that could not be tried or applied: the message shown.
     void speedRenderFailed(const std::optional<std::string>& message);
 
     // The trim panel.
@@ -304,17 +310,18 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void makeTrimSlider();
     // The trim preview on the picture at `seconds` exactly; paused there when it is the end, S.
     void seekTrimPreview(double seconds);
-    // Exports the range of `asset` into the trim working file; installs it or says why not.
-    void trimCurrentClip(float startSeconds, float endSeconds,
-                         std::shared_ptr<RunningOperation> running = nullptr);
-    void installTrimmedClip(const QUrl& trimmed);
-    // The end of a failed trim: overlay gone, the reason shown, trim panel and clip as before.
+    // Applies the range as the list's trim (its render, the trim working file, follows in the
+    // background) and closes the panel; or says why not and keeps the panel open.
+    void trimCurrentClip(float startSeconds, float endSeconds);
+    // The panel closed on the applied trim, the preview paused at its start.
+    void installTrimmedClip();
+    // The end of a refused trim: the reason shown, trim panel and clip as before.
     void trimFailed(const QString& reason);
 
-    // The reverse tool: plays the current clip backwards into a new clip, installed when done.
-    void reverseCurrentClip(std::shared_ptr<RunningOperation> running = nullptr);
-    // The end of a failed reversal: overlay gone, the reason shown, the preview back on the
-    // unchanged current clip.
+    // The reverse tool: applies the list played backwards (its render, newVideo.mp4, follows in
+    // the background) and plays it in the preview.
+    void reverseCurrentClip();
+    // The end of a refused reversal: the reason shown, the preview back on the unchanged list.
     void reverseFailed(const QString& reason);
 
     const EditorServices& services() const { return services_; }
@@ -351,12 +358,13 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void startSession();
     // Makes `session` the editor's, with its autosave; false when there is none.
     bool adoptSession(std::unique_ptr<editing::EditingSession> session);
-    void applyProjectEdits(const editing::EditList& list);
+    // The project's list, applied as the session opened, rendered in the background.
+    void applyProjectEdits();
     // The buttons' state and tooltips as canUndo / canRedo say.
     void updateUndoRedo();
-    // Shows the list an undo or redo came to: a kept render of it, or the list rendered again
-    // under the overlay; when that fails or is cancelled, steps back with `stepBack`, says so
-    // and keeps the current clip on show.
+    // Shows the list an undo or redo came to at once: its kept render, or the list live while
+    // it renders again in the background (the render of the list left behind stops). A missing
+    // original (nothing to make the list from) steps back with `stepBack` and says so.
     void showListFromHistory(bool (editing::EditingSession::*stepBack)(), editing::EditKind kind);
     // Records that `path` now holds the render of `list` (a render, or a move of one).
     void rememberRender(const editing::EditList& list, const std::string& path);
@@ -375,6 +383,17 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // working files nothing reaches.
     std::unique_ptr<editing::RenderCache> renders_;
     std::set<std::string> sessionRenders_;
+    // Renders the applied list behind the screen; goes before the cache it reads.
+    std::unique_ptr<BackgroundRender> backgroundRender_;
+    // What waits for the background render (Save, the trim panel's opening), if anything.
+    std::function<void()> afterRender_;
+    // The ends of the background render's renders (SessionRender.cpp).
+    void listRendered(const editing::EditList& list, const std::string& path);
+    void listRenderFailed(const editing::EditList& list, const QString& reason);
+    // Hands the current clip to the result screen (the end of save).
+    void handOverCurrentClip();
+    // Opens the trim panel on the current clip (trimBtnAction, once it is the list's render).
+    void openTrimPanel(int senderTag);
     // The autosave of the list, removed when the editor goes.
     std::unique_ptr<editing::SessionRecovery> recovery_;
     LeaveGuard* leaveGuard_ = nullptr;

@@ -5,12 +5,15 @@
 
 #include "RecordingPreview.h"
 #include "editing/EditingSession.h"
+#include "editor/BackgroundRender.h"
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "support/ClipReader.h"
 #include "support/ScopedEnvironment.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <QUrl>
@@ -63,12 +66,21 @@ class EditorHarness {
     // Taps speed button `index`: true when its speed is the session's pending edit and the
     // preview plays the list with it at once, marked as not applied, with no overlay.
     bool tapSpeed(int index);
-    // Applies the open speed panel (its ✓) and waits until nothing covers the editor any more.
-    // False when it did not end in time.
+    // Applies the open speed panel (its ✓) and waits until its render in the background has
+    // ended (waitForRender). False when it did not end in time.
     bool applySpeedPanel();
     ui::ToolButton* speedButton(int index) const;
+    // Waits until the overlay is gone and the editor's background render has ended: what it
+    // made is the current clip by then. False when that did not happen in time.
+    bool waitForRender(int timeoutMs = 120000);
+    // Taps the reverse tool, waits until the reversal is applied (a moment after the tap) and
+    // its render has ended. False when that did not happen in time.
+    bool reverse();
     // The player the preview shows now, as recorded (with the recording preview).
     std::shared_ptr<RecordingPlayer> previewPlayer() const;
+    // Whether the preview shows the session's applied list: live from the original, or its
+    // render once that is the current clip. The message says what it shows instead.
+    ::testing::AssertionResult previewShowsTheAppliedList() const;
     RecordingViewController& previewController() const;
 
     // The working folders and home it sets, put back as they were when the harness goes.
