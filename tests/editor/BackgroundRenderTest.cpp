@@ -332,6 +332,9 @@ TEST_F(BackgroundRenderTest, SaveWhileARenderRunsWaitsAndSavesTheRightClip) {
     EXPECT_EQ(overlay().status(), QStringLiteral("Finishing your edits..."));
     EXPECT_TRUE(overlay().cancelButton()->isVisible());
     EXPECT_EQ(harness.result, nullptr) << "nothing handed over before the render ends";
+    // The overlay follows the render's own progress while it waits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return overlay().workProgress().value_or(0.0f) > 0.0f || harness.result; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result != nullptr; }, kWaitMs));
     EXPECT_FALSE(overlay().isShown());
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(workingfiles::newVideo()));
