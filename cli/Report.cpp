@@ -1,6 +1,7 @@
 #include "cli/Report.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "cli/Interruption.h"
@@ -19,6 +20,13 @@ int reportFailure(const std::string& message) {
 }
 
 int reportResult(const std::string& output, nlohmann::json details, bool json) {
+    // Ctrl+C or SIGTERM that came as the run was finishing still cancels it: the user asked for
+    // nothing, and is told nothing was written.
+    if (interruptionSignal() != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+        return reportInterrupted();
+    }
     if (!json) {
         std::cout << output << "\n";
         return 0;

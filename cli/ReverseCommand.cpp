@@ -1,8 +1,7 @@
 #include "cli/ReverseCommand.h"
 
-#include <iostream>
-
 #include "cli/ListRun.h"
+#include "cli/Report.h"
 
 namespace velora::cli {
 
@@ -14,8 +13,7 @@ int runReverse(const std::string& input, const std::string& output) {
     if (!outcome.url) {
         return reportListFailure(outcome, "The clip could not be reversed.");
     }
-    std::cout << *outcome.url << "\n";
-    return 0;
+    return reportResult(*outcome.url, {}, false);
 }
 
 }  // namespace velora::cli

@@ -1,8 +1,7 @@
 #include "cli/TrimCommand.h"
 
-#include <iostream>
-
 #include "cli/ListRun.h"
+#include "cli/Report.h"
 
 namespace velora::cli {
 
@@ -19,8 +18,7 @@ int runTrim(const TrimArguments& arguments) {
     if (!outcome.url) {
         return reportListFailure(outcome, "The clip could not be trimmed.");
     }
-    std::cout << *outcome.url << "\n";
-    return 0;
+    return reportResult(*outcome.url, {}, false);
 }
 
 }  // namespace velora::cli

@@ -47,7 +47,14 @@ EditingSession::EditingSession(EditList list, double sourceSeconds)
     : list_(std::move(list)),
       saved_(list_),
       sourceSeconds_(sourceSeconds),
-      timelineSeconds_(timelineSecondsAfter(list_, sourceSeconds)) {}
+      timelineSeconds_(timelineSecondsAfter(list_, sourceSeconds)) {
+    // A reopened list can be taken back edit by edit to the bare clip, as if made just now.
+    EditList before{list_.source, {}};
+    for (const Edit& edit : list_.edits) {
+        undo_.push_back({before, editKind(edit)});
+        before.edits.push_back(edit);
+    }
+}
 
 bool EditingSession::setPending(Edit edit, std::string* error) {
     if (std::optional<std::string> reason = checkEdit(edit, timelineSeconds_)) {

@@ -18,7 +18,8 @@ class EditingSession {
     // for the user, when the clip cannot be edited.
     static std::unique_ptr<EditingSession> open(const std::string& source, std::string* error);
     // A session holding `list` (a project's or a recovered one), each edit checked on the
-    // timeline it meets. The list counts as saved (see markNeverSaved).
+    // timeline it meets. The list counts as saved (see markNeverSaved); undo takes its edits
+    // back one by one, last first.
     static std::unique_ptr<EditingSession> fromList(EditList list, std::string* error);
 
     const EditList& list() const { return list_; }

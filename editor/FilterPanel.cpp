@@ -1,9 +1,10 @@
 // The editor's filter panel: a strip of 22 thumbnails (the original and the 21 colour filters, each
-// drawn on the sample picture "model1"), the preview of the current clip through the chosen
-// filter while it plays, and on done the render of the clip through it into a new working movie.
+// drawn on the sample picture "model1"), the chosen filter as the session's pending edit with the
+// list played through it in the preview (nothing rendered), and on done the render of the list
+// with it into a new working movie.
 
+#include "editing/EditingSession.h"
 #include "editor/EditorLayout.h"
-#include "editor/FilterPreview.h"
 #include "editor/FilterStripButton.h"
 #include "editor/StripScrolling.h"
 #include "editor/Toast.h"
@@ -27,15 +28,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <variant>
+
 namespace velora::editor {
 namespace {
-
-// The title the strip shows for a platform name ("Noir" for "CIPhotoEffectNoir"): the name a
-// project keeps, as the user knows it.
-std::string filterTitle(const std::string& platformName) {
-    const std::optional<imaging::FilterId> filter = imaging::findFilter(platformName);
-    return filter ? std::string(imaging::filterEntry(*filter).title) : platformName;
-}
 
 // The strip, in points of the scroll view's content.
 constexpr int buttonLeftPx = 5;
@@ -204,37 +200,54 @@ void VideoEditController::FilterButtonTapped(ui::ToolButton* sender) {
         player->pause();
     }
     if (index == 0) {
-        isFilterApplied = false;
+        dropPendingFilter();
         showCurrentClip(StartPlayback::no);
+        return;
+    }
+    if (!previewFilter(index)) {
         return;
     }
     isFilterApplied = true;
     const imaging::FilterEntry& entry = imaging::filterTable()[static_cast<size_t>(index)];
     strSelectedEffect = QString::fromLatin1(entry.platformName.data(),
                                             static_cast<qsizetype>(entry.platformName.size()));
-    previewFilter(index);
 }
 
-void VideoEditController::previewFilter(int index) {
-    const imaging::FilterId filter = imaging::filterTable()[static_cast<size_t>(index)].id;
-    if (player) {
-        player->pause();
+bool VideoEditController::previewFilter(int index) {
+    const imaging::FilterEntry& entry = imaging::filterTable()[static_cast<size_t>(index)];
+    // The list with the filter plays from the original, the filter run on each picture at the
+    // preview's scale (FilterPreview), paused.
+    QString reason;
+    if (tryPendingEdit(editing::FilterEdit{std::string(entry.title)}, StartPlayback::no, &reason)) {
+        return true;
     }
-    removePlayerViewSubviews();
-    // The preview is built on the current clip (an operation that does not reopen `asset`, such
-    // as reverse, would otherwise leave it on the clip before).
-    asset = media::Asset::open(currentURL.toLocalFile().toStdString());
-    refreshPreview(currentURL, AddPreviewView::yes, StartPlayback::no);
-    player->setPictureHandler(
-        filterPictureHandler(filter, asset ? uprightPictureSize(*asset) : QSize()));
-    showUnappliedResult(PreviewContent::filterPreview);
+    // The choice before stays pending and on show, and marked.
+    int chosen = 0;
+    const editing::FilterEdit* before =
+        session_ && session_->pending() ? std::get_if<editing::FilterEdit>(&*session_->pending())
+                                        : nullptr;
+    if (const std::optional<imaging::FilterId> id =
+            before ? imaging::findFilter(before->name) : std::nullopt) {
+        chosen = static_cast<int>(*id);
+    }
+    markChosenFilter(chosen);
+    showToast(QStringLiteral("The filter could not be shown: %1").arg(reason));
+    return false;
+}
+
+void VideoEditController::dropPendingFilter() {
+    isFilterApplied = false;
+    if (session_) {
+        session_->dropPending();
+    }
 }
 
 void VideoEditController::filterDone(QWidget* /*sender*/) {
     if (player) {
         player->pause();
     }
-    if (!isFilterApplied) {
+    const std::optional<editing::Edit> pending = session_ ? session_->pending() : std::nullopt;
+    if (!isFilterApplied || !pending) {
         closePanelWithoutApplying();
         return;
     }
@@ -245,8 +258,7 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
     qInfo().noquote() << "Filter" << strSelectedEffect;
 
     QPointer<VideoEditController> self(this);
-    applyEdit(editing::FilterEdit{filterTitle(strSelectedEffect.toStdString())},
-              workingfiles::effectVideo(makeUuidString()), running,
+    applyEdit(*pending, workingfiles::effectVideo(makeUuidString()), running,
               {[self](const QUrl& rendered) { self->installFilteredClip(rendered); },
                [self](const QString& reason) {
                    self->filterRenderFailed(reason.isEmpty()

@@ -21,16 +21,8 @@ bool VideoEditController::operationCancelled(const std::shared_ptr<RunningOperat
     if (!wasCancelled(running)) {
         return false;
     }
-    // Finished before the cancel reached it: what it made goes, and so does an earlier result
-    // the new one replaced under the same name (an un-applied speed render).
+    // Finished before the cancel reached it: what it made goes.
     if (result.isValid()) {
-        if (speedURL == result) {
-            speedURL = QUrl();
-            speedRenderGeneration_ = -1;
-            if (previewContent_ == PreviewContent::speedRender) {
-                showCurrentClip(StartPlayback::no);
-            }
-        }
         removeUnlessCurrent(result);
     }
     return true;

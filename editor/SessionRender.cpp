@@ -144,28 +144,4 @@ void VideoEditController::applyEdit(const editing::Edit& edit, const std::string
                 }});
 }
 
-void VideoEditController::renderPendingSpeed(
-    const editing::Edit& edit, std::shared_ptr<RunningOperation> running,
-    std::function<void(const std::string&)> rendered,
-    std::function<void(const std::optional<std::string>&)> failed) {
-    std::string error;
-    if (speedRenderSource(&error).empty()) {
-        failed(error);
-        return;
-    }
-    if (!session_ || !session_->setPending(edit, &error)) {
-        failed(error);
-        return;
-    }
-    renderList(session_->listWithPending(), workingfiles::speedVideo(), running,
-               {[rendered](const QUrl& url) { rendered(url.toLocalFile().toStdString()); },
-                [failed](const QString& reason) {
-                    failed(reason.isEmpty() ? std::nullopt
-                                            : std::optional<std::string>(reason.toStdString()));
-                },
-                // A cancel reaches the caller as its failure does, which asks the running
-                // operation first.
-                [failed] { failed(std::nullopt); }});
-}
-
 }  // namespace velora::editor

@@ -3,6 +3,7 @@
 // that the preview never shows one clip while save hands over another, and no closing of a panel
 // or choice of a tool drops or adopts an edit silently.
 
+#include "editing/EditingSession.h"
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
 #include "editor/WorkingFileSweeping.h"
@@ -18,7 +19,6 @@ namespace velora::editor {
 
 void VideoEditController::makeCurrent(const QUrl& clip) {
     currentURL = clip;
-    ++clipGeneration_;
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
 }
 
@@ -49,6 +49,40 @@ void VideoEditController::showUnappliedResult(PreviewContent content) {
     }
 }
 
+bool VideoEditController::showPendingEdit(StartPlayback start, QString* error) {
+    std::shared_ptr<PreviewPlayer> pending =
+        services_.preview.makeListPlayer(session_->listWithPending(), error);
+    if (!pending) {
+        return false;
+    }
+    removePlayerViewSubviews();
+    showPlayer(std::move(pending), AddPreviewView::yes, start);
+    showUnappliedResult(PreviewContent::pendingEdit);
+    return true;
+}
+
+bool VideoEditController::tryPendingEdit(const editing::Edit& edit, StartPlayback start,
+                                         QString* reason) {
+    if (!session_) {
+        return false;
+    }
+    const std::optional<editing::Edit> before = session_->pending();
+    std::string refusal;
+    if (session_->setPending(edit, &refusal) && showPendingEdit(start, reason)) {
+        return true;
+    }
+    if (!refusal.empty()) {
+        *reason = QString::fromStdString(refusal);
+    }
+    // Refused, or not playable: the edit tried before stays pending, as it is on show.
+    if (before) {
+        session_->setPending(*before);
+    } else {
+        session_->dropPending();
+    }
+    return false;
+}
+
 void VideoEditController::setOpenPanel(Panel panel) {
     openPanel_ = panel;
     saveBtn->setVisible(isSaveOffered(panel));
@@ -61,11 +95,11 @@ void VideoEditController::closePanelWithoutApplying() {
             return;
         case Panel::speed:
             speedViewBottomConstraint->animateConstant(panel::speedHidden);
-            discardSpeedRender();
+            dropPendingSpeed();
             break;
         case Panel::filter:
             filterViewBottomConstraint->animateConstant(panel::filterHidden);
-            isFilterApplied = false;
+            dropPendingFilter();
             break;
         case Panel::trim:
             if (playerTrim) {
@@ -90,10 +124,6 @@ void VideoEditController::pauseEveryPlayer() {
     if (playerTrim) {
         playerTrim->pause();
     }
-}
-
-bool VideoEditController::isSpeedRenderOfCurrentClip() const {
-    return speedURL.isValid() && speedRenderGeneration_ == clipGeneration_;
 }
 
 void VideoEditController::selectTool(ui::ToolButton* chosen, int senderTag) {

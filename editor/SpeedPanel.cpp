@@ -1,6 +1,7 @@
 // The editor's speed panel: eight speed buttons, the Smooth switch (smooth slow motion, kept in
-// the settings), the render of the current clip at the chosen speed, and the two ways of closing
-// the panel (apply adopts the render, discard drops it).
+// the settings), the preview of the list with the chosen speed as the pending edit (played live,
+// nothing rendered), and the two ways of closing the panel (apply renders and applies the pending
+// speed, discard drops it).
 
 #include "editing/EditingSession.h"
 #include "editor/StripScrolling.h"
@@ -11,7 +12,6 @@
 #include "platform/services/Settings.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
-#include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 namespace velora::editor {
 namespace {
@@ -107,7 +108,9 @@ void VideoEditController::buildSpeedPanel() {
     makeHorizontalStrip(speedScrollView);
     speedScrollView->show();
     auto* actions = speedView->findChild<QWidget*>(QStringLiteral("speedActions"));
-    addSmoothToggle(actions);
+    // The switch applies to the speed on show at once.
+    connect(addSmoothToggle(actions), &QCheckBox::toggled, this,
+            [this](bool on) { smoothToggled(on); });
     actions->raise();
 }
 
@@ -126,134 +129,92 @@ void VideoEditController::speedButtonTapped(ToolButton* sender) {
     if (index < 0 || index >= speedArr.size()) {
         return;
     }
-    speedSelectionBeforeRender_ = -1;
-    for (ToolButton* button : speedScrollView->widget()->findChildren<ToolButton*>()) {
-        if (button->isSelected()) {
-            speedSelectionBeforeRender_ = button->tag();
-        }
-    }
-    setSpeedSelection(index);
     const double factor = speedFactorFromString(speedArr.at(index).toStdString());
     qInfo().noquote() << "Speed" << speedArr.at(index);
-
-    const std::shared_ptr<RunningOperation> running =
-        startOperation(QStringLiteral("Please wait..."));
-    const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
-    const editing::SpeedEdit edit{factor, smoothToggle && smoothToggle->isChecked()};
-    renderPendingSpeed(edit, running, speedRenderSuccess(running), speedRenderFailure(running));
-}
-
-RenderSuccess VideoEditController::speedRenderSuccess(std::shared_ptr<RunningOperation> running) {
-    // Runs on the GUI thread, and only while this editor lives.
-    return [self = QPointer<VideoEditController>(this), running](const std::string& output) {
-        const QUrl rendered = QUrl::fromLocalFile(QString::fromStdString(output));
-        ui::runOnMain(self, [self, rendered, running] {
-            if (self->operationCancelled(running, rendered)) {
-                self->speedRenderCancelled();
-                return;
-            }
-            self->showSpeedResult(rendered);
-        });
-    };
-}
-
-RenderFailure VideoEditController::speedRenderFailure(std::shared_ptr<RunningOperation> running) {
-    return [self = QPointer<VideoEditController>(this),
-            running](const std::optional<std::string>& message) {
-        ui::runOnMain(self, [self, message, running] {
-            if (self->operationCancelled(running)) {
-                self->speedRenderCancelled();
-                return;
-            }
-            self->speedRenderFailed(message);
-        });
-    };
-}
-
-void VideoEditController::speedRenderCancelled() {
-    setSpeedSelection(speedSelectionBeforeRender_);
-    restorePendingSpeed();
-    showCancelled();
-}
-
-void VideoEditController::restorePendingSpeed() {
-    // The pending edit is the one whose render is on show, if any.
-    if (speedRenderEdit_ && isSpeedRenderOfCurrentClip()) {
-        session_->setPending(*speedRenderEdit_);
-    } else {
-        session_->dropPending();
+    if (previewPendingSpeed(editing::SpeedEdit{factor, isSmoothChosen()})) {
+        setSpeedSelection(index);
     }
 }
 
-std::string VideoEditController::speedRenderSource(std::string* error) {
-    // The render about to start (a factor's or a curve's) belongs to the clip current now.
-    renderingGeneration_ = clipGeneration_;
+bool VideoEditController::isSmoothChosen() const {
+    const auto* smoothToggle = speedView->findChild<QCheckBox*>(smoothToggleName);
+    return smoothToggle && smoothToggle->isChecked();
+}
+
+bool VideoEditController::previewPendingSpeed(const editing::Edit& edit) {
+    QString reason;
+    if (showSpeedResult(edit, &reason)) {
+        return true;
+    }
+    speedRenderFailed(reason.toStdString());
+    return false;
+}
+
+bool VideoEditController::showSpeedResult(const editing::Edit& edit, QString* reason) {
+    return tryPendingEdit(edit, StartPlayback::yes, reason);
+}
+
+void VideoEditController::smoothToggled(bool on) {
+    if (openPanel() != Panel::speed || !session_ || !session_->pending()) {
+        return;
+    }
+    // The speed or curve on show is tried again with the switch as it is now.
+    editing::Edit edit = *session_->pending();
+    if (auto* speed = std::get_if<editing::SpeedEdit>(&edit)) {
+        speed->smooth = on;
+    } else if (auto* curve = std::get_if<editing::CurveEdit>(&edit)) {
+        curve->smooth = on;
+    } else {
+        return;
+    }
+    previewPendingSpeed(edit);
+}
+
+bool VideoEditController::keepCurrentSpeedRender(std::string* error) {
     const std::string current = currentURL.toLocalFile().toStdString();
     if (!isSamePath(current, workingfiles::speedVideo())) {
-        return current;
+        return true;
     }
-    // After an apply the current clip is the working file this render replaces. Moved aside, it
-    // stays the current clip whatever the render does, and renders in this opening of the panel
-    // all read the same clip.
-    const bool speedIsCurrent = isSamePath(speedURL.toLocalFile().toStdString(), current);
+    // After a speed apply the current clip is the working file this apply renders into. Moved
+    // aside, it stays the render of its list for undo, whatever the render does.
+    const bool speedIsCurrent = speedURL == currentURL;
     const std::string aside = workingfiles::speedSource();
     std::error_code code;
     std::filesystem::rename(current, aside, code);
     if (code) {
         *error = "The current clip could not be set aside: " + code.message();
-        return {};
+        return false;
     }
-    // The same clip under another name: not a new edit, so the render made from it still
-    // belongs to it.
+    // The same clip under another name: not a new edit.
     currentURL = QUrl::fromLocalFile(QString::fromStdString(aside));
     if (speedIsCurrent) {
         speedURL = currentURL;
     }
     asset = media::Asset::open(aside);
     rememberRender(session_->list(), aside);
-    if (previewContent() == PreviewContent::currentClip) {
-        showCurrentClip(StartPlayback::no);  // the preview follows the clip to its new name
-    }
-    return aside;
-}
-
-void VideoEditController::showSpeedResult(const QUrl& rendered) {
-    removePlayerViewSubviews();
-    services_.overlay.dismiss();
-    speedURL = rendered;
-    speedRenderGeneration_ = renderingGeneration_;
-    speedRenderEdit_ = session_->pending();
-    refreshPreview(speedURL, AddPreviewView::yes, StartPlayback::yes);
-    showUnappliedResult(PreviewContent::speedRender);
+    return true;
 }
 
 void VideoEditController::speedRenderFailed(const std::optional<std::string>& message) {
     services_.overlay.dismiss();
-    setSpeedSelection(speedSelectionBeforeRender_);
-    restorePendingSpeed();
     const QString reason = QString::fromStdString(message.value_or(std::string()));
     qWarning().noquote() << "Speed change failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The speed could not be changed.")
                                : QStringLiteral("The speed could not be changed: %1").arg(reason));
 }
 
-void VideoEditController::discardSpeedRender() {
-    // An applied render is the clip (or one undo keeps); only an un-applied one goes.
-    if (isSpeedRenderOfCurrentClip()) {
-        removeUnlessCurrent(speedURL);
+void VideoEditController::dropPendingSpeed() {
+    if (session_) {
+        session_->dropPending();
     }
-    speedURL = QUrl();
-    speedRenderGeneration_ = -1;
-    speedRenderEdit_.reset();
-    session_->dropPending();
     setSpeedSelection(-1);
 }
 
 void VideoEditController::spdCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
     setOpenPanel(Panel::none);
-    // A discarded render is gone: no later apply can make it the clip.
-    discardSpeedRender();
+    // A discarded speed is gone: no later apply can adopt it.
+    dropPendingSpeed();
     asset = media::Asset::open(currentURL.toLocalFile().toStdString());
     showCurrentClip(StartPlayback::yes);
 }
@@ -261,25 +222,40 @@ void VideoEditController::spdCancel(QWidget* /*sender*/) {
 void VideoEditController::speedCancel(QWidget* /*sender*/) {
     speedViewBottomConstraint->animateConstant(panel::speedHidden);
     setOpenPanel(Panel::none);
-    // Only a render of the clip that is current now is adopted: one made before a later edit
-    // would silently undo that edit.
-    if (!isSpeedRenderOfCurrentClip() || !speedRenderEdit_) {
+    const std::optional<editing::Edit> pending = session_ ? session_->pending() : std::nullopt;
+    if (!pending) {
+        // Nothing tried in this opening: nothing to apply.
         if (previewContent() != PreviewContent::currentClip) {
             showCurrentClip(StartPlayback::no);
         }
         return;
     }
-    const bool previewShowsRender = previewContent() == PreviewContent::speedRender;
-    // The render on show is the list with the speed panel's edit, made from the original.
-    session_->setPending(*speedRenderEdit_);
-    session_->applyPending();
-    speedRenderEdit_.reset();
-    setCurrentClip(speedURL);
-    if (previewShowsRender) {
-        showUnappliedResult(PreviewContent::currentClip);  // the render on show is now current
-    } else {
+    std::string error;
+    if (!keepCurrentSpeedRender(&error)) {
+        dropPendingSpeed();
         showCurrentClip(StartPlayback::no);
+        speedRenderFailed(error);
+        return;
     }
+    QPointer<VideoEditController> self(this);
+    applyEdit(*pending, workingfiles::speedVideo(),
+              startOperation(QStringLiteral("Please wait...")),
+              {[self](const QUrl& rendered) {
+                   self->services_.overlay.dismiss();
+                   self->speedURL = rendered;
+                   self->showCurrentClip(StartPlayback::no);
+               },
+               [self](const QString& reason) {
+                   self->setSpeedSelection(-1);
+                   self->showCurrentClip(StartPlayback::no);
+                   self->speedRenderFailed(reason.isEmpty() ? std::nullopt
+                                                            : std::optional(reason.toStdString()));
+               },
+               [self] {
+                   self->setSpeedSelection(-1);
+                   self->showCurrentClip(StartPlayback::no);
+                   self->showCancelled();
+               }});
 }
 
 }  // namespace velora::editor

@@ -73,7 +73,16 @@ void VideoEditController::viewWillDisappear(bool animated) {
 
 void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addView,
                                          StartPlayback start) {
-    player = services_.preview.makePlayer(clip);
+    showPlayer(services_.preview.makePlayer(clip), addView, start);
+}
+
+void VideoEditController::showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
+                                     StartPlayback start) {
+    // The player it replaces goes silent, whoever still holds it.
+    if (const std::shared_ptr<PreviewPlayer> replaced = vcPlayer->player()) {
+        replaced->pause();
+    }
+    player = std::move(shown);
     vcPlayer->setPlayer(player);
     QWidget* view = vcPlayer->view();
     view->setGeometry(playerView->rect());

@@ -12,7 +12,6 @@
 #include "media/MediaError.h"
 #include "media/Time.h"
 #include "music/AddMusic.h"
-#include "operations/RenderCallbacks.h"
 #include "ui/ViewController.h"
 
 #include <QCache>
@@ -93,7 +92,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // such edits were never saved, so leaving asks.
     bool projectEditsRecovered = false;
     QUrl currentURL;  // the current clip: every tool's input, what save hands on
-    QUrl speedURL;    // the latest speed render of this session, current only once applied
+    // The latest speed render of this session: written when a speed or curve is applied (a tap
+    // only previews the list with it, rendering nothing), so the current clip from then on.
+    QUrl speedURL;
     bool isFilterApplied = false;
     QStringList speedArr{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
                          QStringLiteral("1.0"),  QStringLiteral("1.25"), QStringLiteral("1.50"),
@@ -172,9 +173,10 @@ class VideoEditController : public ui::ViewController, public addMusic {
 
     // The session's state, decided in one place (SessionState.cpp): which panel is open, which
     // clip is current, what the preview shows and whether save is offered. At every moment the
-    // preview shows the current clip, or, while the speed or filter panel is open, that panel's
-    // result, marked as not applied; save hands over the current clip.
-    enum class PreviewContent { currentClip, speedRender, filterPreview };
+    // preview shows the current clip, or, while the speed or filter panel is open, the list with
+    // that panel's pending edit, played live and marked as not applied; save hands over the
+    // current clip.
+    enum class PreviewContent { currentClip, pendingEdit };
     Panel openPanel() const { return openPanel_; }
     PreviewContent previewContent() const { return previewContent_; }
     // Makes `clip`, the render of the session's list as it now stands, the current clip and
@@ -184,6 +186,14 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void showCurrentClip(StartPlayback start);
     // The preview shows an un-applied result of the open panel (a player already set up).
     void showUnappliedResult(PreviewContent content);
+    // The preview plays the session's list with its pending edit from the original, marked as
+    // not applied yet, without rendering anything. False, with the reason in `error` and the
+    // preview as it was, when that list cannot be played.
+    bool showPendingEdit(StartPlayback start, QString* error);
+    // `edit` becomes the session's pending edit and the preview plays the list with it
+    // (showPendingEdit). When the edit is refused or cannot be played, the pending edit and the
+    // preview stay as they were, and false comes back with the reason.
+    bool tryPendingEdit(const editing::Edit& edit, StartPlayback start, QString* reason);
     // Records the panel now open; save shows exactly when isSaveOffered says.
     void setOpenPanel(Panel panel);
     // Closes the open panel, if any, without applying it; the preview returns to the current
@@ -192,13 +202,14 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // Pauses whatever the preview shows and the trim preview: for whatever covers or leaves
     // the editor.
     void pauseEveryPlayer();
-    // Whether `speedURL` was rendered from the clip that is current now.
-    bool isSpeedRenderOfCurrentClip() const;
-    // The un-applied speed render is gone: `speedURL` empty, its file removed (unless it is the
-    // current clip) and no speed button marked, so no later apply can adopt it.
-    void discardSpeedRender();
+    // The speed panel's pending edit is gone and no speed button marked, so no later apply can
+    // adopt it: closing the panel without applying it (✕, Escape, another tool).
+    void dropPendingSpeed();
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
+    // `shown` (a new player) as the preview, the same way.
+    void showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
+                    StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
     void installClip(const QUrl& clip);
 
@@ -206,8 +217,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // pending edit, the list with it is rendered from the original into `workingFile` (or a kept
     // render of that list is taken), and on success the edit is applied and the render made the
     // current clip before `installed` runs. On failure or cancel nothing is applied; `failed`
-    // (with the reason) or `cancelled` runs. A speed render already made for the pending edit
-    // is applied without rendering again (applyPendingRender).
+    // (with the reason) or `cancelled` runs.
     struct ApplyEnd {
         std::function<void(const QUrl& rendered)> installed;
         std::function<void(const QString& reason)> failed;
@@ -224,10 +234,6 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // The working file the Parts name for a list ending in an edit of `kind` (the source for no
     // edit): SpeedVideo.m4v, a new EffectVideo<uuid>.m4v, output/1.mp4, newVideo.mp4.
     std::string workingFileFor(const editing::EditList& list) const;
-    // Renders a speed panel's pending edit (a factor's or a curve's) into the speed working file.
-    void renderPendingSpeed(const editing::Edit& edit, std::shared_ptr<RunningOperation> running,
-                            std::function<void(const std::string&)> rendered,
-                            std::function<void(const std::optional<std::string>&)> failed);
     // A long operation about to start: the overlay shows `status`, the operation's progress and
     // Cancel (OperationRun.cpp). Hand the result to the operation's options.
     std::shared_ptr<RunningOperation> startOperation(const QString& status);
@@ -261,8 +267,11 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void filterDone(QWidget* sender);
     // Marks strip button `index` as the chosen filter.
     void markChosenFilter(int index);
-    // The preview on the current clip through filter `index` of the strip, paused.
-    void previewFilter(int index);
+    // Filter `index` of the strip becomes the pending edit and the preview plays the list with
+    // it, paused; false, with the reason shown, when it cannot (the choice before stays).
+    bool previewFilter(int index);
+    // The filter panel's pending edit is gone (closing it without done).
+    void dropPendingFilter();
     void installFilteredClip(const QUrl& rendered);
     // The end of a failed filter render: overlay gone, the message shown, clip and choice kept.
     void filterRenderFailed(const std::optional<std::string>& message);
@@ -270,21 +279,23 @@ class VideoEditController : public ui::ViewController, public addMusic {
 
     // The speed panel.
     void buildSpeedPanel();
-    void showSpeedResult(const QUrl& rendered);
-    // The end of a failed render: overlay gone, the message shown, clip and preview as before.
+    // A speed panel's choice (a factor's or a curve's): `edit` becomes the pending edit and the
+    // preview plays the list with it at once. When the edit is refused or cannot be played, the
+    // pending edit and the preview stay as they were and the reason is shown; false then.
+    bool previewPendingSpeed(const editing::Edit& edit);
+    // The preview on the list with `edit` as the pending speed, playing; false, with the reason,
+    // when it is refused or cannot be played (previewPendingSpeed's step).
+    bool showSpeedResult(const editing::Edit& edit, QString* reason);
+    // Whether the Smooth switch is on.
+    bool isSmoothChosen() const;
+    // The Smooth switch moved: the pending speed or curve, if any, is tried again with it.
+    void smoothToggled(bool on);
+    // Before a speed apply renders into the speed working file: when that file is the current
+    // clip (an applied speed's render), it moves to the set-aside name and stays the kept render
+    // of its list, for undo. False, with the reason, when it cannot be moved.
+    bool keepCurrentSpeedRender(std::string* error);
+    // A speed that could not be tried or applied: overlay gone, the message shown.
     void speedRenderFailed(const std::optional<std::string>& message);
-    // The end of a cancelled render: overlay gone, the speed chosen before selected again.
-    void speedRenderCancelled();
-    // A speed render's continuations: on the GUI thread, the result shown, or the failure or the
-    // cancel handled.
-    RenderSuccess speedRenderSuccess(std::shared_ptr<RunningOperation> running);
-    RenderFailure speedRenderFailure(std::shared_ptr<RunningOperation> running);
-    // The current clip as a speed render starts (renders read the original; this keeps the
-    // current clip in place): `currentURL`, set aside first when it is the speed working file
-    // that the render is about to replace. Empty (with `error`) when that fails. Every speed
-    // render (a factor's or a curve's) calls it as it starts, so that its result is known to
-    // belong to the clip current then.
-    std::string speedRenderSource(std::string* error);
 
     // The trim panel.
     // Six thumbnails across `imageFrameView`, at 1 + k × (S / 6) seconds, exact to the frame.
@@ -355,20 +366,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     Toast* toast_ = nullptr;
     Panel openPanel_ = Panel::none;
     PreviewContent previewContent_ = PreviewContent::currentClip;
-    // Counts the clips that have been current in this session; a speed render remembers the
-    // one it was made from, so that apply adopts it only while that clip is still current.
-    int clipGeneration_ = 0;
-    int speedRenderGeneration_ = -1;  // of `speedURL`
-    int renderingGeneration_ = -1;    // of the speed render in progress
     // Over the preview while it shows a result that is not applied yet.
     QPointer<QLabel> unappliedMark_;
-    // Speed button selected before the render in progress, restored when the render fails.
-    int speedSelectionBeforeRender_ = -1;
-    // The speed panel's edit (a factor's or a curve's) whose render `speedURL` is.
-    std::optional<editing::Edit> speedRenderEdit_;
-    // After a speed render that did not end in a result: the pending edit is again the one
-    // whose render is on show, or none.
-    void restorePendingSpeed();
     // Shows `playerTrim` as `playerLayerItem`; a new one with every opening of the trim panel.
     std::unique_ptr<PreviewViewController> trimPlayerController_;
     std::unique_ptr<editing::EditingSession> session_;

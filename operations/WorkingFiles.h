@@ -21,7 +21,7 @@ std::string processTemporaryDirectory(std::string* error = nullptr);
 
 namespace workingfiles {
 std::string speedVideo();  // Documents/SpeedVideo/SpeedVideo.m4v
-// The editor's current clip, moved here when it is the speed working file a render replaces.
+// The editor's current clip, moved here when it is the speed working file an apply renders into.
 std::string speedSource();                         // Documents/SpeedVideo/SpeedSource.m4v
 std::string effectVideo(const std::string& uuid);  // Documents/EffectVideo<uuid>.m4v
 const char* effectVideoNamePrefix();               // "EffectVideo", how every one's name starts

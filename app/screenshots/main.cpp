@@ -1,6 +1,7 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
-// screen, editor, speed panel, the overlay during a render, the render playing, the curve view with
-// a preset and its render, the trim panel before and after moving its thumbs, the trimmed clip, the
+// screen, editor, speed panel, each speed tapped (played at once, not applied yet), the Smooth
+// switch on and off, the overlay while apply renders, the curve view with a preset playing, the
+// trim panel before and after moving its thumbs, the trimmed clip, the
 // reverse overlay, the filter panel, its preview and render, the trim panel again, the music
 // choices, the music catalogue with a track playing, music under the clip, that edit undone (the
 // top bar's undo and redo both offered), the result screen — and saves a PNG of the window for each
@@ -157,62 +158,93 @@ int main(int argc, char** argv) {
         {1500, [&] { shot("editor"); }},
         {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
         {900, [&] { shot("speed-panel"); }},
-        {0, [&] { speedButton(1)->click(); }},
-        {150, [&] { shot("overlay"); }},
-        {1500, [&] { shot("speed-result"); }, rendered},
-        {0, [&] { editor()->speedCancel(nullptr); }},
-        {700, [&] { shot("applied"); }},
-        {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
-        {600, [&] { speedButton(editor::curve::kCurveEntryTag)->click(); }},
-        {600, [&] { shot("curve-view"); }},
-        {0, [&] { dynamic_cast<QAbstractButton*>(editor()->findChild<QWidget*>("curvePreset-pulse"))->click(); }},
-        {400, [&] { shot("curve-preset"); }},
-        {0, [&] { editor()->findChild<QPushButton*>("curvePreview")->click(); }},
-        {1500, [&] { shot("curve-result"); }, rendered},
-        {0, [&] { editor()->findChild<QPushButton*>("curveDiscard")->click(); }},
-        {700, [&] { shot("curve-discarded"); }},
-        {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
-        {900, [&] { shot("trim-panel"); }},
-        {0, [&] { dragThumb(editor()->rangSlider, true, 60); }},
-        {0, [&] { dragThumb(editor()->rangSlider, false, -90); }},
-        {600, [&] { shot("trim-range"); }},
-        {0, [&] { editor()->trimViewDone(nullptr); }},
-        {150, [&] { shot("trim-overlay"); }},
-        {700, [&] { shot("trimmed"); }, rendered},
-        {0, [&] { editor()->reverseBtnAction(editor()->reverseBtn); }},
-        {300, [&] { shot("reverse-overlay"); }},
-        {1500, [&] { shot("reversed"); }, rendered},
-        {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
-        {900, [&] { shot("filter-panel"); }},
-        {0,
-         [&] {
-             editor()->filterScrollView->ensureWidgetVisible(filterButton(5));
-             filterButton(5)->click();  // Noir
-         }},
-        {900, [&] { shot("filter-preview"); }},
-        {0, [&] { editor()->player->play(); }},
-        {700, [&] { shot("filter-preview-playing"); }},
-        {0, [&] { editor()->filterDone(nullptr); }},
-        {150, [&] { shot("filter-overlay"); }},
-        {1500, [&] { shot("filter-result"); }, rendered},
-        {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
-        {900, [&] { shot("trim-again"); }},
-        {0, [&] { editor()->trimViewCancel(nullptr); }},
-        {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
-        {300, [&] { shot("music-choices"); }},
-        {0, [&] { editor()->musicBtnAction(ui::viewWithTag(editor()->musicToolView, 101)); }},
-        {800, [&] { shot("music-catalogue"); }},
-        {0, [&] { catalogueRow(0)->tapped(); }},
-        {600, [&] { shot("music-catalogue-playing"); }},
-        {0, [&] { catalogueRow(0)->startMusicBtn->click(); }},
-        {150, [&] { shot("music-overlay"); }},
-        {1500, [&] { shot("music-result"); }, rendered},
-        {0, [&] { editor()->undoEdit(); }},
-        {700, [&] { shot("undone"); }},
-        {0, [&] { editor()->redoEdit(); }},
-        {0, [&] { editor()->save(editor()->saveBtn); }},
-        {1200, [&] { shot("result"); }},
     });
+    // Each speed tapped: the list with it plays at once, marked as not applied, no overlay.
+    const char* const speedNames[] = {"0.25", "0.50", "0.75", "1.0", "1.25", "1.50", "1.75", "2.0"};
+    for (int tag = 0; tag < 8; ++tag) {
+        const std::string name = std::string("speed-tap-") + speedNames[tag];
+        steps->insert(steps->end(),
+                      {
+                          {0,
+                           [&, tag] {
+                               editor()->speedScrollView->ensureWidgetVisible(speedButton(tag));
+                               speedButton(tag)->click();
+                           }},
+                          {700, [shot, name] { shot(name.c_str()); }},
+                      });
+    }
+    auto smoothSwitch = [editor] {
+        return editor()->speedView->findChild<QAbstractButton*>(QStringLiteral("speedSmooth"));
+    };
+    steps->insert(
+        steps->end(),
+        {
+            // Smooth on and off again at 0.25: the preview follows each time, nothing renders.
+            {0, [&] { speedButton(0)->click(); }},
+            {0, [&] { smoothSwitch()->click(); }},
+            {900, [&] { shot("speed-smooth-on"); }},
+            {0, [&] { smoothSwitch()->click(); }},
+            {900, [&] { shot("speed-smooth-off"); }},
+            {0, [&] { speedButton(1)->click(); }},
+            {900, [&] { shot("speed-result"); }},
+            // Apply renders the pending speed.
+            {0, [&] { editor()->speedCancel(nullptr); }},
+            {150, [&] { shot("overlay"); }},
+            {700, [&] { shot("applied"); }, rendered},
+            {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
+            {600, [&] { speedButton(editor::curve::kCurveEntryTag)->click(); }},
+            {600, [&] { shot("curve-view"); }},
+            {0,
+             [&] {
+                 dynamic_cast<QAbstractButton*>(editor()->findChild<QWidget*>("curvePreset-pulse"))
+                     ->click();
+             }},
+            {400, [&] { shot("curve-preset"); }},
+            {1200, [&] { shot("curve-result"); }},
+            {0, [&] { editor()->findChild<QPushButton*>("curveDiscard")->click(); }},
+            {700, [&] { shot("curve-discarded"); }},
+            {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
+            {900, [&] { shot("trim-panel"); }},
+            {0, [&] { dragThumb(editor()->rangSlider, true, 60); }},
+            {0, [&] { dragThumb(editor()->rangSlider, false, -90); }},
+            {600, [&] { shot("trim-range"); }},
+            {0, [&] { editor()->trimViewDone(nullptr); }},
+            {150, [&] { shot("trim-overlay"); }},
+            {700, [&] { shot("trimmed"); }, rendered},
+            {0, [&] { editor()->reverseBtnAction(editor()->reverseBtn); }},
+            {300, [&] { shot("reverse-overlay"); }},
+            {1500, [&] { shot("reversed"); }, rendered},
+            {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
+            {900, [&] { shot("filter-panel"); }},
+            {0,
+             [&] {
+                 editor()->filterScrollView->ensureWidgetVisible(filterButton(5));
+                 filterButton(5)->click();  // Noir
+             }},
+            {900, [&] { shot("filter-preview"); }},
+            {0, [&] { editor()->player->play(); }},
+            {700, [&] { shot("filter-preview-playing"); }},
+            {0, [&] { editor()->filterDone(nullptr); }},
+            {150, [&] { shot("filter-overlay"); }},
+            {1500, [&] { shot("filter-result"); }, rendered},
+            {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
+            {900, [&] { shot("trim-again"); }},
+            {0, [&] { editor()->trimViewCancel(nullptr); }},
+            {0, [&] { editor()->musicBtnAction(editor()->musicBtn); }},
+            {300, [&] { shot("music-choices"); }},
+            {0, [&] { editor()->musicBtnAction(ui::viewWithTag(editor()->musicToolView, 101)); }},
+            {800, [&] { shot("music-catalogue"); }},
+            {0, [&] { catalogueRow(0)->tapped(); }},
+            {600, [&] { shot("music-catalogue-playing"); }},
+            {0, [&] { catalogueRow(0)->startMusicBtn->click(); }},
+            {150, [&] { shot("music-overlay"); }},
+            {1500, [&] { shot("music-result"); }, rendered},
+            {0, [&] { editor()->undoEdit(); }},
+            {700, [&] { shot("undone"); }},
+            {0, [&] { editor()->redoEdit(); }},
+            {0, [&] { editor()->save(editor()->saveBtn); }},
+            {1200, [&] { shot("result"); }},
+        });
     // The same screens in desktop windows: a small landscape one and a large one.
     auto result = [&window] {
         return dynamic_cast<result::RateShareController*>(window.topViewController());

@@ -122,6 +122,7 @@ void CurveEditorView::addPointOnLine(QPointF position) {
     points_.insert(after, {seconds, speed});
     update();
     emit pointsChanged();
+    emit curveEdited();
 }
 
 void CurveEditorView::mousePressEvent(QMouseEvent* event) {
@@ -152,6 +153,7 @@ void CurveEditorView::mouseReleaseEvent(QMouseEvent* event) {
         update();
         if (changed) {
             emit pointsChanged();
+            emit curveEdited();
         }
         return;
     }

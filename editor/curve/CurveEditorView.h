@@ -32,7 +32,10 @@ class CurveEditorView : public QWidget {
     QPointF pointPosition(size_t index) const;
 
   signals:
+    // At every change, each step of a drag included.
     void pointsChanged();
+    // A change is complete: a point added, or a drag ended that moved or removed one.
+    void curveEdited();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,14 +1,11 @@
 #include "editor/curve/CurveTool.h"
 
+#include "editing/EditingSession.h"
 #include "editor/VideoEditController.h"
 #include "editor/curve/CurveDrawing.h"
 #include "editor/curve/CurveEditorView.h"
 #include "editor/curve/CurveView.h"
 #include "operations/curves/CurvePresets.h"
-#include "operations/curves/CurveRender.h"
-#include "platform/services/Settings.h"
-#include "ui/MainQueue.h"
-#include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
 #include <QEvent>
@@ -50,8 +47,9 @@ void addCurveEntry(VideoEditController& editor, QWidget* strip, int x) {
 }
 
 CurveTool::CurveTool(VideoEditController& editor) : QObject(&editor), editor_(editor) {
-    const double clipSeconds = editor_.asset->duration().seconds();
-    view_ = new CurveView(clipSeconds, &editor_);
+    // The curve shapes the timeline as the applied edits leave it.
+    view_ = new CurveView(editor_.session().timelineSeconds(), &editor_);
+    connect(view_, &CurveView::curveChanged, this, &CurveTool::preview);
     connect(view_, &CurveView::previewRequested, this, &CurveTool::preview);
     connect(view_, &CurveView::applyRequested, this, &CurveTool::apply);
     connect(view_, &CurveView::discardRequested, this, &CurveTool::discard);
@@ -89,20 +87,37 @@ void CurveTool::followPlayhead() {
         return;
     }
     const double seconds = editor_.player->currentTime().seconds();
-    // The render plays along its curve; the current clip plays as it is.
-    const bool playsRender = renderedCurve_ && editor_.player->url() == renderedURL_;
-    view_->editor()->setPlayheadSeconds(playsRender ? renderedCurve_->sourceSecondsFor(seconds)
-                                                    : seconds);
+    // The list with the curve plays along it; the current clip plays as it is.
+    const bool playsCurve = previewedCurve_ && editor_.previewContent() ==
+                                                   VideoEditController::PreviewContent::pendingEdit;
+    view_->editor()->setPlayheadSeconds(playsCurve ? previewedCurve_->sourceSecondsFor(seconds)
+                                                   : seconds);
+}
+
+editing::Edit CurveTool::shownEdit() const {
+    return editing::CurveEdit{{}, view_->points(), editor_.isSmoothChosen()};
 }
 
 void CurveTool::preview() {
-    render(AfterRender::show);
+    auto curve = curves::SpeedCurve::make(view_->points(), editor_.session().timelineSeconds());
+    if (!curve) {
+        return;  // the view only shapes curves it can make
+    }
+    const editing::Edit edit = shownEdit();
+    if (editor_.session().pending() == edit &&
+        editor_.previewContent() == VideoEditController::PreviewContent::pendingEdit) {
+        return;  // on show already
+    }
+    if (editor_.previewPendingSpeed(edit)) {
+        markCurveEntry(editor_);
+        previewedCurve_ = std::move(curve);
+    }
 }
 
 void CurveTool::apply() {
-    if (!renderedCurve_ || renderedPoints_ != view_->points()) {
-        render(AfterRender::apply);
-        return;
+    preview();
+    if (editor_.session().pending() != shownEdit()) {
+        return;  // the curve could not be tried: the view stays open, the reason shown
     }
     editor_.speedCancel(nullptr);
     close();
@@ -117,41 +132,6 @@ void CurveTool::close() {
     deleteLater();
     if (view_) {
         view_->hide();
-    }
-}
-
-void CurveTool::render(AfterRender then) {
-    std::vector<curves::CurvePoint> points = view_->points();
-    auto curve = curves::SpeedCurve::make(points, editor_.asset->duration().seconds());
-    const std::shared_ptr<RunningOperation> running =
-        editor_.startOperation(QStringLiteral("Please wait..."));
-
-    QPointer<CurveTool> self(this);
-    const editing::CurveEdit edit{{}, points, platform::Settings().smoothSlowMotion()};
-    editor_.renderPendingSpeed(
-        edit, running,
-        [self, points, curve, then, running](const std::string& output) {
-            const QUrl url = QUrl::fromLocalFile(QString::fromStdString(output));
-            ui::runOnMain(self, [self, url, points, curve, then, running] {
-                if (self->editor_.operationCancelled(running, url)) {
-                    self->editor_.speedRenderCancelled();
-                    return;
-                }
-                self->rendered(url, points, curve, then);
-            });
-        },
-        editor_.speedRenderFailure(running));
-}
-
-void CurveTool::rendered(const QUrl& output, std::vector<curves::CurvePoint> points,
-                         std::shared_ptr<const curves::SpeedCurve> curve, AfterRender then) {
-    editor_.showSpeedResult(output);
-    markCurveEntry(editor_);
-    renderedPoints_ = std::move(points);
-    renderedCurve_ = std::move(curve);
-    renderedURL_ = output;
-    if (then == AfterRender::apply) {
-        apply();
     }
 }
 

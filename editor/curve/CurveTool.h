@@ -1,17 +1,16 @@
 #pragma once
 // The speed panel's "Curve" entry and what it opens: the curve view over the lower part of the
-// editor, whose curve is rendered (under the progress overlay, into the speed working file) and
-// played in the preview, then applied or discarded as a speed factor's render is. GUI thread only.
+// editor, whose curve (a preset chosen, points shaped) becomes the session's pending edit and plays
+// in the preview at once, then is applied or discarded as a speed factor is. GUI thread only.
 
+#include "editing/Edit.h"
 #include "editor/curve/CurveView.h"
 #include "operations/curves/SpeedCurve.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
 #include <memory>
-#include <vector>
 
 class QTimer;
 
@@ -27,7 +26,7 @@ inline constexpr int kCurveEntryTag = 8;
 // Adds the "Curve" entry to the speed strip at `x`; tapping it opens the curve view.
 void addCurveEntry(VideoEditController& editor, QWidget* strip, int x);
 
-// One opening of the curve view: owns the view, renders its curve, follows the preview.
+// One opening of the curve view: owns the view, previews its curve, follows the preview.
 class CurveTool : public QObject {
     Q_OBJECT
 
@@ -38,16 +37,14 @@ class CurveTool : public QObject {
     CurveView* view() const { return view_; }
     // Whether its view is on show (not yet closed by apply or discard).
     bool isOpen() const;
-    // What the view's three actions do.
+    // What the view's three actions do; preview also follows every change of the curve.
     void preview();
     void apply();
     void discard();
 
   private:
-    enum class AfterRender { show, apply };
-    void render(AfterRender then);
-    void rendered(const QUrl& output, std::vector<curves::CurvePoint> points,
-                  std::shared_ptr<const curves::SpeedCurve> curve, AfterRender then);
+    // The curve the view shows, as the session's edit.
+    editing::Edit shownEdit() const;
     void close();
     void followPlayhead();
     void place();
@@ -56,10 +53,8 @@ class CurveTool : public QObject {
     VideoEditController& editor_;
     QPointer<CurveView> view_;
     QTimer* playheadTimer_ = nullptr;
-    // The latest render of this opening and the curve it followed.
-    std::vector<curves::CurvePoint> renderedPoints_;
-    std::shared_ptr<const curves::SpeedCurve> renderedCurve_;
-    QUrl renderedURL_;
+    // The curve last tried in the preview (the session's pending edit while it is on show).
+    std::shared_ptr<const curves::SpeedCurve> previewedCurve_;
 };
 
 }  // namespace velora::editor::curve

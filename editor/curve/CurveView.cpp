@@ -55,6 +55,7 @@ CurveView::CurveView(double clipSeconds, QWidget* parent)
     editor_ = new CurveEditorView(this);
     editor_->setCurve({{0, 1}, {clipSeconds_, 1}}, clipSeconds_);
     connect(editor_, &CurveEditorView::pointsChanged, this, &CurveView::showDuration);
+    connect(editor_, &CurveEditorView::curveEdited, this, &CurveView::curveChanged);
     column->addWidget(editor_, 1);
     column->addWidget(buildActions());
     showDuration();
@@ -119,6 +120,7 @@ void CurveView::choosePreset(const curves::CurvePreset& preset) {
     }
     editor_->setCurve(std::move(points), clipSeconds_);
     showDuration();
+    emit curveChanged();
 }
 
 QString CurveView::durationText() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The curve view of the speed panel: the preset curves as a strip of thumbnails, the curve over
 // the clip's duration to shape by hand, the length the clip will have, and discard, preview and
-// apply. It only shapes the curve; the editor's curve tool renders and applies it. GUI thread
+// apply. It only shapes the curve; the editor's curve tool previews and applies it. GUI thread
 // only.
 
 #include "operations/curves/CurvePresets.h"
@@ -31,6 +31,8 @@ class CurveView : public QWidget {
     QString durationText() const;
 
   signals:
+    // A preset chosen, or a change of the points by hand complete.
+    void curveChanged();
     void discardRequested();
     void previewRequested();
     void applyRequested();

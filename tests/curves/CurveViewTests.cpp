@@ -1,6 +1,7 @@
 // The curve view under Qt's offscreen platform: dragging points, adding one by tapping the line,
 // removing one by dragging it off, the presets and the length shown; and the whole road in the
-// editor: the speed panel's "Curve" entry, a preview render, apply.
+// editor: the speed panel's "Curve" entry, the curve played at once as presets and points change,
+// apply.
 #include "EditorHarness.h"
 #include "editor/curve/CurveEditorView.h"
 #include "editor/curve/CurveTool.h"
@@ -15,9 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
 namespace velora::editor::curve {
 namespace {
 
+namespace fs = std::filesystem;
 using curves::CurvePoint;
 
 class CurveViewTest : public ::testing::Test {
@@ -109,7 +114,7 @@ TEST_F(CurveViewTest, APresetFromTheStripFillsTheClip) {
     EXPECT_DOUBLE_EQ(editor->points()[1].speed, fractions[1].speed);
 }
 
-TEST(CurveToolInTheEditor, TheCurveEntryPreviewsTheRenderAndApplyMakesItTheCurrentClip) {
+TEST(CurveToolInTheEditor, APresetOrPointsPlayAtOnceAndApplyRendersTheCurve) {
     testing::EditorHarness harness;
     const std::string clip = harness.makeClip("clip.mp4", 1.0);
     VideoEditController* editor = harness.openEditor(clip);
@@ -122,32 +127,59 @@ TEST(CurveToolInTheEditor, TheCurveEntryPreviewsTheRenderAndApplyMakesItTheCurre
     auto* view = editor->findChild<CurveView*>("curveView");
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
-    view->choosePreset(*curves::findCurvePreset("slow-middle"));
-    auto curve = view->editor()->curve();
+    // What the preview must play for the curve on show: the list with it pending, at once.
+    auto expectCurveOnShow = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_FALSE(harness.window.progressOverlay().isShown());
+        const editing::Edit edit = editing::CurveEdit{{}, view->points(), false};
+        ASSERT_TRUE(editor->session().pending());
+        EXPECT_TRUE(*editor->session().pending() == edit);
+        ASSERT_TRUE(harness.previewPlayer()->list);
+        EXPECT_TRUE(harness.previewPlayer()->list->edits == std::vector<editing::Edit>{edit});
+        EXPECT_TRUE(harness.previewPlayer()->isPlaying());
+        EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::pendingEdit);
+        EXPECT_EQ(editor->currentURL, testing::fileUrl(clip));
+        EXPECT_TRUE(entry->isSelected());
+    };
 
-    view->findChild<QPushButton*>("curvePreview")->click();
-    EXPECT_EQ(harness.window.progressOverlay().status(), "Please wait...");
+    // A preset from the strip.
+    view->findChild<ui::ToolButton*>("curvePreset-slow-middle")->click();
+    expectCurveOnShow("preset");
+    auto curve = view->editor()->curve();
+    // The playhead follows the preview back into the source's time.
+    harness.previewPlayer()->seek(media::Time::fromSeconds(0.5, 600));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->editor()->playheadSeconds() &&
+               std::abs(*view->editor()->playheadSeconds() - curve->sourceSecondsFor(0.5)) < 1e-6;
+    }));
+
+    // A point dragged: the preview follows once the drag ends.
+    CurveEditorView* shape = view->editor();
+    const QPoint from = shape->pointPosition(1).toPoint();
+    const auto before = harness.previewPlayer();
+    QTest::mousePress(shape, Qt::LeftButton, {}, from);
+    QTest::mouseMove(shape, from + QPoint(0, -10));
+    QTest::mouseMove(shape, from + QPoint(0, -20));
+    EXPECT_EQ(harness.previewPlayer(), before) << "not at every step of the drag";
+    QTest::mouseRelease(shape, Qt::LeftButton, {}, from + QPoint(0, -20));
+    ASSERT_NE(view->points(), curves::findCurvePreset("slow-middle")->fractions);
+    EXPECT_NE(harness.previewPlayer(), before);
+    expectCurveOnShow("dragged");
+    EXPECT_FALSE(fs::exists(workingfiles::speedVideo())) << "nothing rendered before apply";
+
+    // Apply renders the curve on show and makes it the current clip.
+    curve = view->editor()->curve();
+    const editing::Edit applied = editing::CurveEdit{{}, view->points(), false};
+    view->findChild<QPushButton*>("curveApply")->click();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
     const QUrl working = testing::fileUrl(workingfiles::speedVideo());
+    EXPECT_EQ(editor->currentURL, working);
     EXPECT_EQ(editor->speedURL, working);
-    EXPECT_EQ(harness.previewPlayer()->url(), working);
-    EXPECT_TRUE(harness.previewPlayer()->isPlaying());
-    EXPECT_EQ(editor->currentURL, testing::fileUrl(clip));
+    EXPECT_TRUE(editor->session().list().edits == std::vector<editing::Edit>{applied});
     EXPECT_NEAR(testing::pictureSeconds(working), curve->targetSecondsFor(curve->sourceSeconds()),
                 1.0 / 30);
-    EXPECT_TRUE(entry->isSelected());
-    // The playhead follows the preview back into the source's time.
-    harness.previewPlayer()->seek(media::Time::fromSeconds(0.5, 600));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editor()->playheadSeconds().has_value(); }));
-    QTest::qWait(100);
-    EXPECT_NEAR(*view->editor()->playheadSeconds(), curve->sourceSecondsFor(0.5), 1e-6);
-
-    // Apply with the curve as rendered: no new render, the render becomes the current clip.
-    view->findChild<QPushButton*>("curveApply")->click();
-    EXPECT_EQ(editor->currentURL, working);
-    QTest::qWait(10);
-    EXPECT_FALSE(editor->findChild<CurveView*>("curveView"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->findChild<CurveView*>("curveView"); }));
 }
 
 }  // namespace

@@ -203,13 +203,37 @@ TEST(EditingSession, FromListChecksEveryEditOnTheTimelineItMeets) {
         {fourSecondClip(), {SpeedEdit{0.5}, TrimEdit{5, 7}, ReverseEdit{}}}, &error);
     ASSERT_TRUE(session) << error;
     EXPECT_FALSE(session->hasUnsavedChanges());
-    EXPECT_FALSE(session->canUndo());
     EXPECT_DOUBLE_EQ(session->timelineSeconds(), 2.0);
 
     EXPECT_FALSE(
         EditingSession::fromList({fourSecondClip(), {SpeedEdit{2.0}, TrimEdit{1, 3}}}, &error));
     EXPECT_EQ(error.rfind("Edit 2 (Trim) cannot apply: The trim from 1.0 s to 3.0 s", 0), 0u)
         << error;
+}
+
+TEST(EditingSession, AReopenedListIsTakenBackEditByEditAndBroughtForwardAgain) {
+    const std::vector<Edit> edits{SpeedEdit{0.5}, FilterEdit{"Noir"}, TrimEdit{1, 3}};
+    std::string error;
+    const std::unique_ptr<EditingSession> session =
+        EditingSession::fromList({fourSecondClip(), edits}, &error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_FALSE(session->canRedo());
+
+    const std::vector<EditKind> undoneKinds{EditKind::trim, EditKind::filter, EditKind::speed};
+    for (size_t step = 0; step < edits.size(); ++step) {
+        ASSERT_EQ(session->undoKind(), undoneKinds[step]);
+        ASSERT_TRUE(session->undo());
+        EXPECT_EQ(session->list().edits,
+                  std::vector<Edit>(edits.begin(), edits.end() - static_cast<long>(step) - 1));
+        EXPECT_TRUE(session->hasUnsavedChanges());
+    }
+    EXPECT_FALSE(session->canUndo());
+    EXPECT_DOUBLE_EQ(session->timelineSeconds(), 4.0);
+
+    while (session->redo()) {
+    }
+    EXPECT_EQ(session->list().edits, edits);
+    EXPECT_FALSE(session->hasUnsavedChanges()) << "back at the list as it was opened";
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ const LongTool tools[] = {
      [](EditorHarness& harness, const std::string&) {
          harness.editor->speedBtnAction(harness.editor->speedBtn);
          harness.speedButton(kQuarter)->click();
+         harness.editor->speedCancel(nullptr);  // apply: the render under the overlay
      }},
     {"Curve",
      [](EditorHarness& harness, const std::string&) {
@@ -61,6 +62,7 @@ const LongTool tools[] = {
              harness.speedButton(curve::kCurveEntryTag)->click();
          }
          editor.findChild<QPushButton*>(QStringLiteral("curvePreview"))->click();
+         editor.findChild<QPushButton*>(QStringLiteral("curveApply"))->click();
      }},
     {"Reverse",
      [](EditorHarness& harness, const std::string&) {
@@ -212,7 +214,8 @@ TEST_P(EditorCancelTest, CancelLeavesTheClipAndThePreviewAsTheyWereAndNothingBeh
         EXPECT_EQ(editor->currentURL, original) << "the clip is as it was";
         EXPECT_EQ(editor->saveBtn->isVisibleTo(editor), isSaveOffered(editor->openPanel()));
         EXPECT_EQ(harness.previewPlayer()->url(), original) << "so is the preview";
-        EXPECT_FALSE(editor->speedURL.isValid()) << "no render to apply";
+        EXPECT_TRUE(editor->session().list().edits.empty()) << "nothing applied";
+        EXPECT_FALSE(editor->session().pending()) << "nothing left to apply";
         EXPECT_TRUE(editor->toast()->text().startsWith(QStringLiteral("Cancelled")));
         EXPECT_EQ(workingFiles(), before) << "nothing of the run is left";
         editor->closePanelWithoutApplying();
@@ -221,8 +224,7 @@ TEST_P(EditorCancelTest, CancelLeavesTheClipAndThePreviewAsTheyWereAndNothingBeh
     // The next run works.
     GetParam().start(harness, music);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 120000));
-    EXPECT_TRUE(editor->currentURL != original || editor->speedURL.isValid())
-        << "the tool made its result";
+    EXPECT_NE(editor->currentURL, original) << "the tool made its result";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, EditorCancelTest, ::testing::ValuesIn(tools),

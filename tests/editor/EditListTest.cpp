@@ -69,8 +69,8 @@ class EditListTest : public ::testing::Test {
     }
     void applySpeed(int index) {
         tap(editor->speedBtn);
-        ASSERT_TRUE(harness.renderSpeed(index));
-        tap(editor->speedView->findChild<QWidget*>(QStringLiteral("speedApply")));
+        ASSERT_TRUE(harness.tapSpeed(index));
+        ASSERT_TRUE(harness.applySpeedPanel());
     }
     void applyHalfSpeed() { applySpeed(kHalf); }
     void applyNoir() {
@@ -259,8 +259,8 @@ TEST_F(EditListTest, ASavedProjectOpensAgainWithTheSameListAndPictures) {
     expectSamePictures(picturesOf(editor->currentURL), pictures);
     EXPECT_FALSE(editor->hasUnsavedEdits());
     EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
-    // A reopened project starts a history of its own; a new edit is one more entry.
-    EXPECT_FALSE(editor->undoBtn->isEnabled());
+    // A reopened project's edits can be taken back; a new edit is one more entry.
+    EXPECT_TRUE(editor->undoBtn->isEnabled());
     applyReverse();
     EXPECT_EQ(editor->session().list().edits.size(), 4u);
     tap(editor->undoBtn);

@@ -2,6 +2,7 @@
 
 #include "editor/ClipCheck.h"
 #include "media/Asset.h"
+#include "operations/SpeedChange.h"
 #include "support/ClipMaker.h"
 #include "ui/Animation.h"
 #include "ui/ProgressOverlay.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <variant>
 
 namespace velora::editor::testing {
 
@@ -101,12 +103,28 @@ ui::ToolButton* EditorHarness::speedButton(int index) const {
     return nullptr;
 }
 
-bool EditorHarness::renderSpeed(int index) {
+bool EditorHarness::tapSpeed(int index) {
     ui::ToolButton* button = speedButton(index);
     if (button == nullptr) {
         return false;
     }
+    const std::shared_ptr<PreviewPlayer> before = editor->vcPlayer->player();
     button->click();
+    const std::optional<editing::Edit>& pending = editor->session().pending();
+    const auto* speed = pending ? std::get_if<editing::SpeedEdit>(&*pending) : nullptr;
+    return speed &&
+           speed->factor == speedFactorFromString(editor->speedArr.at(index).toStdString()) &&
+           editor->vcPlayer->player() != before &&
+           editor->previewContent() == VideoEditController::PreviewContent::pendingEdit &&
+           !window.progressOverlay().isShown();
+}
+
+bool EditorHarness::applySpeedPanel() {
+    auto* apply = editor->speedView->findChild<QWidget*>(QStringLiteral("speedApply"));
+    if (apply == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(apply, Qt::LeftButton);
     return QTest::qWaitFor([this] { return !window.progressOverlay().isShown(); }, 120000);
 }
 

@@ -4,6 +4,7 @@
 // folder. One per test. GUI thread only.
 
 #include "RecordingPreview.h"
+#include "editing/EditingSession.h"
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "support/ClipReader.h"
@@ -59,9 +60,12 @@ class EditorHarness {
     // Opens the editor on `path` over the home screen; the editor, or nullptr when refused.
     VideoEditController* openEditor(const std::string& path);
 
-    // Taps speed button `index` and waits until the render has ended (the overlay is gone).
+    // Taps speed button `index`: true when its speed is the session's pending edit and the
+    // preview plays the list with it at once, marked as not applied, with no overlay.
+    bool tapSpeed(int index);
+    // Applies the open speed panel (its ✓) and waits until nothing covers the editor any more.
     // False when it did not end in time.
-    bool renderSpeed(int index);
+    bool applySpeedPanel();
     ui::ToolButton* speedButton(int index) const;
     // The player the preview shows now, as recorded (with the recording preview).
     std::shared_ptr<RecordingPlayer> previewPlayer() const;

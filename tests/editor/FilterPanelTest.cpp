@@ -1,6 +1,6 @@
 // The filter panel driven through its buttons on real clips: the strip and its thumbnails, the
-// preview through the chosen filter, done with and without a filter, the masked blur, failures,
-// and the live preview on Velora's real player.
+// chosen filter as the pending edit with the list played through it, done with and without a
+// filter, the masked blur, failures, and the live preview on Velora's real player.
 
 #include "EditorHarness.h"
 #include "editor/FilterStripButton.h"
@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <variant>
 
 namespace velora::editor::testing {
 namespace {
@@ -124,6 +125,26 @@ class FilterPanelTest : public ::testing::Test {
     const PreviewPlayer::PictureHandler& previewHandler() const {
         return harness.previewPlayer()->pictureHandler();
     }
+    // The filters the preview plays the list through: those of a list player's list (nothing
+    // for a player on a file), each the pending edit when it is the last.
+    std::optional<std::vector<std::string>> previewFilters() const {
+        const auto& list = harness.previewPlayer()->list;
+        if (!list) {
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        for (const editing::Edit& edit : list->edits) {
+            if (const auto* filter = std::get_if<editing::FilterEdit>(&edit)) {
+                names.push_back(filter->name);
+            }
+        }
+        return names;
+    }
+    std::string pendingFilter() const {
+        const std::optional<editing::Edit>& pending = editor->session().pending();
+        const auto* filter = pending ? std::get_if<editing::FilterEdit>(&*pending) : nullptr;
+        return filter ? filter->name : std::string();
+    }
 
     EditorHarness harness;
     std::string clip;
@@ -206,27 +227,28 @@ TEST_F(FilterPanelTest, AChosenFilterShowsInThePausedPreviewAndTheOriginalTakesI
     }
     EXPECT_TRUE(editor->isFilterApplied);
     EXPECT_EQ(editor->strSelectedEffect, "CIPhotoEffectNoir");
+    // The session's pending edit, and the preview plays the list with it from the original
+    // (the player runs the filter at the preview's scale), paused, nothing rendered.
+    EXPECT_EQ(pendingFilter(), "Noir");
+    EXPECT_TRUE(editor->session().list().edits.empty());
     auto preview = harness.previewPlayer();
     EXPECT_NE(preview, before);
     EXPECT_EQ(editor->player, preview);
-    EXPECT_EQ(preview->url(), editor->currentURL);
+    EXPECT_EQ(preview->url(), fileUrl(clip));
+    EXPECT_EQ(previewFilters(), std::vector<std::string>{"Noir"});
     EXPECT_FALSE(preview->isPlaying());
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::pendingEdit);
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
     ASSERT_TRUE(editor->asset);
     EXPECT_EQ(editor->asset->path(), clip);
+    EXPECT_TRUE(effectVideos().empty());
 
-    // The preview's pictures go through the filter.
-    ASSERT_TRUE(previewHandler());
-    QImage picture = sample();
-    previewHandler()(picture);
-    EXPECT_EQ(largestChroma(picture), 0);
-    EXPECT_EQ(picture, filtered(sample(), kNoir));
-
+    // Another choice replaces it: the list holds one filter, the last chosen.
     choose(kInvert);
     EXPECT_EQ(editor->strSelectedEffect, "CIColorInvert");
-    picture = sample();
-    previewHandler()(picture);
-    EXPECT_EQ(picture.pixelColor(10, 10).red(), 255 - sample().pixelColor(10, 10).red());
+    EXPECT_EQ(pendingFilter(), "ColorInvert");
+    EXPECT_EQ(previewFilters(), std::vector<std::string>{"ColorInvert"});
 
     // The original: the unfiltered clip, and done renders nothing.
     choose(kOriginal);
@@ -234,7 +256,9 @@ TEST_F(FilterPanelTest, AChosenFilterShowsInThePausedPreviewAndTheOriginalTakesI
     EXPECT_EQ(editor->strSelectedEffect, "CIColorInvert");
     EXPECT_EQ(stripButton(kOriginal)->borderWidth(), 2);
     EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_FALSE(previewFilters());
     EXPECT_FALSE(previewHandler());
+    EXPECT_FALSE(editor->session().pending());
     EXPECT_FALSE(harness.previewPlayer()->isPlaying());
     done();
     EXPECT_FALSE(harness.window.progressOverlay().isShown());
@@ -243,6 +267,46 @@ TEST_F(FilterPanelTest, AChosenFilterShowsInThePausedPreviewAndTheOriginalTakesI
     EXPECT_TRUE(editor->saveBtn->isVisible());
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
     EXPECT_TRUE(effectVideos().empty());
+}
+
+// A chosen filter closed without done, each way the panel closes, is gone: the preview is back on
+// the current clip and a done in a later opening applies nothing.
+TEST_F(FilterPanelTest, AChosenFilterClosedWithoutDoneIsDroppedAndNeverAppliedLater) {
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Escape",
+         [&] {
+             harness.window.activateWindow();
+             QTest::keyClick(editor, Qt::Key_Escape);
+         }},
+        {"the speed tool", [&] { QTest::mouseClick(editor->speedBtn, Qt::LeftButton); }},
+        {"the trim tool", [&] { QTest::mouseClick(editor->trimBtn, Qt::LeftButton); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openPanel();
+        choose(kNoir);
+        ASSERT_EQ(pendingFilter(), "Noir");
+        way.close();
+        EXPECT_NE(editor->openPanel(), Panel::filter);
+        EXPECT_FALSE(editor->session().pending());
+        EXPECT_FALSE(editor->isFilterApplied);
+        EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+        EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+        EXPECT_FALSE(previewFilters());
+        editor->closePanelWithoutApplying();
+
+        openPanel();
+        EXPECT_EQ(stripButton(kOriginal)->borderWidth(), 2);
+        done();
+        EXPECT_FALSE(harness.window.progressOverlay().isShown());
+        EXPECT_EQ(editor->currentURL, fileUrl(clip));
+        EXPECT_TRUE(editor->session().list().edits.empty());
+        EXPECT_TRUE(effectVideos().empty());
+    }
 }
 
 TEST_F(FilterPanelTest, DoneWithoutAChoiceClosesThePanelAndRendersNothing) {
@@ -277,6 +341,9 @@ TEST_F(FilterPanelTest, DoneAppliesAFilterChosenInThisOpeningOnce) {
     EXPECT_EQ(harness.previewPlayer()->url(), first);
     EXPECT_FALSE(harness.previewPlayer()->isPlaying());
     EXPECT_FALSE(previewHandler());
+    EXPECT_FALSE(previewFilters());
+    EXPECT_TRUE(editor->session().list().edits ==
+                std::vector<editing::Edit>{editing::FilterEdit{"Noir"}});
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
     EXPECT_FALSE(editor->isFilterApplied);
 
@@ -308,10 +375,7 @@ TEST_F(FilterPanelTest, TheMaskedBlurShowsTheClipAsItIsAndDoneSaysWhyNothingChan
     choose(kMaskedBlur);
     EXPECT_TRUE(editor->isFilterApplied);
     EXPECT_EQ(editor->strSelectedEffect, "CIMaskedVariableBlur");
-    ASSERT_TRUE(previewHandler());
-    QImage picture = sample();
-    previewHandler()(picture);
-    EXPECT_EQ(picture, sample());
+    EXPECT_EQ(previewFilters(), std::vector<std::string>{"MaskedVariableBlur"});
 
     done();
     ASSERT_TRUE(waitForRender());
@@ -350,7 +414,9 @@ TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClip) {
         // The panel has closed: its preview went with it, and nothing waits to be applied.
         EXPECT_FALSE(editor->isFilterApplied);
         EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
-        EXPECT_FALSE(previewHandler());
+        EXPECT_FALSE(previewFilters());
+        EXPECT_FALSE(editor->session().pending());
+        EXPECT_TRUE(editor->session().list().edits.empty());
         EXPECT_TRUE(editor->saveBtn->isVisible());
     }
 }

@@ -86,11 +86,14 @@ TEST_F(KeysTest, SpaceArrowsHomeAndEndDriveThePreview) {
 TEST_F(KeysTest, EscapeClosesTheOpenPanelThenGoesBackAndCtrlSSaves) {
     editor->speedBtnAction(editor->speedBtn);
     ASSERT_EQ(editor->openPanel(), Panel::speed);
+    ASSERT_TRUE(harness.tapSpeed(1));
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(harness.window.topViewController(), editor) << "no save while the panel is open";
     press(Qt::Key_Escape);
     EXPECT_EQ(editor->openPanel(), Panel::none) << "closed without applying";
-    EXPECT_FALSE(editor->speedURL.isValid());
+    EXPECT_FALSE(editor->session().pending());
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
 
     press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_NE(harness.result, nullptr);
@@ -108,21 +111,22 @@ TEST_F(KeysTest, EscapeClosesTheOpenPanelThenGoesBackAndCtrlSSaves) {
     EXPECT_NE(harness.window.topViewController(), editor) << "back to the home screen";
 }
 
-TEST_F(KeysTest, EscapeClosesTheCurveViewWithoutApplyingItsRender) {
+TEST_F(KeysTest, EscapeClosesTheCurveViewWithoutApplyingItsCurve) {
     const QUrl original = editor->currentURL;
     editor->speedBtnAction(editor->speedBtn);
     harness.speedButton(curve::kCurveEntryTag)->click();
     QPointer<curve::CurveTool> tool = editor->findChild<curve::CurveTool*>();
     ASSERT_TRUE(tool && tool->isOpen());
     editor->findChild<QPushButton*>(QStringLiteral("curvePreview"))->click();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 60000));
-    ASSERT_EQ(editor->previewContent(), VideoEditController::PreviewContent::speedRender);
+    ASSERT_EQ(editor->previewContent(), VideoEditController::PreviewContent::pendingEdit);
+    ASSERT_TRUE(editor->session().pending());
 
     press(Qt::Key_Escape);
     EXPECT_TRUE(!tool || !tool->isOpen()) << "the curve view is closed";
     EXPECT_EQ(editor->openPanel(), Panel::none) << "and the speed panel under it";
     EXPECT_EQ(editor->currentURL, original) << "nothing applied";
+    EXPECT_FALSE(editor->session().pending());
+    EXPECT_TRUE(editor->session().list().edits.empty());
     EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
     EXPECT_EQ(harness.previewPlayer()->url(), original);
     EXPECT_EQ(harness.window.topViewController(), editor) << "Escape did not also go back";

@@ -1,6 +1,6 @@
 // Nothing is lost without a word: leaving the editor (Back, Escape, closing the window) with
 // edits not saved asks first, closing the window during a render asks whether to stop it, a
-// discarded or cancelled speed render is never applied later, and the keys reach the overlay's
+// discarded speed or a cancelled apply is never applied later, and the keys reach the overlay's
 // Cancel while a render runs.
 
 #include "EditorHarness.h"
@@ -87,6 +87,13 @@ class LeavingTest : public ::testing::Test {
     void discardSpeed() {
         QTest::mouseClick(editor->speedView->findChild<QWidget*>("speedDiscard"), Qt::LeftButton);
     }
+    // A speed render running under the overlay: 0.25 tapped (a preview only) and applied.
+    void startSpeedRender() {
+        openSpeed();
+        ASSERT_TRUE(harness.tapSpeed(kQuarter));
+        applySpeed();
+        ASSERT_TRUE(overlay().isShown());
+    }
     int selectedSpeed() const {
         for (int i = 0; i < 8; ++i) {
             if (harness.speedButton(i)->isSelected()) {
@@ -157,9 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingWaysTest,
                          ::testing::Values(Way::back, Way::escape, Way::closeWindow), wayName);
 
 TEST_F(LeavingTest, ClosingTheWindowDuringARenderAsksAndStopsItBeforeQuitting) {
-    openSpeed();
-    harness.speedButton(kQuarter)->click();
-    ASSERT_TRUE(overlay().isShown());
+    startSpeedRender();
     harness.window.close();
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(question()->text(), "Stop and quit?");
@@ -174,14 +179,14 @@ TEST_F(LeavingTest, ClosingTheWindowDuringARenderAsksAndStopsItBeforeQuitting) {
     EXPECT_FALSE(fs::exists(workingfiles::speedVideo())) << "nothing of the render is left";
 }
 
-// A discarded render is gone: reopening the panel and applying without a tap changes nothing,
-// and no button claims a render that is not there.
-TEST_F(LeavingTest, ADiscardedOrCancelledRenderIsNeverAppliedLater) {
+// A discarded speed is gone: reopening the panel and applying without a tap changes nothing,
+// and no button claims a speed that is not there.
+TEST_F(LeavingTest, ADiscardedOrCancelledSpeedIsNeverAppliedLater) {
     openSpeed();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
     discardSpeed();
-    EXPECT_FALSE(editor->speedURL.isValid());
-    EXPECT_FALSE(fs::exists(workingfiles::speedVideo())) << "the discarded render is removed";
+    EXPECT_FALSE(editor->session().pending());
+    EXPECT_FALSE(fs::exists(workingfiles::speedVideo())) << "a tap renders nothing";
     openSpeed();
     EXPECT_EQ(selectedSpeed(), -1);
     applySpeed();
@@ -191,28 +196,31 @@ TEST_F(LeavingTest, ADiscardedOrCancelledRenderIsNeverAppliedLater) {
 
     // Closed by choosing another tool: discarded the same way.
     openSpeed();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
     QTest::mouseClick(editor->filterBtn, Qt::LeftButton);
-    EXPECT_FALSE(editor->speedURL.isValid());
+    EXPECT_FALSE(editor->session().pending());
+    QTest::mouseClick(editor->filterView->findChild<QWidget*>("filterDone"), Qt::LeftButton);
     openSpeed();
     applySpeed();
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(editor->session().list().edits.empty());
 
-    // Cancelled: nothing to apply.
-    openSpeed();
-    harness.speedButton(kQuarter)->click();
-    ASSERT_TRUE(overlay().isShown());
+    // Its apply cancelled: nothing applied, nothing left to apply.
+    startSpeedRender();
     overlay().cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 60000));
-    EXPECT_FALSE(editor->speedURL.isValid());
+    EXPECT_FALSE(editor->session().pending());
     EXPECT_EQ(selectedSpeed(), -1);
+    openSpeed();
     applySpeed();
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(editor->session().list().edits.empty());
 
-    // A render applied in its own opening still is the clip.
+    // A speed tapped and applied in its own opening is the clip.
     openSpeed();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
     applySpeed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 120000));
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::speedVideo()));
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 4.0, 0.05);
 }
@@ -228,9 +236,7 @@ TEST_F(LeavingTest, EscapeSpaceAndReturnCancelARunningRender) {
     for (const Press press : {Press{"Escape", Qt::Key_Escape}, Press{"Space", Qt::Key_Space},
                               Press{"Return", Qt::Key_Return}, Press{"Enter", Qt::Key_Enter}}) {
         SCOPED_TRACE(press.name);
-        openSpeed();
-        harness.speedButton(kQuarter)->click();
-        ASSERT_TRUE(overlay().isShown());
+        startSpeedRender();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_EQ(focused, overlay().cancelButton()) << "Cancel has the focus";
         QTest::keyClick(focused, press.key);
@@ -238,9 +244,10 @@ TEST_F(LeavingTest, EscapeSpaceAndReturnCancelARunningRender) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 60000));
         EXPECT_TRUE(editor->toast()->text().startsWith(QStringLiteral("Cancelled")));
         EXPECT_EQ(editor->currentURL, fileUrl(clip));
-        EXPECT_EQ(editor->openPanel(), Panel::speed) << "the key did nothing else";
-        EXPECT_FALSE(editor->speedURL.isValid());
-        discardSpeed();
+        EXPECT_EQ(editor->openPanel(), Panel::none) << "the key did nothing else";
+        EXPECT_EQ(harness.window.topViewController(), editor);
+        EXPECT_TRUE(editor->session().list().edits.empty());
+        EXPECT_FALSE(editor->session().pending());
     }
 }
 

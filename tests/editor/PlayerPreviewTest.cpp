@@ -41,11 +41,11 @@ TEST(PlayerPreviewTest, ThePreviewPlaysTheClipTheEditorShows) {
     EXPECT_TRUE(view->player()->isPlaying());
     EXPECT_TRUE(editor->player->isPlaying());
 
-    // The speed tool pauses it; a render plays the result.
+    // The speed tool pauses it; a tap plays the list with the speed, from the original.
     QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
     EXPECT_FALSE(view->player()->isPlaying());
-    ASSERT_TRUE(harness.renderSpeed(1));
-    EXPECT_TRUE(shows(editor->speedURL));
+    ASSERT_TRUE(harness.tapSpeed(1));
+    EXPECT_FALSE(shows(editor->currentURL)) << "a composition of the original, not a file";
     EXPECT_TRUE(view->player()->isPlaying());
     EXPECT_NEAR(view->player()->duration().seconds(), 6.0, 0.05);
 

@@ -29,7 +29,8 @@ class RecordingPlayer : public PreviewPlayer {
     }
     void seek(media::Time time) override { seeks.push_back(time); }
 
-    std::vector<media::Time> seeks;  // every seek asked for, oldest first
+    std::vector<media::Time> seeks;         // every seek asked for, oldest first
+    std::optional<editing::EditList> list;  // what a list player plays; nothing for a clip's
 
   private:
     QUrl url_;
@@ -71,6 +72,7 @@ class RecordingPreviewFactory : public PreviewFactory {
                                                   QString* /*error*/) override {
         auto player = std::make_shared<RecordingPlayer>(
             QUrl::fromLocalFile(QString::fromStdString(list.source)));
+        player->list = list;
         players.push_back(player);
         lists.push_back(list);
         return player;

@@ -1,21 +1,33 @@
-// The speed panel driven through its buttons on real clips: renders, apply, discard, what save
-// hands on, and failed renders.
+// The speed panel driven through its buttons on real clips: a tap previews the list with its speed
+// at once, the Smooth switch, apply and its render, discard, what save hands on, and failed
+// applies.
 
+#include "../trim/TrimTesting.h"
 #include "EditorHarness.h"
+#include "editing/TimelineMap.h"
+#include "editor/PlayerPreview.h"
 #include "editor/Toast.h"
+#include "editor/curve/CurveEditorView.h"
+#include "editor/curve/CurveTool.h"
+#include "editor/curve/CurveView.h"
 #include "operations/WorkingFiles.h"
+#include "platform/player/Player.h"
+#include "platform/player/PlayerView.h"
 #include "platform/services/Settings.h"
 #include "support/ClipReader.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -51,55 +63,89 @@ class SpeedPanelTest : public ::testing::Test {
     VideoEditController* editor = nullptr;
 };
 
-TEST_F(SpeedPanelTest, ARenderPlaysInThePreviewWithoutChangingTheCurrentClip) {
-    openPanel();
-    harness.speedButton(kHalf)->click();
-    // The overlay takes the screen at once, with the status text.
-    EXPECT_TRUE(harness.window.progressOverlay().isShown());
-    EXPECT_EQ(harness.window.progressOverlay().status(), "Please wait...");
-    EXPECT_EQ(harness.window.progressOverlay().defaultMaskType(),
-              ui::ProgressOverlay::MaskType::Gradient);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
-
-    EXPECT_EQ(editor->speedURL, working);
-    EXPECT_NEAR(pictureSeconds(editor->speedURL), 4.0, 0.05);
-    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+// What a tap must have made: `factors` (one, the last tapped) as the session's pending edit over
+// `applied`, played live by a list player on the original, marked as not applied yet, with
+// nothing covering the editor and nothing rendered.
+void expectPendingShown(EditorHarness& harness, const std::vector<editing::Edit>& applied,
+                        const editing::SpeedEdit& tapped) {
+    VideoEditController* editor = harness.editor;
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    ASSERT_TRUE(editor->session().pending());
+    EXPECT_TRUE(*editor->session().pending() == editing::Edit(tapped));
+    EXPECT_TRUE(editor->session().list().edits == applied) << "nothing applied by the tap";
     auto player = harness.previewPlayer();
-    EXPECT_EQ(player->url(), editor->speedURL);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->list) << "the preview plays the list, not a file";
+    std::vector<editing::Edit> expected = applied;
+    expected.push_back(tapped);
+    EXPECT_TRUE(player->list->edits == expected);
+    EXPECT_EQ(player->list->source, editor->session().list().source);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(editor->player, player);
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::pendingEdit);
+    auto* mark = editor->findChild<QLabel*>(QStringLiteral("unappliedMark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->text(), "Preview · not applied yet");
+}
+
+TEST_F(SpeedPanelTest, ATapPlaysTheListWithItsSpeedAtOnceAndRendersNothing) {
+    openPanel();
+    harness.speedButton(kHalf)->click();
+    // At once, in the tap itself: no overlay, no render, the current clip as it was.
+    expectPendingShown(harness, {}, {0.5, false});
+    EXPECT_FALSE(fs::exists(working.toLocalFile().toStdString()));
+    EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_FALSE(editor->saveBtn->isVisible());
     EXPECT_TRUE(harness.speedButton(kHalf)->isSelected());
     for (int i : {0, 2, 3, 4, 5, 6, 7}) {
         EXPECT_FALSE(harness.speedButton(i)->isSelected());
     }
 
-    // A second render in the same opening reads the same current clip, not the first result.
-    ASSERT_TRUE(harness.renderSpeed(kDouble));
-    EXPECT_EQ(editor->speedURL, working);
-    EXPECT_NEAR(pictureSeconds(editor->speedURL), 1.0, 0.05);
+    // A second tap in the same opening replaces the pending speed: the list does not stack them.
+    ASSERT_TRUE(harness.tapSpeed(kDouble));
+    expectPendingShown(harness, {}, {2.0, false});
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
     EXPECT_TRUE(harness.speedButton(kDouble)->isSelected());
     EXPECT_FALSE(harness.speedButton(kHalf)->isSelected());
+    EXPECT_FALSE(fs::exists(working.toLocalFile().toStdString()));
 
-    // Save hands the current clip, not the render that was never applied.
+    // Save hands the current clip, not the speed that was never applied.
     discard();
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(clip));
 }
 
-TEST_F(SpeedPanelTest, TheSmoothSwitchIsRememberedAndItsRenderSaysHowFarItIs) {
+TEST_F(SpeedPanelTest, TheSmoothSwitchChangesThePreviewAtOnceAndIsRemembered) {
     auto* smooth = editor->speedView->findChild<QCheckBox*>("speedSmooth");
     ASSERT_NE(smooth, nullptr);
     EXPECT_EQ(smooth->text(), "Smooth");
     EXPECT_FALSE(smooth->isChecked());
     openPanel();
+    ASSERT_TRUE(harness.tapSpeed(kQuarter));
+    expectPendingShown(harness, {}, {0.25, false});
+
+    // On and off again: each time the pending speed and the list on show follow at once.
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        const auto before = harness.previewPlayer();
+        QTest::mouseClick(smooth, Qt::LeftButton);
+        ASSERT_EQ(smooth->isChecked(), on);
+        EXPECT_NE(harness.previewPlayer(), before) << "a new preview";
+        expectPendingShown(harness, {}, {0.25, on});
+        EXPECT_TRUE(harness.speedButton(kQuarter)->isSelected());
+        // The next run of the app starts with the switch as it was left.
+        EXPECT_EQ(platform::Settings().smoothSlowMotion(), on);
+    }
+
+    // With the switch on, a tap takes it, and apply renders the smooth speed, saying how far it is.
     QTest::mouseClick(smooth, Qt::LeftButton);
     ASSERT_TRUE(smooth->isChecked());
-
-    harness.speedButton(kQuarter)->click();
+    ASSERT_TRUE(harness.tapSpeed(kQuarter));
+    expectPendingShown(harness, {}, {0.25, true});
+    apply();
     ui::ProgressOverlay& overlay = harness.window.progressOverlay();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return overlay.shownProgress().value_or(0.0f) > 0.0f || !overlay.isShown(); },
@@ -108,24 +154,33 @@ TEST_F(SpeedPanelTest, TheSmoothSwitchIsRememberedAndItsRenderSaysHowFarItIs) {
     EXPECT_EQ(overlay.status(), "Please wait...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isShown(); }, 120000));
     // Four times as long, at the source's 30 pictures a second.
-    EXPECT_NEAR(pictureSeconds(editor->speedURL), 8.0, 0.05);
-    EXPECT_EQ(fixtures::readVideoFrames(editor->speedURL.toLocalFile().toStdString()).size(), 240u);
+    EXPECT_EQ(editor->currentURL, working);
+    EXPECT_EQ(editor->speedURL, working);
+    EXPECT_NEAR(pictureSeconds(editor->currentURL), 8.0, 0.05);
+    EXPECT_EQ(fixtures::readVideoFrames(working.toLocalFile().toStdString()).size(), 240u);
+    const std::vector<editing::Edit> applied{editing::SpeedEdit{0.25, true}};
+    EXPECT_TRUE(editor->session().list().edits == applied);
 
-    // The next run of the app starts with the switch as it was left.
-    EXPECT_TRUE(platform::Settings().smoothSlowMotion());
-    QTest::mouseClick(smooth, Qt::LeftButton);
+    // With the panel closed (out of sight, it takes no clicks) the switch changes nothing but
+    // the setting.
+    smooth->setChecked(false);
     EXPECT_FALSE(platform::Settings().smoothSlowMotion());
+    EXPECT_FALSE(editor->session().pending());
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
 }
 
-TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndDropsTheRender) {
+TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndDropsTheSpeed) {
     openPanel();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
     discard();
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
-    EXPECT_TRUE(editor->speedURL.isEmpty());
+    EXPECT_FALSE(editor->session().pending());
     EXPECT_FALSE(fs::exists(working.toLocalFile().toStdString()));
     EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_FALSE(harness.previewPlayer()->list);
     EXPECT_TRUE(harness.previewPlayer()->isPlaying());
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+    EXPECT_FALSE(editor->findChild<QLabel*>(QStringLiteral("unappliedMark"))->isVisible());
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
     ASSERT_TRUE(editor->asset);
     EXPECT_EQ(editor->asset->path(), clip);
@@ -134,18 +189,20 @@ TEST_F(SpeedPanelTest, DiscardRestartsThePreviewOnTheCurrentClipAndDropsTheRende
     openPanel();
     EXPECT_FALSE(harness.speedButton(kHalf)->isSelected());
     apply();
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(editor->session().list().edits.empty());
     EXPECT_EQ(harness.previewPlayer()->url(), fileUrl(clip));
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(clip));
 }
 
-// A render made before a later edit is not that edit's clip at another speed: apply keeps the
-// current clip, whether the render is on show (apply right after) or not.
-TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
+// A speed dropped before a later edit never comes back with it: apply in a later opening keeps
+// the current clip and the list as that edit left them.
+TEST_F(SpeedPanelTest, ADroppedSpeedIsNotAppliedAfterALaterEdit) {
     openPanel();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
     discard();
     // Trimmed, the whole clip kept: another current clip of the same length.
     QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
@@ -154,10 +211,12 @@ TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
         QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
     const QUrl trimmed = editor->currentURL;
     ASSERT_NE(trimmed, fileUrl(clip));
+    ASSERT_EQ(editor->session().list().edits.size(), 1u);
 
     openPanel();
     apply();
     EXPECT_EQ(editor->currentURL, trimmed);
+    EXPECT_EQ(editor->session().list().edits.size(), 1u);
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
     EXPECT_EQ(harness.previewPlayer()->url(), trimmed);
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
@@ -165,43 +224,47 @@ TEST_F(SpeedPanelTest, ApplyAdoptsOnlyARenderOfTheClipThatIsCurrentNow) {
     EXPECT_EQ(harness.result->sharevideoURL, trimmed);
 }
 
-TEST_F(SpeedPanelTest, ApplyingWithNothingRenderedChangesNothing) {
+TEST_F(SpeedPanelTest, ApplyingWithNothingTappedChangesNothing) {
     openPanel();
     apply();
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
     EXPECT_TRUE(editor->speedURL.isEmpty());
+    EXPECT_TRUE(editor->session().list().edits.empty());
     EXPECT_TRUE(editor->saveBtn->isVisible());
 }
 
-TEST_F(SpeedPanelTest, SpeedsCompoundAcrossAppliesAndRendersAfterAnApplyKeepTheirInput) {
+TEST_F(SpeedPanelTest, SpeedsCompoundAcrossAppliesAndTapsAfterAnApplyKeepTheClip) {
+    const editing::Edit half = editing::SpeedEdit{0.5, false};
     openPanel();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
-    apply();
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
+    ASSERT_TRUE(harness.applySpeedPanel());
     ASSERT_EQ(editor->currentURL, working);
-    const QUrl firstApplied = editor->currentURL;
-
-    // The next render reads the working file it is about to replace.
-    openPanel();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
     EXPECT_EQ(editor->speedURL, working);
-    EXPECT_NEAR(pictureSeconds(editor->speedURL), 8.0, 0.05);
-    // The current clip is still the first result (4 s), whatever its file is called now.
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+    EXPECT_EQ(harness.previewPlayer()->url(), working);
+
+    // The next tap plays the applied list with it: the current clip stays as it is.
+    openPanel();
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
+    expectPendingShown(harness, {half}, {0.5, false});
+    EXPECT_EQ(editor->currentURL, working);
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 4.0, 0.05);
-    EXPECT_NE(editor->currentURL, editor->speedURL);
-    // ...so a second render in this opening starts from it too: 2.0 gives 2 s, not 4 s.
-    ASSERT_TRUE(harness.renderSpeed(kDouble));
-    EXPECT_NEAR(pictureSeconds(editor->speedURL), 2.0, 0.05);
+    // ...and a second tap in this opening replaces it: 2.0 after the applied 0.5.
+    ASSERT_TRUE(harness.tapSpeed(kDouble));
+    expectPendingShown(harness, {half}, {2.0, false});
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 4.0, 0.05);
 
     // Discarding keeps the first result as the current clip and plays it.
     discard();
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 4.0, 0.05);
     EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_TRUE(editor->session().list().edits.size() == 1 &&
+                editor->session().list().edits.front() == half);
 
     // Two applies of 0.50: four times the length, every frame of the clip in order.
     openPanel();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
-    apply();
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
+    ASSERT_TRUE(harness.applySpeedPanel());
     EXPECT_EQ(editor->currentURL, working);
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 8.0, 0.05);
     auto frames = fixtures::readVideoFrames(editor->currentURL.toLocalFile().toStdString());
@@ -212,29 +275,29 @@ TEST_F(SpeedPanelTest, SpeedsCompoundAcrossAppliesAndRendersAfterAnApplyKeepThei
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, working);
-    EXPECT_EQ(firstApplied, working);
 }
 
-// What a failed render must leave as it was.
+// What a failed apply must leave as it was.
 struct EditorState {
     QUrl currentURL;
     QUrl speedURL;
     QUrl previewUrl;
-    int selectedSpeed;
+    std::vector<editing::Edit> edits;
 };
 
 class SpeedFailureTest : public SpeedPanelTest {
   protected:
     EditorState state() {
-        int selected = -1;
-        for (int i = 0; i < 8; ++i) {
-            if (harness.speedButton(i)->isSelected()) {
-                selected = i;
-            }
-        }
-        return {editor->currentURL, editor->speedURL, harness.previewPlayer()->url(), selected};
+        return {editor->currentURL, editor->speedURL, harness.previewPlayer()->url(),
+                editor->session().list().edits};
     }
-    void expectFailureLeft(const EditorState& before, const char* words) {
+    // Taps speed `index` (a preview only, whatever is wrong with the files) and applies it.
+    void tapAndApply(int index) {
+        ASSERT_TRUE(harness.tapSpeed(index));
+        apply();
+    }
+    // `sameNames` false: the current clip may have moved to another name, its file unchanged.
+    void expectFailureLeft(const EditorState& before, const char* words, bool sameNames = true) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
         EXPECT_TRUE(editor->toast()->isShowing());
@@ -242,19 +305,24 @@ class SpeedFailureTest : public SpeedPanelTest {
         EXPECT_TRUE(editor->toast()->text().contains(words))
             << editor->toast()->text().toStdString();
         const EditorState after = state();
-        EXPECT_EQ(after.currentURL, before.currentURL);
-        EXPECT_EQ(after.speedURL, before.speedURL);
-        EXPECT_EQ(after.previewUrl, before.previewUrl);
-        EXPECT_EQ(after.selectedSpeed, before.selectedSpeed);
-        EXPECT_FALSE(editor->saveBtn->isVisible());  // the panel stays open
+        if (sameNames) {
+            EXPECT_EQ(after.currentURL, before.currentURL);
+            EXPECT_EQ(after.speedURL, before.speedURL);
+        }
+        EXPECT_EQ(after.previewUrl, after.currentURL);
+        EXPECT_EQ(before.previewUrl, before.currentURL);
+        EXPECT_TRUE(after.edits == before.edits) << "nothing applied";
+        EXPECT_FALSE(editor->session().pending()) << "nothing left to apply later";
+        EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+        EXPECT_TRUE(editor->saveBtn->isVisible());  // the panel has closed
     }
 };
 
 TEST_F(SpeedFailureTest, AnUnreadableClipLeavesEverythingAsItWas) {
     openPanel();
-    std::ofstream(clip, std::ios::trunc) << "no longer a movie";
     const EditorState before = state();
-    harness.speedButton(kHalf)->click();
+    std::ofstream(clip, std::ios::trunc) << "no longer a movie";
+    tapAndApply(kHalf);
     expectFailureLeft(before, "");
     EXPECT_FALSE(fs::exists(workingfiles::speedVideo()));
 }
@@ -264,14 +332,17 @@ TEST_F(SpeedFailureTest, AFolderThatCannotBeMadeLeavesEverythingAsItWas) {
     std::ofstream(documentsDirectory() + "/SpeedVideo") << "a file in the folder's place";
     openPanel();
     const EditorState before = state();
-    harness.speedButton(kQuarter)->click();
+    tapAndApply(kQuarter);
     expectFailureLeft(before, "SpeedVideo");
     EXPECT_TRUE(fs::is_regular_file(documentsDirectory() + "/SpeedVideo"));
 }
 
 TEST_F(SpeedFailureTest, NoRoomOnDiskKeepsTheEarlierRenderIntact) {
     openPanel();
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
+    ASSERT_TRUE(harness.applySpeedPanel());
+    ASSERT_EQ(editor->currentURL, working);
+    openPanel();
     const EditorState before = state();
     const auto sizeBefore = fs::file_size(workingfiles::speedVideo());
 
@@ -282,23 +353,136 @@ TEST_F(SpeedFailureTest, NoRoomOnDiskKeepsTheEarlierRenderIntact) {
     struct rlimit small = saved;
     small.rlim_cur = 16 * 1024;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    harness.speedButton(kQuarter)->click();
+    tapAndApply(kQuarter);
     const bool ended =
         QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     ASSERT_TRUE(ended);
 
-    expectFailureLeft(before, "");
-    EXPECT_EQ(fs::file_size(workingfiles::speedVideo()), sizeBefore);
-    EXPECT_NEAR(pictureSeconds(editor->speedURL), 4.0, 0.05);
+    // The earlier render stays the current clip, set aside from the name the apply rendered into.
+    expectFailureLeft(before, "", false);
+    EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::speedSource()));
+    EXPECT_EQ(editor->speedURL, editor->currentURL);
+    // Whole, and nothing half-written beside it.
+    EXPECT_EQ(fs::file_size(workingfiles::speedSource()), sizeBefore);
+    EXPECT_NEAR(pictureSeconds(editor->currentURL), 4.0, 0.05);
     for (const auto& entry :
          fs::directory_iterator(fs::path(workingfiles::speedVideo()).parent_path())) {
-        EXPECT_EQ(entry.path().filename(), "SpeedVideo.m4v");
+        EXPECT_EQ(entry.path().filename(), "SpeedSource.m4v");
     }
-    // And the earlier render can still be applied.
-    apply();
-    EXPECT_EQ(editor->currentURL, working);
+    QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+    ASSERT_NE(harness.result, nullptr);
+    EXPECT_EQ(harness.result->sharevideoURL, editor->currentURL);
+}
+
+// On Velora's real player: a tap plays the list from the original at once, and at known times of
+// the edited timeline the preview shows the source picture the list's time map says (the factor
+// really applied), the very picture the render of the list shows there after apply; a curve's
+// preset over the applied speed the same.
+TEST(SpeedPreviewOnThePlayerTest, ATapOrACurveShowsTheSourcePictureTheListMapsEachTimeTo) {
+    EditorHarness harness(std::make_unique<PlayerPreviewFactory>());
+    const std::string clip = harness.makeClip("clip.mp4", 2.0);
+    VideoEditController* editor = harness.openEditor(clip);
+    ASSERT_NE(editor, nullptr);
+    auto* view = qobject_cast<PlayerView*>(editor->vcPlayer->view());
+    ASSERT_NE(view, nullptr);
+    const std::shared_ptr<const media::Asset> source = media::Asset::open(clip);
+    ASSERT_TRUE(source);
+    const media::AssetTrack pictures = source->tracksWithMediaType(media::MediaType::video).at(0);
+    QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
+
+    // The index makeClip drew into the picture the preview shows once a seek to `seconds` of
+    // the timeline has landed; -1 when no picture with a readable index came.
+    auto shownIndexAt = [&](double seconds, int expected) {
+        const std::shared_ptr<Player> player = view->player();
+        player->seek(media::Time::fromSeconds(seconds, 600));
+        int shown = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                shown = trimtesting::frameIndexOf(player->currentPicture());
+                return shown == expected;
+            },
+            10000);
+        return shown;
+    };
+    // The source picture on show at `seconds` of `factor`'s timeline, as editing's time map says.
+    auto mappedIndex = [&](double factor, double seconds) {
+        editing::TimelineMap map =
+            editing::TimelineMap::playing(source, pictures, pictures.timeRange);
+        map.speed(factor);
+        const std::optional<media::Time> at =
+            map.sourceTimeAt(media::Time::fromSeconds(seconds, 600));
+        return at ? static_cast<int>(std::floor(at->seconds() * 30 + 1e-6)) : -1;
+    };
+
+    struct Case {
+        int button;
+        double factor;
+        std::vector<double> times;  // of the edited timeline
+    };
+    const Case cases[] = {
+        {kHalf, 0.5, {0.5, 2.1, 3.5}},
+        {kDouble, 2.0, {0.2, 0.55, 0.9}},
+        {kQuarter, 0.25, {1.0, 6.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        ASSERT_TRUE(harness.tapSpeed(c.button));
+        ASSERT_TRUE(view->player());
+        EXPECT_TRUE(view->player()->currentItemPath().isEmpty()) << "the list, not a file";
+        EXPECT_NEAR(view->player()->duration().seconds(), 2.0 / c.factor, 0.05);
+        editor->player->pause();
+        for (double seconds : c.times) {
+            SCOPED_TRACE(seconds);
+            const int expected = mappedIndex(c.factor, seconds);
+            ASSERT_GE(expected, 0);
+            EXPECT_EQ(expected, static_cast<int>(std::floor(seconds * c.factor * 30 + 1e-6)));
+            EXPECT_EQ(shownIndexAt(seconds, expected), expected);
+        }
+    }
+
+    // Applied, the render shows the same pictures at the same times.
+    ASSERT_TRUE(harness.applySpeedPanel());
+    ASSERT_EQ(editor->currentURL, fileUrl(workingfiles::speedVideo()));
+    const std::vector<fixtures::DecodedFrame> rendered =
+        fixtures::readVideoFrames(workingfiles::speedVideo());
+    for (double seconds : cases[2].times) {
+        SCOPED_TRACE(seconds);
+        auto shown = std::find_if(rendered.rbegin(), rendered.rend(), [&](const auto& frame) {
+            return frame.seconds <= seconds + 1e-6;
+        });
+        ASSERT_NE(shown, rendered.rend());
+        EXPECT_EQ(shown->index, mappedIndex(0.25, seconds));
+    }
+
+    // A curve preset over the applied speed: at once, each time shows the source picture the
+    // composed map (the speed, then the curve along its timeline) says.
+    QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
+    harness.speedButton(curve::kCurveEntryTag)->click();
+    auto* curveView = editor->findChild<curve::CurveView*>("curveView");
+    ASSERT_NE(curveView, nullptr);
+    curveView->findChild<ui::ToolButton*>("curvePreset-slow-middle")->click();
+    const std::shared_ptr<const curves::SpeedCurve> shape = curveView->editor()->curve();
+    ASSERT_TRUE(shape);
+    ASSERT_TRUE(editor->session().pending());
+    EXPECT_TRUE(view->player()->currentItemPath().isEmpty()) << "the list, not a file";
+    EXPECT_NEAR(view->player()->duration().seconds(), shape->targetSecondsFor(8.0), 0.05);
+    editor->player->pause();
+    for (double seconds : {0.5, 4.0, 7.5}) {
+        SCOPED_TRACE(seconds);
+        editing::TimelineMap map =
+            editing::TimelineMap::playing(source, pictures, pictures.timeRange);
+        map.speed(0.25);
+        map.curve(shape);
+        const std::optional<media::Time> at =
+            map.sourceTimeAt(media::Time::fromSeconds(seconds, 600));
+        ASSERT_TRUE(at);
+        const int expected = static_cast<int>(std::floor(at->seconds() * 30 + 1e-6));
+        EXPECT_EQ(expected, static_cast<int>(
+                                std::floor(shape->sourceSecondsFor(seconds) * 0.25 * 30 + 1e-6)));
+        EXPECT_EQ(shownIndexAt(seconds, expected), expected);
+    }
 }
 
 }  // namespace

@@ -121,10 +121,9 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
 
     // Speed 0.5, applied: four seconds.
     tap(editor->speedBtn);
-    ASSERT_TRUE(harness.renderSpeed(kHalf));
-    expectUnappliedResultShown(original, "speed 0.5 rendered");
-    EXPECT_EQ(harness.previewPlayer()->url(), editor->speedURL);
-    tap(named(editor->speedView, "speedApply"));
+    ASSERT_TRUE(harness.tapSpeed(kHalf));
+    expectUnappliedResultShown(original, "speed 0.5 tapped");
+    ASSERT_TRUE(harness.applySpeedPanel());
     const QUrl slow = editor->currentURL;
     EXPECT_EQ(slow, fileUrl(workingfiles::speedVideo()));
     EXPECT_NEAR(pictureSeconds(slow), 4.0, 0.05);
@@ -138,7 +137,8 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
     tap(editor->trimBtn);
     ASSERT_TRUE(editor->trimView->isVisible());
     EXPECT_EQ(harness.previewPlayer()->url(), slow);
-    EXPECT_FALSE(harness.previewPlayer()->pictureHandler());
+    EXPECT_FALSE(harness.previewPlayer()->list);
+    EXPECT_FALSE(editor->session().pending());
     tap(named(editor->trimView, "trimCancel"));
     EXPECT_EQ(editor->currentURL, slow);
     expectPreviewAndSaveAgree("Noir left for trim, trim cancelled");
@@ -153,7 +153,7 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
     EXPECT_LE(chromaAt(noir, 1.0), 4);
     expectPreviewAndSaveAgree("Noir applied");
 
-    // Speed applied without a new choice: the render of the clip before Noir is not adopted.
+    // Speed applied without a new choice: the speed applied before Noir is not applied again.
     tap(editor->speedBtn);
     tap(named(editor->speedView, "speedApply"));
     EXPECT_EQ(editor->currentURL, noir);
@@ -202,11 +202,11 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
     EXPECT_NEAR(middleFrequency(withMusic), kSongHz, 10);
     expectPreviewAndSaveAgree("music");
 
-    // Speed 2.0 rendered, then reverse while the speed panel is open: the render is dropped and
+    // Speed 2.0 tapped, then reverse while the speed panel is open: the speed is dropped and
     // the clip with music is reversed.
     tap(editor->speedBtn);
-    ASSERT_TRUE(harness.renderSpeed(kDouble));
-    expectUnappliedResultShown(withMusic, "speed 2.0 rendered");
+    ASSERT_TRUE(harness.tapSpeed(kDouble));
+    expectUnappliedResultShown(withMusic, "speed 2.0 tapped");
     tap(editor->reverseBtn);
     EXPECT_EQ(editor->openPanel(), Panel::none);
     ASSERT_TRUE(waitForTheOverlay());
@@ -216,9 +216,9 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
 
     // Speed 2.0, applied.
     tap(editor->speedBtn);
-    ASSERT_TRUE(harness.renderSpeed(kDouble));
-    expectUnappliedResultShown(reversed, "speed 2.0 rendered again");
-    tap(named(editor->speedView, "speedApply"));
+    ASSERT_TRUE(harness.tapSpeed(kDouble));
+    expectUnappliedResultShown(reversed, "speed 2.0 tapped again");
+    ASSERT_TRUE(harness.applySpeedPanel());
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::speedVideo()));
     expectPreviewAndSaveAgree("speed 2.0 applied");
 

@@ -26,10 +26,10 @@ constexpr int kHalf = 1;  // "0.50"
 constexpr int kNoir = 5;
 
 // What is open when the next tool is chosen, with the result it shows.
-enum class From { nothing, speedWithRender, filterWithPreview, trim };
+enum class From { nothing, speedTapped, filterWithPreview, trim };
 
 std::ostream& operator<<(std::ostream& out, From from) {
-    const char* names[] = {"Nothing", "SpeedWithRender", "FilterWithPreview", "Trim"};
+    const char* names[] = {"Nothing", "SpeedTapped", "FilterWithPreview", "Trim"};
     return out << names[static_cast<int>(from)];
 }
 std::ostream& operator<<(std::ostream& out, Tool tool) {
@@ -53,10 +53,9 @@ class ToolSwitchingTest : public ::testing::TestWithParam<std::tuple<From, Tool>
         switch (from) {
             case From::nothing:
                 return;
-            case From::speedWithRender:
+            case From::speedTapped:
                 QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
-                ASSERT_TRUE(harness.renderSpeed(kHalf));
-                ASSERT_EQ(harness.previewPlayer()->url(), editor->speedURL);
+                ASSERT_TRUE(harness.tapSpeed(kHalf));
                 return;
             case From::filterWithPreview:
                 QTest::mouseClick(editor->filterBtn, Qt::LeftButton);
@@ -66,7 +65,9 @@ class ToolSwitchingTest : public ::testing::TestWithParam<std::tuple<From, Tool>
                         QTest::mouseClick(button, Qt::LeftButton);
                     }
                 }
-                ASSERT_TRUE(harness.previewPlayer()->pictureHandler());
+                ASSERT_TRUE(harness.previewPlayer()->list);
+                ASSERT_TRUE(harness.previewPlayer()->list->edits ==
+                            std::vector<editing::Edit>{editing::FilterEdit{"Noir"}});
                 return;
             case From::trim:
                 QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
@@ -87,12 +88,11 @@ class ToolSwitchingTest : public ::testing::TestWithParam<std::tuple<From, Tool>
 TEST_P(ToolSwitchingTest, TheToolChosenLastIsOnShowAndNothingUnappliedOutlivesItsPanel) {
     const auto [from, to] = GetParam();
     open(from);
-    const bool previewWasUnapplied =
-        from == From::speedWithRender || from == From::filterWithPreview;
+    const bool previewWasUnapplied = from == From::speedTapped || from == From::filterWithPreview;
     EXPECT_EQ(unappliedMarkShown(), previewWasUnapplied);
     EXPECT_EQ(editor->saveBtn->isVisible(), !previewWasUnapplied);
     // Choosing the open panel's own tool again keeps it, with its result.
-    const bool sameTool = (from == From::speedWithRender && to == Tool::speed) ||
+    const bool sameTool = (from == From::speedTapped && to == Tool::speed) ||
                           (from == From::filterWithPreview && to == Tool::filter);
 
     QTest::mouseClick(toolButton(to), Qt::LeftButton);
@@ -104,6 +104,9 @@ TEST_P(ToolSwitchingTest, TheToolChosenLastIsOnShowAndNothingUnappliedOutlivesIt
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
         EXPECT_NE(editor->currentURL, fileUrl(clip));  // the reversal of the current clip
+        // Only the reversal: a speed or filter tried before is not applied with it.
+        const std::vector<editing::Edit> reversedOnly{editing::ReverseEdit{}};
+        EXPECT_TRUE(editor->session().list().edits == reversedOnly);
     } else {
         EXPECT_EQ(editor->currentURL, fileUrl(clip));  // nothing was applied
     }
@@ -134,7 +137,10 @@ TEST_P(ToolSwitchingTest, TheToolChosenLastIsOnShowAndNothingUnappliedOutlivesIt
     EXPECT_FALSE(unappliedMarkShown());
     ASSERT_TRUE(harness.previewPlayer());
     EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_FALSE(harness.previewPlayer()->list);
     EXPECT_FALSE(harness.previewPlayer()->pictureHandler());
+    // The dropped edit is gone: nothing later can apply it.
+    EXPECT_FALSE(editor->session().pending());
     if (editor->saveBtn->isVisible()) {
         QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
         ASSERT_NE(harness.result, nullptr);
@@ -143,7 +149,7 @@ TEST_P(ToolSwitchingTest, TheToolChosenLastIsOnShowAndNothingUnappliedOutlivesIt
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPanelToEveryTool, ToolSwitchingTest,
-                         ::testing::Combine(::testing::Values(From::nothing, From::speedWithRender,
+                         ::testing::Combine(::testing::Values(From::nothing, From::speedTapped,
                                                               From::filterWithPreview, From::trim),
                                             ::testing::Values(Tool::speed, Tool::filter,
                                                               Tool::reverse, Tool::trim,

@@ -99,8 +99,8 @@ class UndoRedoTest : public ::testing::Test {
     }
     void applySpeed(int index) {
         tap(editor->speedBtn);
-        ASSERT_TRUE(harness.renderSpeed(index));
-        tap(named(editor->speedView, "speedApply"));
+        ASSERT_TRUE(harness.tapSpeed(index));
+        ASSERT_TRUE(harness.applySpeedPanel());
     }
     void reverse() {
         tap(editor->reverseBtn);

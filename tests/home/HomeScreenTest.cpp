@@ -183,7 +183,7 @@ TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorWithItsOwnSession) {
     EXPECT_EQ(first->currentURL, QUrl::fromLocalFile(firstClip));
     EXPECT_TRUE(first->speedURL.isEmpty());
 
-    // The first session renders at half speed, then goes back home.
+    // The first session applies half speed, then goes back home.
     first->speedBtnAction(first->speedBtn);
     velora::ui::ToolButton* halfSpeed = nullptr;
     for (auto* button : first->speedScrollView->widget()->findChildren<velora::ui::ToolButton*>()) {
@@ -193,12 +193,20 @@ TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorWithItsOwnSession) {
     }
     ASSERT_NE(halfSpeed, nullptr);
     halfSpeed->click();
+    first->speedCancel(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.progressOverlay().isShown(); }, 120000));
     const QString working = QString::fromStdString(velora::workingfiles::speedVideo());
     ASSERT_EQ(first->speedURL, QUrl::fromLocalFile(working));
     const QByteArray workingDigest = digestOf(working);
     ASSERT_FALSE(workingDigest.isEmpty());
     first->backBtn(nullptr);
+    // The speed is applied and was never saved: the editor asks first.
+    auto* question = first->findChild<QMessageBox*>();
+    ASSERT_NE(question, nullptr);
+    auto* discard = question->findChild<QPushButton*>(QStringLiteral("leaveDiscard"));
+    ASSERT_NE(discard, nullptr);
+    discard->click();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window_.topViewController(), home);
     EXPECT_TRUE(home->isAppearing());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

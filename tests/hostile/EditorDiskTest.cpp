@@ -43,8 +43,10 @@ class EditorDiskTest : public ::testing::TestWithParam<EditorDiskCase> {
   protected:
     void runTool() {
         if (GetParam().speed) {
+            // A tap only plays the speed; apply renders it.
             QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
             harness.speedButton(kHalfSpeed)->click();
+            QTest::mouseClick(editor->speedView->findChild<QWidget*>("speedApply"), Qt::LeftButton);
             return;
         }
         QTest::mouseClick(editor->filterBtn, Qt::LeftButton);

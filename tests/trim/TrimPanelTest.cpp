@@ -270,8 +270,9 @@ TEST_F(TrimPanelTest, OpeningShowsThePanelOverThePausedPreview) {
 
 TEST_F(TrimPanelTest, OpeningPausesEveryOtherPlayer) {
     openEditor(clipSpec(2.7));
-    // A speed render on show, playing: the preview's player is the render's, not the clip's.
-    ASSERT_TRUE(harness.renderSpeed(1));
+    // A speed tried in the preview, playing: the preview's player is the list's, not the clip's.
+    editor->speedBtnAction(editor->speedBtn);
+    ASSERT_TRUE(harness.tapSpeed(1));
     const std::shared_ptr<RecordingPlayer> shown = harness.previewPlayer();
     ASSERT_TRUE(shown);
     shown->play();
