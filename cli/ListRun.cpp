@@ -21,9 +21,11 @@ ListRunOutcome renderListWithProgress(const std::string& label, const editing::E
             finished->set_value({error, url});
         },
         std::move(options));
-    followOperation(label, *running, [&ended] {
-        return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    // The wait ends as soon as the render does, not at the next look.
+    followOperation(
+        label, *running,
+        [&ended] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        [&ended](std::chrono::milliseconds most) { ended.wait_for(most); });
     return ended.get();
 }
 

@@ -12,7 +12,8 @@
 namespace velora::cli {
 
 void showProgressUntil(const std::string& label, const std::function<float()>& progress,
-                       const std::function<bool()>& finished, const std::function<void()>& cancel) {
+                       const std::function<bool()>& finished, const std::function<void()>& cancel,
+                       const ProgressPause& pause) {
     ProgressBar bar(label);
     bool cancelled = false;
     while (!finished()) {
@@ -25,7 +26,12 @@ void showProgressUntil(const std::string& label, const std::function<float()>& p
         if (!cancelled) {
             bar.update(progress());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        constexpr std::chrono::milliseconds kLookEvery(100);
+        if (pause) {
+            pause(kLookEvery);
+        } else {
+            std::this_thread::sleep_for(kLookEvery);
+        }
     }
     if (!cancelled) {
         bar.update(progress());
@@ -46,9 +52,9 @@ void followExport(const std::string& label, media::ExportSession& session) {
 }
 
 void followOperation(const std::string& label, RunningOperation& running,
-                     const std::function<bool()>& finished) {
+                     const std::function<bool()>& finished, const ProgressPause& pause) {
     showProgressUntil(
-        label, [&] { return running.progress(); }, finished, [&] { running.cancel(); });
+        label, [&] { return running.progress(); }, finished, [&] { running.cancel(); }, pause);
 }
 
 }  // namespace velora::cli

@@ -11,31 +11,30 @@ namespace {
 using media::MediaError;
 using media::MediaErrorCode;
 
-// Every picture through the list's filters, in order.
+// Every picture through the list's filters, in order: on its planes when every filter works on
+// them (no round trip through RGBA), as RGBA otherwise and for the pictures whose colours the
+// output does not keep.
 void setFilters(media::ExportSession& session, const ListComposition& folded) {
     if (folded.filters.empty()) {
         return;
     }
     std::vector<std::shared_ptr<FrameFilter>> filters;
+    bool allOnPlanes = true;
     for (imaging::FilterId id : folded.filters) {
         filters.push_back(std::make_shared<FrameFilter>(id, folded.displayRotationDegrees));
+        allOnPlanes = allOnPlanes && filters.back()->filtersPlanes();
     }
     if (filters.size() == 1) {
-        if (filters.front()->filtersPlanes()) {
+        if (allOnPlanes) {
             session.videoPlanesHandler = makeVideoPlanesHandler(filters.front());
         }
         session.videoFrameHandler = makeVideoFrameHandler(filters.front());
         return;
     }
-    std::vector<media::VideoFrameHandler> handlers;
-    for (const std::shared_ptr<FrameFilter>& filter : filters) {
-        handlers.push_back(makeVideoFrameHandler(filter));
+    if (allOnPlanes) {
+        session.videoPlanesHandler = makeVideoPlanesHandler(filters);
     }
-    session.videoFrameHandler = [handlers](media::PixelBufferRGBA& frame) {
-        for (const media::VideoFrameHandler& handler : handlers) {
-            handler(frame);
-        }
-    };
+    session.videoFrameHandler = makeVideoFrameHandler(std::move(filters));
 }
 
 // Where smooth slow motion puts the pictures: the folded list's times, in turn.

@@ -216,9 +216,15 @@ void VideoEditController::FilterButtonTapped(ui::ToolButton* sender) {
 bool VideoEditController::previewFilter(int index) {
     const imaging::FilterEntry& entry = imaging::filterTable()[static_cast<size_t>(index)];
     // The list with the filter plays from the original, the filter run on each picture at the
-    // preview's scale (FilterPreview), paused.
+    // preview's scale (FilterPreview), paused. A filter that makes no picture from a clip (the
+    // masked blur) is never pending, so done can never apply what cannot render.
     QString reason;
-    if (tryPendingEdit(editing::FilterEdit{std::string(entry.title)}, StartPlayback::no, &reason)) {
+    const std::variant<imaging::FilterId, std::string> renderable =
+        renderableFilter(std::string(entry.platformName));
+    if (const auto* refusal = std::get_if<std::string>(&renderable)) {
+        reason = QString::fromStdString(*refusal);
+    } else if (tryPendingEdit(editing::FilterEdit{std::string(entry.title)}, StartPlayback::no,
+                              &reason)) {
         return true;
     }
     // The choice before stays pending and on show, and marked.
@@ -231,7 +237,7 @@ bool VideoEditController::previewFilter(int index) {
         chosen = static_cast<int>(*id);
     }
     markChosenFilter(chosen);
-    showToast(QStringLiteral("The filter could not be shown: %1").arg(reason));
+    showToast(QStringLiteral("The filter cannot be shown: %1").arg(reason));
     return false;
 }
 

@@ -1,32 +1,63 @@
 #include "imaging/ApplyFilterToPlanes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "imaging/filters/Kernels.h"
 #include "imaging/filters/PlaneKernels.h"
+#include "imaging/filters/RgbaStrip.h"
 
 namespace imaging {
 namespace {
 
-kernels::PlaneKernel planeKernel(FilterId id) {
+// One of the two: a kernel per plane, or one that writes all planes at once.
+struct PlanarKernels {
+    kernels::PlaneKernel plane = nullptr;
+    kernels::PictureKernel picture = nullptr;
+
+    explicit operator bool() const { return plane != nullptr || picture != nullptr; }
+};
+
+PlanarKernels planarKernels(FilterId id) {
     switch (id) {
         case FilterId::colorClamp:
-            return kernels::colorClampPlanes;
+            return {kernels::colorClampPlanes};
         case FilterId::colorInvert:
-            return kernels::colorInvertPlanes;
+            return {kernels::colorInvertPlanes};
         case FilterId::sharpenLuminance:
-            return kernels::sharpenLuminancePlanes;
+            return {kernels::sharpenLuminancePlanes};
         case FilterId::boxBlur:
-            return kernels::boxBlurPlanes;
+            return {kernels::boxBlurPlanes};
         case FilterId::discBlur:
-            return kernels::discBlurPlanes;
+            return {kernels::discBlurPlanes};
         case FilterId::gaussianBlur:
-            return kernels::gaussianBlurPlanes;
+            return {kernels::gaussianBlurPlanes};
         case FilterId::motionBlur:
-            return kernels::motionBlurPlanes;
+            return {kernels::motionBlurPlanes};
         case FilterId::noiseReduction:
-            return kernels::noiseReductionPlanes;
+            return {kernels::noiseReductionPlanes};
+        case FilterId::photoEffectChrome:
+            return {nullptr, kernels::photoEffectChromePlanes};
+        case FilterId::photoEffectFade:
+            return {nullptr, kernels::photoEffectFadePlanes};
+        case FilterId::photoEffectInstant:
+            return {nullptr, kernels::photoEffectInstantPlanes};
+        case FilterId::photoEffectNoir:
+            return {nullptr, kernels::photoEffectNoirPlanes};
+        case FilterId::photoEffectProcess:
+            return {nullptr, kernels::photoEffectProcessPlanes};
+        case FilterId::photoEffectTonal:
+            return {nullptr, kernels::photoEffectTonalPlanes};
+        case FilterId::photoEffectTransfer:
+            return {nullptr, kernels::photoEffectTransferPlanes};
+        case FilterId::colorMonochrome:
+            return {nullptr, kernels::colorMonochromePlanes};
+        case FilterId::sepiaTone:
+            return {nullptr, kernels::throughRgba<kernels::sepiaTone>};
+        case FilterId::colorPosterize:
+            return {nullptr, kernels::throughRgba<kernels::colorPosterize>};
         default:
-            return nullptr;
+            return {};
     }
 }
 
@@ -44,37 +75,45 @@ bool sameSizes(const ConstPlanes420& source, const Planes420& destination) {
 }  // namespace
 
 bool filtersPlanes(FilterId id, bool rowsAreTurned) {
-    return planeKernel(id) != nullptr && !(id == FilterId::motionBlur && rowsAreTurned);
+    return static_cast<bool>(planarKernels(id)) && !(id == FilterId::motionBlur && rowsAreTurned);
 }
 
-void applyFilterToPlaneRows(FilterId id, const ConstPlanes420& source, const Planes420& destination,
-                            int plane, RowRange rows, FilterWorkspace& workspace) {
-    const kernels::PlaneKernel kernel = planeKernel(id);
-    if (!kernel) {
-        throw std::invalid_argument("imaging::applyFilterToPlaneRows: not a planar filter");
+RowRange lumaRowsOf(RowRange chromaRows, int lumaHeight) {
+    return {std::min(2 * chromaRows.first, lumaHeight), std::min(2 * chromaRows.end, lumaHeight)};
+}
+
+void applyFilterToPictureRows(FilterId id, const ConstPlanes420& source,
+                              const Planes420& destination, RowRange chromaRows,
+                              FilterWorkspace& workspace) {
+    const PlanarKernels kernels = planarKernels(id);
+    if (!kernels) {
+        throw std::invalid_argument("imaging::applyFilterToPictureRows: not a planar filter");
     }
     if (!isWellFormed(source) || !isWellFormed(destination) || !sameSizes(source, destination)) {
-        throw std::invalid_argument("imaging::applyFilterToPlaneRows: malformed planes");
+        throw std::invalid_argument("imaging::applyFilterToPictureRows: malformed planes");
     }
-    if (plane < 0 || plane >= kPlaneCount) {
-        throw std::invalid_argument("imaging::applyFilterToPlaneRows: no such plane");
+    const ConstPlaneView luma = source.planes[kLumaPlane];
+    const int chromaHeight = source.planes[1].height;
+    if (chromaRows.first < 0 || chromaRows.first > chromaRows.end ||
+        chromaRows.end > chromaHeight) {
+        throw std::invalid_argument("imaging::applyFilterToPictureRows: rows outside the planes");
     }
-    const ConstPlaneView in = source.planes[static_cast<std::size_t>(plane)];
-    if (rows.first < 0 || rows.first > rows.end || rows.end > in.height) {
-        throw std::invalid_argument("imaging::applyFilterToPlaneRows: rows outside the plane");
-    }
-    if (in.width == 0 || rows.count() == 0) {
+    if (luma.width == 0 || chromaRows.count() == 0) {
         return;
     }
-    kernel(source, destination, plane, rows, workspace);
+    if (kernels.picture) {
+        kernels.picture(source, destination, chromaRows, workspace);
+        return;
+    }
+    kernels.plane(source, destination, kLumaPlane, lumaRowsOf(chromaRows, luma.height), workspace);
+    for (int p = 1; p < kPlaneCount; ++p) {
+        kernels.plane(source, destination, p, chromaRows, workspace);
+    }
 }
 
 void applyFilterToPlanes(FilterId id, const ConstPlanes420& source, const Planes420& destination,
                          FilterWorkspace& workspace) {
-    for (int p = 0; p < kPlaneCount; ++p) {
-        applyFilterToPlaneRows(id, source, destination, p,
-                               {0, source.planes[static_cast<std::size_t>(p)].height}, workspace);
-    }
+    applyFilterToPictureRows(id, source, destination, {0, source.planes[1].height}, workspace);
 }
 
 }  // namespace imaging

@@ -41,6 +41,14 @@ inline constexpr int kPlaneCount = 3;
 // Which samples' scale a picture uses: luma 16..235 and chroma 16..240 (video), or 0..255.
 enum class SampleRange { video, full };
 
+// The matrix between R'G'B' and the YUV samples, by its luma weights of red and blue (green's is
+// the rest): BT.709's unless said otherwise; BT.601's are 0.299 and 0.114, BT.2020's 0.2627 and
+// 0.0593.
+struct YuvMatrix {
+    double red = 0.2126;
+    double blue = 0.0722;
+};
+
 struct Planes420 {
     std::array<PlaneView, kPlaneCount> planes;
 };
@@ -48,6 +56,7 @@ struct Planes420 {
 struct ConstPlanes420 {
     std::array<ConstPlaneView, kPlaneCount> planes;
     SampleRange range = SampleRange::video;
+    YuvMatrix matrix;
 };
 
 // True when every plane's size and stride describe memory a filter may walk, and the chroma

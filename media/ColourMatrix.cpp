@@ -25,6 +25,17 @@ int swsColourMatrix(AVColorSpace space, int height) {
     }
 }
 
+std::pair<double, double> lumaWeights(int swsMatrix) {
+    switch (swsMatrix) {
+        case SWS_CS_ITU709:
+            return {0.2126, 0.0722};
+        case SWS_CS_BT2020:
+            return {0.2627, 0.0593};
+        default:
+            return {0.299, 0.114};
+    }
+}
+
 bool isFullRange(AVColorRange range, AVPixelFormat format) {
     return range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
            format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;

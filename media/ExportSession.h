@@ -63,6 +63,10 @@ struct PlanarPicture420 {
     int width = 0;  // of the luma plane
     int height = 0;
     bool fullRange = false;  // samples span 0..255 rather than 16..235 (luma) / 16..240
+    // The luma weights of red and blue of the samples' matrix (BT.709's here, BT.601's 0.299
+    // and 0.114, BT.2020's 0.2627 and 0.0593), so that a handler can tell their colours.
+    double lumaRed = 0.2126;
+    double lumaBlue = 0.0722;
     Time presentationTime;
 };
 using VideoPlanesHandler = std::function<void(const PlanarPicture420& picture)>;

@@ -170,6 +170,10 @@ bool StreamDecoder::feedPacket() {
             return true;
         }
         bool ours = packet_->stream_index == streamIndex_;
+        if (ours && skip_ && skip_(*packet_)) {
+            av_packet_unref(packet_.get());
+            continue;
+        }
         if (ours) {
             const int64_t shownAt = packet_->pts;
             // Travels with the packet's frames through the decoder's reordering.

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes one stream of a file in presentation order, with seeking: pictures leave sorted by
 // their presentation times whatever order the decoder returns them in. One thread at a time.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ class StreamDecoder {
     // caller knows when the first picture from there shows (`firstPictureTime`), pictures
     // without a timestamp count from it.
     bool seek(Time time, std::optional<Time> firstPictureTime = std::nullopt);
+    // Packets of the stream for which `skip` says true are read but never decoded: pictures that
+    // will not be shown and that no other picture refers to. Called from next().
+    void skipPackets(std::function<bool(const AVPacket&)> skip) { skip_ = std::move(skip); }
     // The next frame, or nothing at the end of the stream or on an error (see `error()`).
     std::optional<DecodedFrame> next();
     const std::optional<MediaError>& error() const { return error_; }
@@ -73,6 +77,7 @@ class StreamDecoder {
     std::optional<Landing> landing_;          // until the first picture after a seek
     std::optional<PictureReorder> pictures_;  // for a picture stream
     std::optional<MediaError> error_;
+    std::function<bool(const AVPacket&)> skip_;
 };
 
 }  // namespace media

@@ -135,17 +135,73 @@ void FrameFilter::applyToPlanes(const imaging::ConstPlanes420& source,
                                 const imaging::Planes420& destination) {
     std::lock_guard lock(mutex_);
     const imaging::ConstPlaneView luma = source.planes[imaging::kLumaPlane];
-    const int bands = bandsFor(luma.width, luma.height);
-    // Each lane takes its band of every plane, so the lanes share the work evenly.
+    const int chromaHeight = source.planes[1].height;
+    const int bands = std::min(bandsFor(luma.width, luma.height), std::max(chromaHeight, 1));
+    // Each lane takes a band of chroma rows and the luma rows they cover.
     workers_.run(bands, [&](int lane) {
-        for (int p = 0; p < imaging::kPlaneCount; ++p) {
-            const int height = source.planes[static_cast<std::size_t>(p)].height;
-            imaging::applyFilterToPlaneRows(filter_, source, destination, p,
-                                            band(lane, bands, height),
-                                            workspaces_[static_cast<std::size_t>(lane)]);
-        }
+        imaging::applyFilterToPictureRows(filter_, source, destination,
+                                          band(lane, bands, chromaHeight),
+                                          workspaces_[static_cast<std::size_t>(lane)]);
     });
 }
+
+namespace {
+
+// A 4:2:0 picture's worth of samples, for the pictures between the filters of a chain.
+class PlanarScratch {
+  public:
+    imaging::Planes420 planesLike(const imaging::ConstPlanes420& picture) {
+        std::size_t total = 0;
+        for (const imaging::ConstPlaneView& plane : picture.planes) {
+            total += static_cast<std::size_t>(plane.width) * static_cast<std::size_t>(plane.height);
+        }
+        samples_.resize(total);
+        imaging::Planes420 planes;
+        std::uint8_t* next = samples_.data();
+        for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
+            const imaging::ConstPlaneView& plane = picture.planes[p];
+            planes.planes[p] = {next, plane.width, plane.height, plane.width};
+            next += std::ptrdiff_t{plane.width} * plane.height;
+        }
+        return planes;
+    }
+
+  private:
+    std::vector<std::uint8_t> samples_;
+};
+
+imaging::ConstPlanes420 readable(const imaging::Planes420& planes,
+                                 const imaging::ConstPlanes420& like) {
+    imaging::ConstPlanes420 result = like;
+    for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
+        result.planes[p] = planes.planes[p];
+    }
+    return result;
+}
+
+imaging::ConstPlanes420 sourcePlanes(const media::PlanarPicture420& picture) {
+    imaging::ConstPlanes420 source;
+    for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
+        const int width = p == imaging::kLumaPlane ? picture.width : (picture.width + 1) / 2;
+        const int height = p == imaging::kLumaPlane ? picture.height : (picture.height + 1) / 2;
+        source.planes[p] = {picture.source[p], width, height, picture.sourceStride[p]};
+    }
+    source.range = picture.fullRange ? imaging::SampleRange::full : imaging::SampleRange::video;
+    source.matrix = {picture.lumaRed, picture.lumaBlue};
+    return source;
+}
+
+imaging::Planes420 destinationPlanes(const media::PlanarPicture420& picture,
+                                     const imaging::ConstPlanes420& source) {
+    imaging::Planes420 destination;
+    for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
+        destination.planes[p] = {picture.destination[p], source.planes[p].width,
+                                 source.planes[p].height, picture.destinationStride[p]};
+    }
+    return destination;
+}
+
+}  // namespace
 
 media::VideoFrameHandler makeVideoFrameHandler(std::shared_ptr<FrameFilter> filter) {
     return [filter = std::move(filter)](media::PixelBufferRGBA& buffer) {
@@ -155,17 +211,42 @@ media::VideoFrameHandler makeVideoFrameHandler(std::shared_ptr<FrameFilter> filt
 
 media::VideoPlanesHandler makeVideoPlanesHandler(std::shared_ptr<FrameFilter> filter) {
     return [filter = std::move(filter)](const media::PlanarPicture420& picture) {
-        imaging::ConstPlanes420 source;
-        imaging::Planes420 destination;
-        for (std::size_t p = 0; p < imaging::kPlaneCount; ++p) {
-            const int width = p == imaging::kLumaPlane ? picture.width : (picture.width + 1) / 2;
-            const int height = p == imaging::kLumaPlane ? picture.height : (picture.height + 1) / 2;
-            source.planes[p] = {picture.source[p], width, height, picture.sourceStride[p]};
-            destination.planes[p] = {picture.destination[p], width, height,
-                                     picture.destinationStride[p]};
+        const imaging::ConstPlanes420 source = sourcePlanes(picture);
+        filter->applyToPlanes(source, destinationPlanes(picture, source));
+    };
+}
+
+media::VideoFrameHandler makeVideoFrameHandler(std::vector<std::shared_ptr<FrameFilter>> filters) {
+    return [filters = std::move(filters)](media::PixelBufferRGBA& buffer) {
+        for (const std::shared_ptr<FrameFilter>& filter : filters) {
+            filter->apply({buffer.data, buffer.width, buffer.height, buffer.stride});
         }
-        source.range = picture.fullRange ? imaging::SampleRange::full : imaging::SampleRange::video;
-        filter->applyToPlanes(source, destination);
+    };
+}
+
+media::VideoPlanesHandler makeVideoPlanesHandler(
+    std::vector<std::shared_ptr<FrameFilter>> filters) {
+    struct Chain {
+        std::vector<std::shared_ptr<FrameFilter>> filters;
+        std::mutex mutex;
+        PlanarScratch between;
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->filters = std::move(filters);
+    return [chain](const media::PlanarPicture420& picture) {
+        const imaging::ConstPlanes420 source = sourcePlanes(picture);
+        const imaging::Planes420 destination = destinationPlanes(picture, source);
+        std::lock_guard lock(chain->mutex);
+        const imaging::Planes420 between = chain->between.planesLike(source);
+        // The filters write the scratch and the destination by turns, the last one the
+        // destination.
+        const std::size_t count = chain->filters.size();
+        imaging::ConstPlanes420 input = source;
+        for (std::size_t i = 0; i < count; ++i) {
+            const imaging::Planes420& output = (count - 1 - i) % 2 == 0 ? destination : between;
+            chain->filters[i]->applyToPlanes(input, output);
+            input = readable(output, source);
+        }
     };
 }
 

@@ -63,4 +63,9 @@ class FrameFilter {
 media::VideoFrameHandler makeVideoFrameHandler(std::shared_ptr<FrameFilter> filter);
 media::VideoPlanesHandler makeVideoPlanesHandler(std::shared_ptr<FrameFilter> filter);
 
+// The same through each of `filters` in turn; the planes one only when every filter
+// filtersPlanes().
+media::VideoFrameHandler makeVideoFrameHandler(std::vector<std::shared_ptr<FrameFilter>> filters);
+media::VideoPlanesHandler makeVideoPlanesHandler(std::vector<std::shared_ptr<FrameFilter>> filters);
+
 }  // namespace velora

@@ -7,7 +7,9 @@
 // through.
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/Luma.h"
+#include "imaging/filters/LumaLook.h"
 #include "imaging/filters/PixelLoop.h"
+#include "imaging/filters/PlaneKernels.h"
 #include "imaging/filters/ToneCurve.h"
 
 namespace imaging::kernels {
@@ -41,6 +43,12 @@ void colorMonochrome(ConstImageView source, ImageView destination, RowRange rows
                      out[2] = t.blue[level];
                      out[3] = in[3];
                  });
+}
+
+void colorMonochromePlanes(const ConstPlanes420& source, const Planes420& destination,
+                           RowRange chromaRows, FilterWorkspace& workspace) {
+    const MonochromeTables& t = tables();
+    applyLumaLookToPlanes(t.red, t.green, t.blue, source, destination, chromaRows, workspace);
 }
 
 }  // namespace imaging::kernels

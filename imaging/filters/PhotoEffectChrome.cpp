@@ -6,6 +6,7 @@
 //   curve (R, G, B): 0→0, 64→54, 128→128, 192→204, 255→255
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -21,6 +22,12 @@ const PhotoLook& chromeLook() {
 void photoEffectChrome(ConstImageView source, ImageView destination, RowRange rows,
                        FilterWorkspace&) {
     applyPhotoLook(chromeLook(), source, destination, rows);
+}
+
+void photoEffectChromePlanes(const ConstPlanes420& source, const Planes420& destination,
+                             RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(chromeLook(), photoEffectChrome, source, destination, chromaRows,
+                           workspace);
 }
 
 }  // namespace imaging::kernels

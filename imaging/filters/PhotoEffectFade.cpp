@@ -5,6 +5,7 @@
 //   curve (R, G, B): 0→40, 64→86, 128→134, 192→186, 255→232
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -20,6 +21,11 @@ const PhotoLook& fadeLook() {
 void photoEffectFade(ConstImageView source, ImageView destination, RowRange rows,
                      FilterWorkspace&) {
     applyPhotoLook(fadeLook(), source, destination, rows);
+}
+
+void photoEffectFadePlanes(const ConstPlanes420& source, const Planes420& destination,
+                           RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(fadeLook(), photoEffectFade, source, destination, chromaRows, workspace);
 }
 
 }  // namespace imaging::kernels

@@ -8,6 +8,7 @@
 //   blue:  0→48, 64→84, 128→124, 192→170, 255→212
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -27,6 +28,12 @@ const PhotoLook& instantLook() {
 void photoEffectInstant(ConstImageView source, ImageView destination, RowRange rows,
                         FilterWorkspace&) {
     applyPhotoLook(instantLook(), source, destination, rows);
+}
+
+void photoEffectInstantPlanes(const ConstPlanes420& source, const Planes420& destination,
+                              RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(instantLook(), photoEffectInstant, source, destination, chromaRows,
+                           workspace);
 }
 
 }  // namespace imaging::kernels

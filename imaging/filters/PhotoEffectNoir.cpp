@@ -5,6 +5,7 @@
 //   curve: 0→0, 40→12, 128→124, 210→244, 255→255
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -20,6 +21,11 @@ const PhotoLook& noirLook() {
 void photoEffectNoir(ConstImageView source, ImageView destination, RowRange rows,
                      FilterWorkspace&) {
     applyPhotoLook(noirLook(), source, destination, rows);
+}
+
+void photoEffectNoirPlanes(const ConstPlanes420& source, const Planes420& destination,
+                           RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(noirLook(), photoEffectNoir, source, destination, chromaRows, workspace);
 }
 
 }  // namespace imaging::kernels

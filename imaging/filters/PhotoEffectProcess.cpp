@@ -8,6 +8,7 @@
 //   blue:  0→20, 128→148, 255→255
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -27,6 +28,12 @@ const PhotoLook& processLook() {
 void photoEffectProcess(ConstImageView source, ImageView destination, RowRange rows,
                         FilterWorkspace&) {
     applyPhotoLook(processLook(), source, destination, rows);
+}
+
+void photoEffectProcessPlanes(const ConstPlanes420& source, const Planes420& destination,
+                              RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(processLook(), photoEffectProcess, source, destination, chromaRows,
+                           workspace);
 }
 
 }  // namespace imaging::kernels

@@ -5,6 +5,7 @@
 //   curve: 0→8, 128→128, 255→248
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -19,6 +20,12 @@ const PhotoLook& tonalLook() {
 void photoEffectTonal(ConstImageView source, ImageView destination, RowRange rows,
                       FilterWorkspace&) {
     applyPhotoLook(tonalLook(), source, destination, rows);
+}
+
+void photoEffectTonalPlanes(const ConstPlanes420& source, const Planes420& destination,
+                            RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(tonalLook(), photoEffectTonal, source, destination, chromaRows,
+                           workspace);
 }
 
 }  // namespace imaging::kernels

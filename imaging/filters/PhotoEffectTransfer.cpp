@@ -8,6 +8,7 @@
 //   blue:  0→0,  128→108, 255→226
 #include "imaging/filters/Kernels.h"
 #include "imaging/filters/PhotoLook.h"
+#include "imaging/filters/PlaneKernels.h"
 
 namespace imaging::kernels {
 namespace {
@@ -27,6 +28,12 @@ const PhotoLook& transferLook() {
 void photoEffectTransfer(ConstImageView source, ImageView destination, RowRange rows,
                          FilterWorkspace&) {
     applyPhotoLook(transferLook(), source, destination, rows);
+}
+
+void photoEffectTransferPlanes(const ConstPlanes420& source, const Planes420& destination,
+                               RowRange chromaRows, FilterWorkspace& workspace) {
+    applyPhotoLookToPlanes(transferLook(), photoEffectTransfer, source, destination, chromaRows,
+                           workspace);
 }
 
 }  // namespace imaging::kernels

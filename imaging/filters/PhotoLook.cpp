@@ -5,7 +5,9 @@
 
 #include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Luma.h"
+#include "imaging/filters/LumaLook.h"
 #include "imaging/filters/PixelLoop.h"
+#include "imaging/filters/RgbaStrip.h"
 
 namespace imaging::kernels {
 namespace {
@@ -62,6 +64,18 @@ void applyPhotoLook(const PhotoLook& look, ConstImageView source, ImageView dest
         [&](const std::uint8_t* saturated, std::uint8_t* out, int pixels) {
             toneRun(look, saturated, out, pixels);
         });
+}
+
+void applyPhotoLookToPlanes(const PhotoLook& look, Kernel kernel, const ConstPlanes420& source,
+                            const Planes420& destination, RowRange chromaRows,
+                            FilterWorkspace& workspace) {
+    // Without saturation each channel is its curve of the pixel's luma alone.
+    if (look.saturation == 0.0) {
+        applyLumaLookToPlanes(look.red, look.green, look.blue, source, destination, chromaRows,
+                              workspace);
+        return;
+    }
+    filterPlanesThroughRgba(kernel, source, destination, chromaRows, workspace);
 }
 
 }  // namespace imaging::kernels

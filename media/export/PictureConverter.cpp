@@ -1,5 +1,7 @@
 #include "media/export/PictureConverter.h"
 
+#include <tuple>
+
 #include "media/ColourMatrix.h"
 
 extern "C" {
@@ -156,6 +158,9 @@ bool PictureConverter::throughPlanes(const AVFrame* source, Time time, AVFrame* 
     picture.width = format_.width;
     picture.height = format_.height;
     picture.fullRange = fullRange;
+    // A converted copy keeps the source's matrix too (keepLevels).
+    std::tie(picture.lumaRed, picture.lumaBlue) =
+        lumaWeights(swsColourMatrix(source->colorspace, source->height));
     picture.presentationTime = time;
     planesHandler_(picture);
     return true;

@@ -142,7 +142,12 @@ bool VideoEncoder::send(PictureStage::Picture picture, AfterSending after, const
     int64_t ticks = std::max<int64_t>(1, picture.duration.convertScale(kVideoTimeScale).value);
     input->pts = pts;
     durationByPts_[pts] = ticks;
+    const AVPictureType type = input->pict_type;
+    if (groupStarts_.erase(pts) > 0) {
+        input->pict_type = AV_PICTURE_TYPE_I;  // libx264 makes a forced key picture an IDR one
+    }
     int result = avcodec_send_frame(encoder_.get(), input);
+    input->pict_type = type;
     if (after == AfterSending::release) {
         picture.converted.reset();  // hand the decoder's buffer back as soon as the encoder has it
     }
@@ -173,6 +178,10 @@ bool VideoEncoder::flush(const PacketSink& sink, MediaError* error) {
         return false;
     }
     return drain(sink, error);
+}
+
+void VideoEncoder::startGroupAt(Time time) {
+    groupStarts_.insert(time.convertScale(kVideoTimeScale).value);
 }
 
 bool VideoEncoder::drain(const PacketSink& sink, MediaError* error) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class VideoEncoder {
     bool encode(const AVFrame* source, Time time, Time duration, const PacketSink& sink,
                 MediaError* error);
     bool flush(const PacketSink& sink, MediaError* error);
+    // The picture encoded at `time` (output time) starts a new group: an IDR picture, which no
+    // picture after it looks past.
+    void startGroupAt(Time time);
 
   private:
     VideoEncoder() = default;
@@ -72,6 +76,7 @@ class VideoEncoder {
     std::unique_ptr<PictureStage> stage_;       // made with the first picture that needs work
     std::vector<FramePtr> spare_;               // made pictures the encoder is done with, for reuse
     std::map<int64_t, int64_t> durationByPts_;  // encoder ticks
+    std::set<int64_t> groupStarts_;             // encoder ticks
     PacketPtr packet_;
 };
 

@@ -1,5 +1,6 @@
 #include "media/smartcut/EdgeEncoder.h"
 
+#include <algorithm>
 #include <map>
 
 #include "media/Asset.h"
@@ -7,6 +8,80 @@
 #include "media/smartcut/StretchDecoder.h"
 
 namespace media::smartcut {
+namespace {
+
+std::nullopt_t fail(MediaError* error, MediaErrorCode code, const char* text) {
+    if (error) {
+        *error = {code, text};
+    }
+    return std::nullopt;
+}
+
+// Where an encoded picture belongs: its stretch and its time in the source.
+struct SourcePlace {
+    size_t stretch = 0;
+    int64_t ticks = 0;
+};
+
+// Takes the encoder's packets into the stretches in the source's form, checking that each
+// stretch's packets come whole and after the one's before, from a picture that decodes afresh.
+class StretchCollector {
+  public:
+    StretchCollector(const StretchSource& source, PictureCodec encoded, size_t stretches)
+        : source_(source), encoded_(encoded), stretches_(stretches) {}
+
+    void expect(int64_t encoderPts, SourcePlace place) { placeByEncoderPts_[encoderPts] = place; }
+    bool take(const AVPacket* packet, AVRational encoderBase);
+    bool intact() const { return intact_; }
+    std::vector<EncodedStretch> finish(std::vector<uint8_t> parameterSets);
+
+  private:
+    const StretchSource& source_;
+    const PictureCodec encoded_;
+    std::vector<EncodedStretch> stretches_;
+    std::map<int64_t, SourcePlace> placeByEncoderPts_;
+    size_t current_ = 0;
+    bool intact_ = true;
+};
+
+bool StretchCollector::take(const AVPacket* packet, AVRational encoderBase) {
+    auto found = placeByEncoderPts_.find(packet->pts);
+    const std::vector<NalUnit> units =
+        splitStartCodes(std::span<const uint8_t>(packet->data, static_cast<size_t>(packet->size)));
+    const size_t stretch = found == placeByEncoderPts_.end() ? 0 : found->second.stretch;
+    const bool opensStretch = stretch != current_ || stretches_[stretch].packets.empty();
+    // A later stretch opens on an IDR picture, and nothing of an earlier one follows it.
+    if (found == placeByEncoderPts_.end() || stretch < current_ ||
+        (opensStretch && stretch > 0 && !startsFreshSequence(encoded_, units))) {
+        intact_ = false;
+        return false;
+    }
+    current_ = stretch;
+    const std::vector<uint8_t> sample = joinLengthPrefixed(units, source_.lengthSize);
+    PacketPtr copy = makePacket();
+    if (av_new_packet(copy.get(), static_cast<int>(sample.size())) < 0) {
+        intact_ = false;
+        return false;
+    }
+    const AVRational timeBase = source_.scan->pictureTimeBase;
+    std::copy(sample.begin(), sample.end(), copy->data);
+    copy->pts = found->second.ticks;
+    copy->dts = found->second.ticks;
+    copy->duration = av_rescale_q(packet->duration, encoderBase, timeBase);
+    copy->flags = packet->flags;
+    stretches_[stretch].packets.push_back(std::move(copy));
+    placeByEncoderPts_.erase(found);
+    return true;
+}
+
+std::vector<EncodedStretch> StretchCollector::finish(std::vector<uint8_t> parameterSets) {
+    for (EncodedStretch& stretch : stretches_) {
+        stretch.parameterSets = parameterSets;
+    }
+    return std::move(stretches_);
+}
+
+}  // namespace
 
 int64_t streamTicks(Time time, AVRational timeBase) {
     return av_rescale_rnd(time.value, timeBase.den,
@@ -16,8 +91,22 @@ int64_t streamTicks(Time time, AVRational timeBase) {
 std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t from, int64_t to,
                                             const VideoEncoderSettings& settings,
                                             const std::atomic<bool>& cancelled, MediaError* error) {
+    std::optional<std::vector<EncodedStretch>> encoded =
+        encodeStretches(source, {StretchTicks{from, to}}, settings, cancelled, error);
+    if (!encoded) {
+        return std::nullopt;
+    }
+    return std::move(encoded->front());
+}
+
+std::optional<std::vector<EncodedStretch>> encodeStretches(
+    const StretchSource& source, const std::vector<StretchTicks>& stretches,
+    const VideoEncoderSettings& settings, const std::atomic<bool>& cancelled, MediaError* error) {
     const AVRational timeBase = source.scan->pictureTimeBase;
-    std::unique_ptr<StretchDecoder> decoder = StretchDecoder::start(source, from, to, error);
+    if (stretches.empty()) {
+        return std::vector<EncodedStretch>{};
+    }
+    std::unique_ptr<StretchDecoder> decoder = StretchDecoder::start(source, stretches, error);
     if (!decoder) {
         return std::nullopt;
     }
@@ -25,47 +114,46 @@ std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t
     if (!encoder) {
         return std::nullopt;
     }
-    EncodedStretch stretch;
-    // The encoder counts in its own clock; each packet gets the source ticks of its picture back.
-    std::map<int64_t, int64_t> sourceTicksByEncoderPts;
-    bool intact = true;
+    StretchCollector collector(
+        source, settings.encodesHevc ? PictureCodec::hevc : PictureCodec::h264, stretches.size());
     PacketSink keep = [&](AVPacket* packet, AVRational encoderBase) {
-        auto found = sourceTicksByEncoderPts.find(packet->pts);
-        const std::vector<NalUnit> units = splitStartCodes(
-            std::span<const uint8_t>(packet->data, static_cast<size_t>(packet->size)));
-        const std::vector<uint8_t> sample = joinLengthPrefixed(units, source.lengthSize);
-        PacketPtr copy = makePacket();
-        if (found == sourceTicksByEncoderPts.end() ||
-            av_new_packet(copy.get(), static_cast<int>(sample.size())) < 0) {
-            intact = false;
-            return false;
-        }
-        std::copy(sample.begin(), sample.end(), copy->data);
-        copy->pts = found->second;
-        copy->dts = found->second;
-        copy->duration = av_rescale_q(packet->duration, encoderBase, timeBase);
-        copy->flags = packet->flags;
-        stretch.packets.push_back(std::move(copy));
-        return true;
+        return collector.take(packet, encoderBase);
     };
-    std::optional<DecodedFrame> pending;
+    // The encoder's clock runs on from one stretch to the next, as if they were one clip: its
+    // rate control sees no gap. Each packet gets the source ticks of its picture back.
+    int64_t encoderShift = 0;
+    auto toTime = [&](int64_t ticks) {
+        return timeFromStreamTicks(ticks, timeBase.num, timeBase.den);
+    };
+    std::optional<StretchPicture> pending;
+    int64_t pendingTicks = 0;
     auto encodePending = [&](int64_t until) {
-        const int64_t ticks = streamTicks(pending->time, timeBase);
-        sourceTicksByEncoderPts[pending->time.convertScale(kVideoTimeScale).value] = ticks;
-        const Time duration = timeFromStreamTicks(until - ticks, timeBase.num, timeBase.den);
-        return encoder->encode(pending->frame.get(), pending->time, duration, keep, error);
+        const Time time = toTime(pendingTicks + encoderShift);
+        collector.expect(time.convertScale(kVideoTimeScale).value,
+                         SourcePlace{pending->stretch, pendingTicks});
+        return encoder->encode(pending->decoded.frame.get(), time, toTime(until - pendingTicks),
+                               keep, error);
     };
-    while (std::optional<DecodedFrame> decoded = decoder->next()) {
+    std::vector<bool> decoded(stretches.size(), false);
+    while (std::optional<StretchPicture> picture = decoder->next()) {
         if (cancelled) {
-            if (error) {
-                *error = {MediaErrorCode::cancelled, "The export was cancelled."};
+            return fail(error, MediaErrorCode::cancelled, "The export was cancelled.");
+        }
+        const int64_t ticks = streamTicks(picture->decoded.time, timeBase);
+        if (pending) {
+            const bool sameStretch = picture->stretch == pending->stretch;
+            const int64_t until = sameStretch ? ticks : stretches[pending->stretch].to;
+            if (!encodePending(until)) {
+                return std::nullopt;
             }
-            return std::nullopt;
+            if (!sameStretch) {
+                encoderShift += until - ticks;
+                encoder->startGroupAt(toTime(ticks + encoderShift));
+            }
         }
-        if (pending && !encodePending(streamTicks(decoded->time, timeBase))) {
-            return std::nullopt;
-        }
-        pending = std::move(decoded);
+        decoded[picture->stretch] = true;
+        pending = std::move(picture);
+        pendingTicks = ticks;
     }
     if (decoder->error()) {
         if (error) {
@@ -73,15 +161,21 @@ std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t
         }
         return std::nullopt;
     }
-    if (!pending || !encodePending(to) || !encoder->flush(keep, error) || !intact) {
-        if (error && intact && !pending) {
-            *error = {MediaErrorCode::decodeFailed, "No picture of the stretch could be decoded."};
+    if (std::find(decoded.begin(), decoded.end(), false) != decoded.end()) {
+        return fail(error, MediaErrorCode::decodeFailed,
+                    "No picture of the stretch could be decoded.");
+    }
+    if (!encodePending(stretches[pending->stretch].to) || !encoder->flush(keep, error) ||
+        !collector.intact()) {
+        if (!collector.intact()) {
+            return fail(error, MediaErrorCode::encodeFailed,
+                        "The encoder's pictures did not come as the stretches need them.");
         }
         return std::nullopt;
     }
     const AVCodecContext* context = encoder->context();
-    stretch.parameterSets.assign(context->extradata, context->extradata + context->extradata_size);
-    return stretch;
+    return collector.finish(
+        std::vector<uint8_t>(context->extradata, context->extradata + context->extradata_size));
 }
 
 }  // namespace media::smartcut

@@ -80,6 +80,23 @@ bool startsFreshSequence(PictureCodec codec, const std::vector<NalUnit>& units) 
     return false;
 }
 
+bool isUnreferencedPicture(PictureCodec codec, const std::vector<NalUnit>& units) {
+    if (codec != PictureCodec::h264) {
+        return false;
+    }
+    constexpr int kSlice = 1, kSupplementalInformation = 6, kDelimiter = 9, kFiller = 12;
+    bool slice = false;
+    for (NalUnit unit : units) {
+        const int type = nalType(codec, unit);
+        if (type == kSlice && (unit[0] & 0x60) == 0) {  // nal_ref_idc 0
+            slice = true;
+        } else if (type != kSupplementalInformation && type != kDelimiter && type != kFiller) {
+            return false;  // a referenced slice, a partition, an IDR, a parameter set, ...
+        }
+    }
+    return slice;
+}
+
 std::optional<uint32_t> readUnsignedExpGolomb(NalUnit payload, size_t bitOffset) {
     // Drop the emulation prevention bytes (00 00 03) first: the bits count without them.
     std::vector<uint8_t> bytes;

@@ -27,6 +27,12 @@ int nalType(PictureCodec codec, NalUnit unit);
 // an H.264 IDR picture, an HEVC random-access (IRAP) picture.
 bool startsFreshSequence(PictureCodec codec, const std::vector<NalUnit>& units);
 
+// Whether a sample holding these units is a picture that no other picture refers to, so that a
+// decoder may pass over it when it is not to be shown: H.264 slices all with nal_ref_idc 0 and
+// nothing beside them but supplemental information, delimiters and filler. Always false for HEVC,
+// whose non-reference types still serve pictures of higher temporal layers.
+bool isUnreferencedPicture(PictureCodec codec, const std::vector<NalUnit>& units);
+
 // The leading unsigned Exp-Golomb number of `payload` (emulation prevention bytes removed), read
 // from bit `bitOffset` on; nothing when the unit ends first.
 std::optional<uint32_t> readUnsignedExpGolomb(NalUnit payload, size_t bitOffset);

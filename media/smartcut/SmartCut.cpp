@@ -68,8 +68,8 @@ class SmartCutWriter {
     }
     // Encodes the parts before and after the copied one; false (with `error_`) on failure.
     bool encodeEnds(std::optional<EncodedStretch>& head, std::optional<EncodedStretch>& tail);
-    // The encoder threads for the edge of the pictures shown in [from, to).
-    int edgeThreads(int64_t from, int64_t to) const;
+    // The encoder threads for the edges of the pictures shown in `stretches`.
+    int edgeThreads(const std::vector<StretchTicks>& stretches) const;
     // The configuration record of the output track; nothing when the parts' parameter sets
     // cannot live together (or, with `error_`, on failure).
     std::optional<std::vector<uint8_t>> sampleEntryRecord(std::optional<EncodedStretch>& head,
@@ -110,8 +110,8 @@ class SmartCutWriter {
 
 Attempt SmartCutWriter::write() {
     MediaError error;
-    scan_ = scanSource(source_.path, source_.pictureStream, source_.codec, source_.lengthSize,
-                       source_.sound, &error);
+    scan_ = scanSource(source_.input.get(), source_.pictureStream, source_.codec,
+                       source_.lengthSize, source_.sound, &error);
     if (!scan_) {
         return error.code == MediaErrorCode::unsupported ? Attempt::notSpliceable : fail(error);
     }
@@ -162,34 +162,56 @@ Attempt SmartCutWriter::write() {
 
 bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
                                 std::optional<EncodedStretch>& tail) {
-    // One after the other, each with every usable core: only one decoder and one encoder are
-    // alive at a time, so the cut never holds more than the re-encoding one would. Their packets
-    // wait in memory while the middle is copied.
+    // Only one decoder and one encoder are alive at a time, with every usable core, so the cut
+    // never holds more than the re-encoding one would. Their packets wait in memory while the
+    // middle is copied.
     const StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
-                                      source_.lengthSize};
-    auto encodeEnd = [&](int64_t from, int64_t to, VideoEncoderSettings settings,
-                         std::optional<EncodedStretch>& into) {
-        if (from >= to) {
-            return true;
+                                      source_.lengthSize, source_.codec};
+    std::vector<std::pair<StretchTicks, std::optional<EncodedStretch>*>> ends;
+    if (plan_.start < plan_.copyFrom) {
+        ends.push_back({{plan_.start, plan_.copyFrom}, &head});
+    }
+    if (plan_.copyTo < plan_.end) {
+        ends.push_back({{plan_.copyTo, plan_.end}, &tail});
+    }
+    auto encode = [&](size_t first, size_t last, VideoEncoderSettings settings) {
+        std::vector<StretchTicks> stretches;
+        for (size_t i = first; i < last; ++i) {
+            stretches.push_back(ends[i].first);
         }
-        settings.threadCount = edgeThreads(from, to);
+        settings.threadCount = edgeThreads(stretches);
         MediaError error;
-        into = encodeStretch(stretchSource, from, to, settings, job_.cancelled, &error);
-        if (!into) {
+        std::optional<std::vector<EncodedStretch>> encoded =
+            encodeStretches(stretchSource, stretches, settings, job_.cancelled, &error);
+        if (!encoded) {
             error_ = error;
+            return false;
         }
-        return into.has_value();
+        for (size_t i = first; i < last; ++i) {
+            *ends[i].second = std::move((*encoded)[i - first]);
+        }
+        return true;
     };
-    return encodeEnd(plan_.start, plan_.copyFrom, source_.encoderBeforeCopy, head) &&
-           encodeEnd(plan_.copyTo, plan_.end, source_.encoder, tail);
+    if (source_.codec == PictureCodec::h264) {
+        // Both ends have the same settings: one encoder takes them, the tail from an IDR picture,
+        // and decoding the tail overlaps encoding the head.
+        return encode(0, ends.size(), source_.encoder);
+    }
+    // HEVC: the head has no B-pictures, so it has an encoder of its own.
+    const bool hasHead = !ends.empty() && ends.front().second == &head;
+    return encode(0, hasHead ? 1 : 0, source_.encoderBeforeCopy) &&
+           encode(hasHead ? 1 : 0, ends.size(), source_.encoder);
 }
 
-int SmartCutWriter::edgeThreads(int64_t from, int64_t to) const {
-    // x264 keeps a picture in work per thread: threads beyond an edge's pictures would only add
+int SmartCutWriter::edgeThreads(const std::vector<StretchTicks>& stretches) const {
+    // x264 keeps a picture in work per thread: threads beyond the edges' pictures would only add
     // their frames to the memory and their start and finish to the time.
     const auto pictures =
-        std::count_if(scan_->pictures.begin(), scan_->pictures.end(),
-                      [&](const PicturePacket& p) { return p.pts >= from && p.pts < to; });
+        std::count_if(scan_->pictures.begin(), scan_->pictures.end(), [&](const PicturePacket& p) {
+            return std::any_of(stretches.begin(), stretches.end(), [&](const StretchTicks& s) {
+                return p.pts >= s.from && p.pts < s.to;
+            });
+        });
     return static_cast<int>(std::clamp<std::ptrdiff_t>(pictures, 1, usableCores()));
 }
 

@@ -85,10 +85,25 @@ std::optional<SourceScan> scanSource(const std::string& path, int pictureStream,
         return fail(MediaErrorCode::unreadableFile, "The file \"" + path + "\" could not be read.");
     }
     InputFormatPtr input(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0 || pictureStream < 0 ||
-        static_cast<unsigned>(pictureStream) >= raw->nb_streams ||
-        (soundRange && static_cast<unsigned>(soundRange->streamIndex) >= raw->nb_streams)) {
+    if (avformat_find_stream_info(raw, nullptr) < 0) {
         return fail(MediaErrorCode::unreadableFile, "The file \"" + path + "\" could not be read.");
+    }
+    return scanSource(raw, pictureStream, codec, lengthSize, soundRange, error);
+}
+
+std::optional<SourceScan> scanSource(AVFormatContext* raw, int pictureStream, PictureCodec codec,
+                                     int lengthSize, const std::optional<SoundRange>& soundRange,
+                                     MediaError* error) {
+    auto fail = [&](MediaErrorCode code, const std::string& text) -> std::optional<SourceScan> {
+        if (error) {
+            *error = {code, text};
+        }
+        return std::nullopt;
+    };
+    if (pictureStream < 0 || static_cast<unsigned>(pictureStream) >= raw->nb_streams ||
+        (soundRange && static_cast<unsigned>(soundRange->streamIndex) >= raw->nb_streams)) {
+        return fail(MediaErrorCode::unreadableFile,
+                    std::string("The file \"") + raw->url + "\" could not be read.");
     }
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         const bool wanted = static_cast<int>(i) == pictureStream ||
@@ -127,7 +142,8 @@ std::optional<SourceScan> scanSource(const std::string& path, int pictureStream,
                 }
             }
             scan.pictures.push_back(entry);
-        } else if (sound) {
+        } else if (sound && packet->stream_index == soundRange->streamIndex) {
+            // (The probe's packets come first, of whichever stream they are.)
             sound->take(packet.get());
         }
         av_packet_unref(packet.get());

@@ -46,5 +46,10 @@ struct SourceScan {
 std::optional<SourceScan> scanSource(const std::string& path, int pictureStream, PictureCodec codec,
                                      int lengthSize, const std::optional<SoundRange>& soundRange,
                                      MediaError* error);
+// The same on a file opened and probed already (avformat_find_stream_info), read on from where
+// it stands: from its start when nothing but the probe has read it yet.
+std::optional<SourceScan> scanSource(AVFormatContext* input, int pictureStream, PictureCodec codec,
+                                     int lengthSize, const std::optional<SoundRange>& soundRange,
+                                     MediaError* error);
 
 }  // namespace media::smartcut

@@ -117,7 +117,7 @@ std::optional<SpliceSource> describeSpliceSource(const ExportJob& job) {
     if (avformat_open_input(&raw, source.path.c_str(), nullptr, nullptr) < 0) {
         return std::nullopt;
     }
-    InputFormatPtr input(raw);
+    source.input.reset(raw);
     if (avformat_find_stream_info(raw, nullptr) < 0 ||
         static_cast<unsigned>(source.pictureStream) >= raw->nb_streams) {
         return std::nullopt;

@@ -22,6 +22,8 @@ using CodecParametersPtr = std::unique_ptr<AVCodecParameters, CodecParametersFre
 
 struct SpliceSource {
     std::string path;
+    // The file, opened and probed to describe it; the scan reads it on.
+    InputFormatPtr input;
     int pictureStream = 0;
     PictureCodec codec = PictureCodec::h264;
     int lengthSize = 4;              // of the samples' NAL unit lengths

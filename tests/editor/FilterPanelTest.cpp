@@ -370,18 +370,33 @@ TEST_F(FilterPanelTest, DoneAppliesAFilterChosenInThisOpeningOnce) {
     EXPECT_NEAR(qGray(stillOf(second).pixel(80, 60)), 255 - qGray(stillOf(first).pixel(80, 60)), 6);
 }
 
-TEST_F(FilterPanelTest, TheMaskedBlurShowsTheClipAsItIsAndDoneSaysWhyNothingChanged) {
+// The masked blur makes no picture from a clip alone: choosing it says why at once, the choice
+// before stays pending and on show, and done never applies the blur.
+TEST_F(FilterPanelTest, TheMaskedBlurSaysWhyItCannotBeChosenAndDoneNeverAppliesIt) {
+    for (const int before : {kOriginal, kNoir}) {
+        SCOPED_TRACE(before);
+        openPanel();
+        if (before != kOriginal) {
+            choose(before);
+        }
+        const auto shown = harness.previewPlayer();
+        choose(kMaskedBlur);
+        EXPECT_TRUE(editor->toast()->isShowing());
+        EXPECT_TRUE(editor->toast()->text().contains("mask"))
+            << editor->toast()->text().toStdString();
+        EXPECT_EQ(harness.previewPlayer(), shown) << "the preview as it was";
+        EXPECT_EQ(stripButton(before)->borderWidth(), 2);
+        EXPECT_EQ(stripButton(kMaskedBlur)->borderWidth(), 0);
+        EXPECT_EQ(pendingFilter(), before == kNoir ? "Noir" : "");
+        EXPECT_EQ(editor->isFilterApplied, before == kNoir);
+        editor->closePanelWithoutApplying();
+    }
     openPanel();
     choose(kMaskedBlur);
-    EXPECT_TRUE(editor->isFilterApplied);
-    EXPECT_EQ(editor->strSelectedEffect, "CIMaskedVariableBlur");
-    EXPECT_EQ(previewFilters(), std::vector<std::string>{"MaskedVariableBlur"});
-
     done();
-    ASSERT_TRUE(waitForRender());
-    EXPECT_TRUE(editor->toast()->isShowing());
-    EXPECT_TRUE(editor->toast()->text().contains("mask")) << editor->toast()->text().toStdString();
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
+    EXPECT_TRUE(editor->session().list().edits.empty());
     EXPECT_TRUE(effectVideos().empty());
 }
 

@@ -88,6 +88,7 @@ imaging::ConstPlanes420 Yuv420Frame::constView() const {
                                                  planeWidth(p)};
     }
     result.range = range;
+    result.matrix = matrix;
     return result;
 }
 
@@ -102,6 +103,9 @@ std::vector<Yuv420Frame> readYuv420Frames(const std::string& path) {
         Yuv420Frame yuv(frame->width, frame->height);
         yuv.range = frame->color_range == AVCOL_RANGE_JPEG ? imaging::SampleRange::full
                                                            : imaging::SampleRange::video;
+        const auto [red, blue] =
+            media::lumaWeights(media::swsColourMatrix(frame->colorspace, frame->height));
+        yuv.matrix = {red, blue};
         for (int p = 0; p < imaging::kPlaneCount; ++p) {
             for (int y = 0; y < yuv.planeHeight(p); ++y) {
                 std::memcpy(yuv.planes[p].data() + y * yuv.planeWidth(p),

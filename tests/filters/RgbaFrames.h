@@ -21,6 +21,7 @@ struct Yuv420Frame {
     int width = 0;
     int height = 0;
     imaging::SampleRange range = imaging::SampleRange::video;
+    imaging::YuvMatrix matrix;
     std::vector<uint8_t> planes[imaging::kPlaneCount];
 
     Yuv420Frame(int w, int h);

@@ -13,11 +13,14 @@
 namespace imaging {
 namespace {
 
-// A 4:2:0 picture that owns its planes, converted to and from RGBA with the BT.709 video-range
-// matrix (the HD frames' own), chroma averaged over each 2 × 2 block and repeated back.
+// A 4:2:0 picture that owns its planes, converted to and from RGBA with its matrix and range
+// (BT.709 video range, the HD frames' own, unless said otherwise), chroma averaged over each
+// 2 × 2 block and repeated back.
 struct Yuv420 {
     int width = 0;
     int height = 0;
+    YuvMatrix matrix;
+    SampleRange range = SampleRange::video;
     std::vector<std::uint8_t> samples[kPlaneCount];
 
     Yuv420(int w, int h) : width(w), height(h) {
@@ -44,6 +47,8 @@ struct Yuv420 {
         for (std::size_t p = 0; p < kPlaneCount; ++p) {
             view.planes[p] = writable.planes[p];
         }
+        view.matrix = matrix;
+        view.range = range;
         return view;
     }
 };
@@ -52,12 +57,26 @@ std::uint8_t clampSample(double value) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
 }
 
-Yuv420 toYuv(ConstImageView rgba) {
+// The scales of the samples: luma and chroma spans per 0 .. 255 of R'G'B', and black's level.
+struct Spans {
+    double luma, chroma, black;
+};
+Spans spansOf(SampleRange range) {
+    return range == SampleRange::video ? Spans{219.0 / 255, 224.0 / 255, 16} : Spans{1, 1, 0};
+}
+
+Yuv420 toYuv(ConstImageView rgba, YuvMatrix matrix = {}, SampleRange range = SampleRange::video) {
     Yuv420 yuv(rgba.width, rgba.height);
+    yuv.matrix = matrix;
+    yuv.range = range;
+    const double kr = matrix.red;
+    const double kb = matrix.blue;
+    const double kg = 1 - kr - kb;
+    const Spans s = spansOf(range);
     for (int y = 0; y < rgba.height; ++y) {
         for (int x = 0; x < rgba.width; ++x) {
             const test::Rgba c = test::pixelAt(rgba, x, y);
-            yuv.at(0, x, y) = clampSample(16 + 0.1826 * c.r + 0.6142 * c.g + 0.0620 * c.b);
+            yuv.at(0, x, y) = clampSample(s.black + s.luma * (kr * c.r + kg * c.g + kb * c.b));
         }
     }
     for (int y = 0; y < yuv.planeHeight(1); ++y) {
@@ -68,8 +87,9 @@ Yuv420 toYuv(ConstImageView rgba) {
                 for (int dx = 0; dx < 2; ++dx) {
                     const test::Rgba c = test::pixelAt(rgba, std::min(2 * x + dx, rgba.width - 1),
                                                        std::min(2 * y + dy, rgba.height - 1));
-                    cb += 128 - 0.1006 * c.r - 0.3386 * c.g + 0.4392 * c.b;
-                    cr += 128 + 0.4392 * c.r - 0.3989 * c.g - 0.0403 * c.b;
+                    const double l = kr * c.r + kg * c.g + kb * c.b;
+                    cb += 128 + s.chroma * (c.b - l) / (2 * (1 - kb));
+                    cr += 128 + s.chroma * (c.r - l) / (2 * (1 - kr));
                 }
             }
             yuv.at(1, x, y) = clampSample(cb / 4);
@@ -80,13 +100,30 @@ Yuv420 toYuv(ConstImageView rgba) {
 }
 
 Image toRgba(Yuv420& yuv) {
+    const double kr = yuv.matrix.red;
+    const double kb = yuv.matrix.blue;
+    const double kg = 1 - kr - kb;
+    const Spans s = spansOf(yuv.range);
     return test::makePicture(yuv.width, yuv.height, [&](int x, int y) {
-        const double l = 1.164 * (yuv.at(0, x, y) - 16);
-        const double cb = yuv.at(1, x / 2, y / 2) - 128;
-        const double cr = yuv.at(2, x / 2, y / 2) - 128;
-        return test::Rgba{clampSample(l + 1.793 * cr), clampSample(l - 0.213 * cb - 0.533 * cr),
-                          clampSample(l + 2.112 * cb), 255};
+        const double l = (yuv.at(0, x, y) - s.black) / s.luma;
+        const double cb = (yuv.at(1, x / 2, y / 2) - 128) / s.chroma;
+        const double cr = (yuv.at(2, x / 2, y / 2) - 128) / s.chroma;
+        const double r = l + 2 * (1 - kr) * cr;
+        const double b = l + 2 * (1 - kb) * cb;
+        return test::Rgba{clampSample(r), clampSample((l - kr * r - kb * b) / kg), clampSample(b),
+                          255};
     });
+}
+
+// Peak signal-to-noise ratio of plane `p` of `a` against `b`, in dB (99 for equal planes).
+double psnr(const Yuv420& a, const Yuv420& b, int p) {
+    double squares = 0;
+    for (std::size_t i = 0; i < a.samples[p].size(); ++i) {
+        const double d = a.samples[p][i] - b.samples[p][i];
+        squares += d * d;
+    }
+    const double mean = squares / static_cast<double>(a.samples[p].size());
+    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
 }
 
 int largestDifference(ConstImageView a, ConstImageView b) {
@@ -185,63 +222,117 @@ TEST(FilterBands, ColourLooksFilterInPlaceBandByBandAndOthersRefuseOverlap) {
         FilterStatus::noOutput);
 }
 
-TEST(FilterPlanes, PlanesGiveThePictureRgbaGives) {
-    // Odd sizes: the chroma planes round up.
-    const Image picture = test::withNoise(test::colourfulPicture(121, 77), 10, 3);
-    Yuv420 yuv = toYuv(picture);
-    int planar = 0;
-    for (const FilterEntry& entry : filterTable()) {
-        if (!filtersPlanes(entry.id)) {
-            continue;
-        }
-        ++planar;
-        SCOPED_TRACE(std::string(entry.title));
-        Yuv420 filtered(yuv.width, yuv.height);
-        FilterWorkspace workspace;
-        applyFilterToPlanes(entry.id, yuv.constPlanes(), filtered.planes(), workspace);
-        // Compared as planes: what the RGBA form gives, converted, against what the planes
-        // give, plane by plane, and both against the frame as it was.
-        Yuv420 viaRgba = toYuv(*applyFilter(entry.id, toRgba(yuv)).image);
-        // Noise reduction decides sample by sample whether a neighbour is near, against a level
-        // that rounding on either path can push across; the blurs and sharpening decide nothing.
-        const double share = entry.id == FilterId::noiseReduction ? 0.8 : 0.25;
-        for (int p = 0; p < kPlaneCount; ++p) {
-            double error = 0;
-            double change = 0;
-            for (std::size_t i = 0; i < yuv.samples[p].size(); ++i) {
-                error += std::abs(viaRgba.samples[p][i] - filtered.samples[p][i]);
-                change += std::abs(viaRgba.samples[p][i] - yuv.samples[p][i]);
-            }
-            const auto count = static_cast<double>(yuv.samples[p].size());
-            EXPECT_LT(error / count, share * change / count + 0.05) << "plane " << p;
-        }
+// The filters that go through RGBA whatever the picture: the spot light's brightness depends on
+// where a pixel lies, the median picks per colour channel, and the masked blur and the original
+// make no picture of their own.
+bool staysOnRgba(FilterId id) {
+    return id == FilterId::original || id == FilterId::spotLight || id == FilterId::medianFilter ||
+           id == FilterId::maskedVariableBlur;
+}
 
-        // Bands of each plane apart give the whole planes.
-        Yuv420 banded(yuv.width, yuv.height);
-        for (int p = 0; p < kPlaneCount; ++p) {
-            const int height = yuv.planeHeight(p);
-            for (RowRange rows : {RowRange{0, height / 3}, RowRange{height / 3, height}}) {
-                FilterWorkspace own;
-                applyFilterToPlaneRows(entry.id, yuv.constPlanes(), banded.planes(), p, rows, own);
+// Colour looks change every pixel by a table or a matrix of its colour, so their planes match the
+// RGBA path's up to rounding and chroma filtered per 2 × 2 block: PSNR against it, per plane.
+bool isColourLook(FilterId id) {
+    return readsOnlyItsOwnPixel(id) && id != FilterId::original && id != FilterId::colorClamp &&
+           id != FilterId::colorInvert;
+}
+
+TEST(FilterPlanes, PlanesGiveThePictureRgbaGives) {
+    // Odd sizes: the chroma planes round up. HD frames' matrix and range, SD frames' matrix, and
+    // the full range.
+    const Image picture = test::withNoise(test::colourfulPicture(121, 77), 10, 3);
+    struct Format {
+        const char* name;
+        YuvMatrix matrix;
+        SampleRange range;
+    };
+    for (const Format& format :
+         {Format{"BT.709", {0.2126, 0.0722}, SampleRange::video},
+          Format{"BT.601", {0.299, 0.114}, SampleRange::video},
+          Format{"BT.709 full range", {0.2126, 0.0722}, SampleRange::full}}) {
+        Yuv420 yuv = toYuv(picture, format.matrix, format.range);
+        for (const FilterEntry& entry : filterTable()) {
+            SCOPED_TRACE(std::string(entry.title) + ", " + format.name);
+            EXPECT_EQ(filtersPlanes(entry.id), !staysOnRgba(entry.id));
+            if (!filtersPlanes(entry.id)) {
+                continue;
             }
-        }
-        for (int p = 0; p < kPlaneCount; ++p) {
-            for (std::size_t i = 0; i < filtered.samples[p].size(); ++i) {
-                ASSERT_LE(std::abs(filtered.samples[p][i] - banded.samples[p][i]),
-                          sumsFloatsDownColumns(entry.id) ? 1 : 0)
-                    << "plane " << p << " sample " << i;
+            Yuv420 filtered(yuv.width, yuv.height);
+            FilterWorkspace workspace;
+            applyFilterToPlanes(entry.id, yuv.constPlanes(), filtered.planes(), workspace);
+            // Compared as planes: what the RGBA form gives, converted, against what the planes
+            // give, plane by plane, and both against the frame as it was.
+            Yuv420 viaRgba =
+                toYuv(*applyFilter(entry.id, toRgba(yuv)).image, format.matrix, format.range);
+            // Noise reduction decides sample by sample whether a neighbour is near, against a
+            // level that rounding on either path can push across; the blurs and sharpening
+            // decide nothing.
+            const double share = entry.id == FilterId::noiseReduction ? 0.8 : 0.25;
+            for (int p = 0; p < kPlaneCount; ++p) {
+                double error = 0;
+                double change = 0;
+                for (std::size_t i = 0; i < yuv.samples[p].size(); ++i) {
+                    error += std::abs(viaRgba.samples[p][i] - filtered.samples[p][i]);
+                    change += std::abs(viaRgba.samples[p][i] - yuv.samples[p][i]);
+                }
+                const auto count = static_cast<double>(yuv.samples[p].size());
+                EXPECT_LT(error / count, share * change / count + 0.05) << "plane " << p;
+                if (isColourLook(entry.id)) {
+                    EXPECT_GT(psnr(filtered, viaRgba, p), 40.0) << "plane " << p;
+                }
+            }
+
+            // Bands of chroma rows apart, with the luma rows they cover, give the whole planes.
+            Yuv420 banded(yuv.width, yuv.height);
+            const int chromaHeight = yuv.planeHeight(1);
+            for (RowRange rows : {RowRange{0, chromaHeight / 3}, RowRange{chromaHeight / 3, 20},
+                                  RowRange{20, chromaHeight}}) {
+                FilterWorkspace own;
+                applyFilterToPictureRows(entry.id, yuv.constPlanes(), banded.planes(), rows, own);
+            }
+            for (int p = 0; p < kPlaneCount; ++p) {
+                for (std::size_t i = 0; i < filtered.samples[p].size(); ++i) {
+                    ASSERT_LE(std::abs(filtered.samples[p][i] - banded.samples[p][i]),
+                              sumsFloatsDownColumns(entry.id) ? 1 : 0)
+                        << "plane " << p << " sample " << i;
+                }
             }
         }
     }
-    // Sharpen luminance, the box, disc, Gaussian and motion blurs, noise reduction, invert, clamp.
-    EXPECT_EQ(planar, 8);
     EXPECT_FALSE(filtersPlanes(FilterId::motionBlur, /*rowsAreTurned=*/true));
-    EXPECT_FALSE(filtersPlanes(FilterId::medianFilter));
+    Yuv420 yuv = toYuv(picture);
     Yuv420 out(yuv.width, yuv.height);
     FilterWorkspace workspace;
     EXPECT_THROW(
-        applyFilterToPlanes(FilterId::sepiaTone, yuv.constPlanes(), out.planes(), workspace),
+        applyFilterToPlanes(FilterId::medianFilter, yuv.constPlanes(), out.planes(), workspace),
         std::invalid_argument);
+    EXPECT_THROW(applyFilterToPictureRows(FilterId::sepiaTone, yuv.constPlanes(), out.planes(),
+                                          {0, yuv.planeHeight(1) + 1}, workspace),
+                 std::invalid_argument);
+}
+
+// The black-and-white looks map luma through a table where the Y plane is the filters' luma, and
+// go through RGBA on pictures of another matrix: both give the look, grey throughout.
+TEST(FilterPlanes, BlackAndWhiteLooksLeaveGreyChromaOnEveryMatrix) {
+    const Image picture = test::withNoise(test::colourfulPicture(64, 48), 10, 5);
+    for (const YuvMatrix matrix : {YuvMatrix{0.2126, 0.0722}, YuvMatrix{0.299, 0.114}}) {
+        for (FilterId id : {FilterId::photoEffectNoir, FilterId::photoEffectTonal}) {
+            SCOPED_TRACE(std::string(filterEntry(id).title) + " " + std::to_string(matrix.red));
+            Yuv420 yuv = toYuv(picture, matrix);
+            Yuv420 filtered(yuv.width, yuv.height);
+            FilterWorkspace workspace;
+            applyFilterToPlanes(id, yuv.constPlanes(), filtered.planes(), workspace);
+            for (int p = 1; p < kPlaneCount; ++p) {
+                for (std::uint8_t sample : filtered.samples[p]) {
+                    ASSERT_NEAR(sample, 128, 1) << "plane " << p;
+                }
+            }
+            // Noir's steep curve spreads the levels out; Tonal keeps them almost as they were.
+            const Image grey = *applyFilter(id, picture).image;
+            Yuv420 expected = toYuv(grey, matrix);
+            EXPECT_GT(psnr(filtered, expected, 0), 40.0);
+        }
+    }
 }
 
 }  // namespace

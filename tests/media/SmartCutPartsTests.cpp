@@ -1,13 +1,15 @@
 // The smart cut's parts on hand-made inputs: where a plan copies and re-encodes (closed groups,
 // open groups whose key frames have leading pictures, ranges at the clip's end, ranges with no
 // whole group), where an edge decodes from, the decode times of a spliced track, the H.264
-// configuration record taking a re-encoded part's parameter sets, and the check of a result; and
-// one smart cut through an export session (with both ends re-encoded at once).
+// configuration record taking a re-encoded part's parameter sets, which pictures nothing refers
+// to, and the check of a result; and one smart cut through an export session (with both ends
+// re-encoded at once).
 
 #include "media/ExportSession.h"
 #include "media/smartcut/AvcConfig.h"
 #include "media/smartcut/CutCheck.h"
 #include "media/smartcut/CutPlan.h"
+#include "media/smartcut/NalUnits.h"
 #include "media/smartcut/PictureTimes.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
@@ -145,6 +147,36 @@ TEST(AvcConfigTest, TakesAPartsParameterSetsUnderIdentifiersOfTheirOwn) {
     const std::vector<uint8_t> otherSps1{0x67, 0x4d, 0, 0x28, 0x40};
     EXPECT_FALSE(both->addSets({NalUnit(otherSps1)}));
     EXPECT_FALSE(AvcConfig::parse({1, 0x64, 0, 0x28, 0xff, 0xe1, 0, 9, 0x67}));
+}
+
+TEST(NalUnitsTest, APictureNothingRefersToHasOnlyUnreferencedSlicesBesideSideInformation) {
+    using Units = std::vector<std::vector<uint8_t>>;
+    const struct {
+        const char* name;
+        PictureCodec codec;
+        Units units;
+        bool unreferenced;
+    } rows[] = {
+        {"a slice with nal_ref_idc 0", PictureCodec::h264, {{0x01, 0x9e}}, true},
+        {"behind a delimiter and supplemental information",
+         PictureCodec::h264,
+         {{0x09, 0xf0}, {0x06, 0x05, 0x01}, {0x01, 0x9e}, {0x01, 0x9f}, {0x0c, 0xff}},
+         true},
+        {"a referenced slice", PictureCodec::h264, {{0x21, 0x9a}}, false},
+        {"one of its slices referenced", PictureCodec::h264, {{0x01, 0x9e}, {0x41, 0x9a}}, false},
+        {"an IDR picture", PictureCodec::h264, {{0x65, 0x88}}, false},
+        {"a parameter set beside it", PictureCodec::h264, {{0x68, 0xee}, {0x01, 0x9e}}, false},
+        {"a slice data partition", PictureCodec::h264, {{0x02, 0x9e}}, false},
+        {"no slice", PictureCodec::h264, {{0x06, 0x05, 0x01}}, false},
+        {"HEVC's non-reference trailing picture", PictureCodec::hevc, {{0x00, 0x01, 0xaf}}, false},
+    };
+    for (const auto& row : rows) {
+        std::vector<NalUnit> units;
+        for (const std::vector<uint8_t>& unit : row.units) {
+            units.emplace_back(unit);
+        }
+        EXPECT_EQ(isUnreferencedPicture(row.codec, units), row.unreferenced) << row.name;
+    }
 }
 
 // A clip of makeClip's, 30 fps with sound, in `scratch`.
