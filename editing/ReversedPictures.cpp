@@ -45,8 +45,15 @@ bool ReversedPictures::play(const media::CompositionSegment& segment, const Emit
     if (end == first) {
         return true;
     }
-    const int64_t pictureBytes = static_cast<int64_t>(segment.sourceTrack.naturalSize.width *
-                                                      segment.sourceTrack.naturalSize.height * 1.5);
+    double width = segment.sourceTrack.naturalSize.width;
+    double height = segment.sourceTrack.naturalSize.height;
+    if (pictureBox_.width > 0 && pictureBox_.height > 0 && width > 0 && height > 0) {
+        const double scale =
+            std::min({1.0, pictureBox_.width / width, pictureBox_.height / height});
+        width *= scale;
+        height *= scale;
+    }
+    const auto pictureBytes = static_cast<int64_t>(width * height * 1.5);
     // Two intervals are held at once (one handed on while the one before it is decoded), each
     // within half the budget.
     const size_t capacity = std::max<size_t>(
@@ -69,8 +76,10 @@ bool ReversedPictures::play(const media::CompositionSegment& segment, const Emit
     auto decode = [&](size_t index) {
         Buffer& buffer = buffers[index % 2];
         const KeyFrameInterval& interval = intervals[index];
+        // Nothing after the segment's last picture is read.
+        const size_t decodeEnd = std::min(interval.end, end);
         buffer.frames = std::make_unique<SegmentFrames>(
-            interval.end - interval.first, capacity,
+            decodeEnd - interval.first, capacity,
             [&buffer](media::MediaError* spillError) {
                 if (!buffer.spill) {
                     buffer.spill = SpillFile::create(privateTemporaryDirectory(), spillError);
@@ -78,8 +87,8 @@ bool ReversedPictures::play(const media::CompositionSegment& segment, const Emit
                 return buffer.spill.get();
             },
             buffer.held);
-        return readIntervalPictures(*reader, samples, interval.first, interval.end, *buffer.frames,
-                                    &cancelled, buffer.repeated, &buffer.error);
+        return readIntervalPictures(*reader, samples, interval.first, decodeEnd, *buffer.frames,
+                                    &cancelled, buffer.repeated, &buffer.error, pictureBox_);
     };
     std::future<bool> next = std::async(std::launch::async, decode, size_t{0});
     for (size_t index = 0; index < intervals.size(); ++index) {

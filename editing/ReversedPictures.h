@@ -12,14 +12,18 @@ namespace velora::editing {
 
 class ReversedPictures final : public media::ReversedPictureReader {
   public:
-    explicit ReversedPictures(size_t memoryBudgetBytes = kDefaultFrameMemoryBudgetBytes)
-        : memoryBudgetBytes_(memoryBudgetBytes) {}
+    // With a picture box (a preview's), the pictures are held, and handed on, scaled down to fit
+    // it: an interval then mostly fits in memory.
+    explicit ReversedPictures(size_t memoryBudgetBytes = kDefaultFrameMemoryBudgetBytes,
+                              media::Size pictureBox = {})
+        : memoryBudgetBytes_(memoryBudgetBytes), pictureBox_(pictureBox) {}
 
     bool play(const media::CompositionSegment& segment, const Emit& emit,
               const std::atomic<bool>& cancelled, media::MediaError* error) const override;
 
   private:
     size_t memoryBudgetBytes_;
+    media::Size pictureBox_;
 };
 
 }  // namespace velora::editing

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     pictureDecoder->setFitBox({64, 36});
+    pictureDecoder->start();
+    soundDecoder->start();
     int count = 0;
     double first = -1;
     double last = -1;

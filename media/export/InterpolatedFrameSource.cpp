@@ -76,10 +76,11 @@ OutputTimes uniformOutputTimes(Time step, Time end, Time start) {
 
 InterpolatedFrameSource::InterpolatedFrameSource(
     const CompositionTrack& track, OutputTimes times, const std::atomic<bool>& cancelled,
-    std::shared_ptr<const ReversedPictureReader> reversed)
+    std::shared_ptr<const ReversedPictureReader> reversed, Size workingBox)
     : source_(track, cancelled, std::move(reversed)),
       times_(std::move(times)),
-      cancelled_(cancelled) {}
+      cancelled_(cancelled),
+      workingBox_(workingBox) {}
 
 InterpolatedFrameSource::~InterpolatedFrameSource() {
     queue_.close();
@@ -118,7 +119,7 @@ void InterpolatedFrameSource::run() {
                 continue;
             }
             auto picture = std::make_shared<SourcePicture>();
-            picture->frame = converter.planar(std::move(next->frame));
+            picture->frame = converter.planar(std::move(next->frame), workingBox_);
             if (!picture->frame) {
                 fail({MediaErrorCode::decodeFailed, "A picture could not be converted."});
                 failed = true;

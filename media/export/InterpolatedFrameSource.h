@@ -25,9 +25,12 @@ class InterpolatedFrameSource {
   public:
     static constexpr size_t kQueueCapacity = 3;
 
+    // With a working box (a preview's), the source pictures are scaled down to fit it before
+    // anything is built from them, and the pictures come at that size.
     InterpolatedFrameSource(const CompositionTrack& track, OutputTimes times,
                             const std::atomic<bool>& cancelled,
-                            std::shared_ptr<const ReversedPictureReader> reversed = nullptr);
+                            std::shared_ptr<const ReversedPictureReader> reversed = nullptr,
+                            Size workingBox = {});
     ~InterpolatedFrameSource();
 
     void start();
@@ -42,6 +45,7 @@ class InterpolatedFrameSource {
     VideoFrameSource source_;
     OutputTimes times_;
     const std::atomic<bool>& cancelled_;
+    Size workingBox_;
     BoundedQueue<TimedFrame> queue_{kQueueCapacity};
     std::thread thread_;
     mutable std::mutex errorMutex_;

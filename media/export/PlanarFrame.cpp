@@ -1,5 +1,8 @@
 #include "media/export/PlanarFrame.h"
 
+#include <algorithm>
+#include <utility>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -50,24 +53,49 @@ FramePtr allocatePictureLike(const AVFrame* like) {
     return frame;
 }
 
-FramePtr PlanarFrameConverter::planar(FramePtr frame) {
-    if (!frame || planarViewOf(frame.get())) {
+namespace {
+
+// The frame's size scaled down to fit `box` (both sides even, at least 2), or its own size when
+// it fits already or there is no box.
+std::pair<int, int> sizeWithin(const AVFrame& frame, Size box) {
+    if (box.width < 2 || box.height < 2 ||
+        (frame.width <= box.width && frame.height <= box.height)) {
+        return {frame.width, frame.height};
+    }
+    const double scale = std::min(box.width / frame.width, box.height / frame.height);
+    auto even = [](double side) { return std::max(2, static_cast<int>(side / 2) * 2); };
+    return {even(frame.width * scale), even(frame.height * scale)};
+}
+
+}  // namespace
+
+FramePtr PlanarFrameConverter::planar(FramePtr frame, Size box) {
+    if (!frame) {
+        return frame;
+    }
+    const auto [width, height] = sizeWithin(*frame, box);
+    const bool resized = width != frame->width || height != frame->height;
+    if (!resized && planarViewOf(frame.get())) {
         return frame;
     }
     const auto sourceFormat = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(sourceFormat);
     const bool deep = format && format->comp[0].depth > 8;
     FramePtr converted = makeFrame();
-    converted->format = deep ? AV_PIX_FMT_YUV420P10 : AV_PIX_FMT_YUV420P;
-    converted->width = frame->width;
-    converted->height = frame->height;
+    converted->format = planarViewOf(frame.get()) ? frame->format
+                        : deep                    ? AV_PIX_FMT_YUV420P10
+                                                  : AV_PIX_FMT_YUV420P;
+    converted->width = width;
+    converted->height = height;
     if (av_frame_get_buffer(converted.get(), 0) < 0 ||
         av_frame_copy_props(converted.get(), frame.get()) < 0) {
         return nullptr;
     }
-    scaler_.reset(sws_getCachedContext(
-        scaler_.release(), frame->width, frame->height, sourceFormat, frame->width, frame->height,
-        static_cast<AVPixelFormat>(converted->format), SWS_BICUBIC, nullptr, nullptr, nullptr));
+    // Shrinking for a preview: bilinear is sharp enough at screen sizes.
+    const int flags = resized ? SWS_BILINEAR : SWS_BICUBIC;
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height, sourceFormat,
+                                       width, height, static_cast<AVPixelFormat>(converted->format),
+                                       flags, nullptr, nullptr, nullptr));
     if (!scaler_) {
         return nullptr;
     }

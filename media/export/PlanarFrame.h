@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "media/FfmpegHandles.h"
+#include "media/Transform.h"
 #include "media/interpolation/PlanarPicture.h"
 
 namespace media {
@@ -19,8 +20,10 @@ FramePtr allocatePictureLike(const AVFrame* like);
 // semi-planar formats) to planar 4:2:0 of the same depth.
 class PlanarFrameConverter {
   public:
-    // Null when the frame could not be converted.
-    FramePtr planar(FramePtr frame);
+    // Null when the frame could not be converted. With a box, a frame larger than the box is
+    // scaled down to fit it (its shape kept, its sides even): a preview builds its pictures at
+    // the size it shows them.
+    FramePtr planar(FramePtr frame, Size box = {});
 
   private:
     SwsPtr scaler_;

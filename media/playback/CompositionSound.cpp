@@ -23,7 +23,6 @@ std::unique_ptr<CompositionSound> CompositionSound::open(
     }
     std::unique_ptr<CompositionSound> sound(
         new CompositionSound(std::move(composition), std::move(mix), format));
-    sound->worker_.start();
     return sound;
 }
 

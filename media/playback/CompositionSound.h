@@ -21,8 +21,8 @@ class CompositionSound final : public SoundSource, private DecodeWorker<SoundChu
     static constexpr size_t kQueueCapacity = 32;
     static constexpr size_t kChunkFrames = 1024;
 
-    // Starts at the composition's start; nothing (and `error` filled) when it has no sound or
-    // the format is not valid. `mix` (may be null) sets the tracks' volumes.
+    // At the composition's start (from start() on); nothing (and `error` filled) when it has no
+    // sound or the format is not valid. `mix` (may be null) sets the tracks' volumes.
     static std::unique_ptr<CompositionSound> open(std::shared_ptr<const Composition> composition,
                                                   std::shared_ptr<const AudioMix> mix,
                                                   const SoundFormat& format,

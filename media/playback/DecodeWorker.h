@@ -1,8 +1,9 @@
 #pragma once
-// The thread of a playback decoder: it positions the decoder for the newest seek request (older
-// ones are superseded), then decodes ahead into a bounded PlaybackQueue until the stream ends,
-// and waits there for the next seek. Seeks are posted from any thread; the presenter pops the
-// queue without waiting. The decoding itself is the owner's, through the Steps interface.
+// The thread of a playback decoder: from start() on, it positions the decoder for the newest seek
+// request (older ones are superseded; those posted before start() cost nothing), then decodes ahead
+// into a bounded PlaybackQueue until the stream ends, and waits there for the next seek. Seeks are
+// posted from any thread; the presenter pops the queue without waiting. The decoding itself is the
+// owner's, through the Steps interface.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "media/Time.h"
 #include "media/playback/PlaybackQueue.h"
@@ -59,12 +61,19 @@ class DecodeWorker {
     DecodeWorker(const DecodeWorker&) = delete;
     DecodeWorker& operator=(const DecodeWorker&) = delete;
 
-    // Starts decoding from the beginning.
+    // Starts decoding: from the newest seek posted so far, or from the beginning. Once only.
     void start() {
-        // The generation of the first pictures is taken now, not when the thread gets going: a
-        // seek posted before that must still count as newer, or it would be lost.
-        const uint64_t firstGeneration = queue_.generation();
-        thread_ = std::thread([this, firstGeneration] { run(firstGeneration); });
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) {
+            return;
+        }
+        // Taken now, not when the thread gets going: a seek posted before that must still count
+        // as newer, or it would be lost.
+        SeekRequest first{kCMTimeZero, kCMTimeZero, kCMTimeZero, queue_.generation()};
+        if (pending_) {
+            first = *std::exchange(pending_, std::nullopt);
+        }
+        thread_ = std::thread([this, first] { run(first); });
     }
 
     // Any thread: drops what is queued and decodes from `target` next. Gives the generation
@@ -115,8 +124,11 @@ class DecodeWorker {
         return stopping_;
     }
 
-    void run(uint64_t firstGeneration) {
-        SeekRequest request{kCMTimeZero, kCMTimeZero, kCMTimeZero, firstGeneration};
+    void run(SeekRequest request) {
+        // A seek posted before the thread got going replaces the start: nothing is read for it.
+        if (std::optional<SeekRequest> newer = takeNewer(request.generation, false)) {
+            request = *newer;
+        }
         steps_.position(request);
         while (!stopping()) {
             if (auto newer = takeNewer(request.generation, false)) {

@@ -10,7 +10,6 @@ std::unique_ptr<PictureDecoder> PictureDecoder::open(const std::string& path,
     }
     std::unique_ptr<PictureDecoder> pictures(
         new PictureDecoder(std::move(decoder), track.preferredTransform));
-    pictures->worker_.start();
     return pictures;
 }
 

@@ -28,8 +28,8 @@ class PictureDecoder final : public PictureSource, private DecodeWorker<Picture>
   public:
     static constexpr size_t kQueueCapacity = 6;
 
-    // Starts decoding `track` of the file from its beginning; nothing (and `error` filled) when
-    // the track cannot be decoded.
+    // Decodes `track` of the file from its beginning (from start() on); nothing (and `error`
+    // filled) when the track cannot be decoded.
     static std::unique_ptr<PictureDecoder> open(const std::string& path, const AssetTrack& track,
                                                 MediaError* error = nullptr);
     ~PictureDecoder() override = default;

@@ -17,6 +17,7 @@ namespace media {
 class PictureDelivery {
   public:
     void setFitBox(Size box);
+    Size fitBox() const { return {fitWidth_.load(), fitHeight_.load()}; }
     void setProcessor(PictureProcessor processor);
     void setPresentationClock(std::optional<Time> now);
     int skippedPictureCount() const { return skippedPictures_.load(); }

@@ -20,6 +20,9 @@ class PictureSource {
     PictureSource(const PictureSource&) = delete;
     PictureSource& operator=(const PictureSource&) = delete;
 
+    // Begins decoding, from the newest seek posted before (or from the start). A source does
+    // nothing before, so that the seeks and settings of its first moments cost nothing.
+    void start() { queued_.start(); }
     // Drops what is queued and decodes from `target` on; gives the generation of its pictures.
     uint64_t seek(Time target, Time toleranceBefore, Time toleranceAfter) {
         return queued_.seek(target, toleranceBefore, toleranceAfter);

@@ -7,9 +7,9 @@ namespace media {
 namespace {
 
 // How far from normal speed the clock runs while it catches up with the sound.
-constexpr double kLargestRateChange = 0.05;
+constexpr double kLargestRateChange = 0.1;
 // A drift is taken up over about this many seconds (until the rate limit caps it).
-constexpr double kCatchUpSeconds = 1.0;
+constexpr double kCatchUpSeconds = 0.5;
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #pragma once
 // The player's clock: a media time that advances on the steady clock while it runs and holds
 // while it stops. With sound, the output's heard time steers it: small drifts are taken up by
-// running up to 5% fast or slow for a while (so pictures never jump for the sound's jitter),
-// large ones by jumping to the sound. Without sound it is the silent clock. One thread.
+// running up to 10% fast or slow for a while (so pictures never jump for the sound's jitter),
+// larger ones (a device that stalls, or jumps) by jumping to the sound, so the pictures wait for
+// a stalled sound instead of running away from it. Without sound it is the silent clock. One
+// thread.
 #include <chrono>
 
 #include "media/Time.h"
@@ -11,8 +13,10 @@ namespace media {
 
 class PlaybackClock {
   public:
-    // Beyond this the clock jumps to the sound instead of catching up gradually.
-    static constexpr Time kResynchroniseDrift{300, 1000};
+    // Beyond this the clock jumps to the sound instead of catching up gradually: more than the
+    // heard time's own jitter (a device reports it in steps of tens of milliseconds), little
+    // enough that lips stay with the voice.
+    static constexpr Time kResynchroniseDrift{50, 1000};
 
     Time now() const;
     bool isRunning() const { return running_; }

@@ -21,7 +21,6 @@ std::unique_ptr<SoundDecoder> SoundDecoder::open(const std::string& path, const 
         return nullptr;
     }
     std::unique_ptr<SoundDecoder> sound(new SoundDecoder(std::move(decoder), format));
-    sound->worker_.start();
     return sound;
 }
 

@@ -20,8 +20,8 @@ class SoundDecoder final : public SoundSource, private DecodeWorker<SoundChunk>:
   public:
     static constexpr size_t kQueueCapacity = 32;
 
-    // Starts decoding `track` of the file from its beginning; nothing (and `error` filled) when
-    // the track cannot be decoded.
+    // Decodes `track` of the file from its beginning (from start() on); nothing (and `error`
+    // filled) when the track cannot be decoded.
     static std::unique_ptr<SoundDecoder> open(const std::string& path, const AssetTrack& track,
                                               const SoundFormat& format,
                                               MediaError* error = nullptr);

@@ -36,6 +36,8 @@ class SoundSource {
     SoundSource& operator=(const SoundSource&) = delete;
 
     const SoundFormat& format() const { return format_; }
+    // Begins decoding, from the newest seek posted before (or from the start); nothing before.
+    void start() { queued_.start(); }
     // Drops what is queued and makes sound from `target` on; gives the generation of its chunks.
     uint64_t seek(Time target) { return queued_.seek(target, kCMTimeZero, kCMTimeZero); }
     // The front chunk if `accept` takes it, without waiting.

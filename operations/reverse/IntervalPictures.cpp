@@ -1,5 +1,7 @@
 #include "operations/reverse/IntervalPictures.h"
 
+#include "media/export/PlanarFrame.h"
+
 namespace velora {
 
 std::vector<KeyFrameInterval> keyFrameIntervals(const std::vector<media::SampleInfo>& samples) {
@@ -18,8 +20,9 @@ std::vector<KeyFrameInterval> keyFrameIntervals(const std::vector<media::SampleI
 bool readIntervalPictures(media::SampleReader& reader,
                           const std::vector<media::SampleInfo>& samples, size_t first, size_t end,
                           SegmentFrames& frames, const std::atomic<bool>* cancelled,
-                          int64_t& repeated, media::MediaError* error) {
+                          int64_t& repeated, media::MediaError* error, media::Size box) {
     using namespace media;
+    PlanarFrameConverter shrinker;
     size_t next = first;  // the next sample to find a picture for
     bool stopped = false;
     bool stored = true;
@@ -38,7 +41,12 @@ bool readIntervalPictures(media::SampleReader& reader,
                 ++next;  // not delivered: filled below
             }
             if (next < end && samples[next].presentationTime == decoded.time) {
-                stored = frames.put(next - first, decoded.frame.get(), error);
+                FramePtr kept = box.width > 0 ? shrinker.planar(std::move(decoded.frame), box)
+                                              : std::move(decoded.frame);
+                stored = kept && frames.put(next - first, kept.get(), error);
+                if (!kept) {
+                    *error = {MediaErrorCode::decodeFailed, "A picture could not be converted."};
+                }
                 ++next;
             }
             return stored;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "media/SampleReader.h"
+#include "media/Transform.h"
 #include "operations/reverse/SegmentFrames.h"
 
 namespace velora {
@@ -24,10 +25,11 @@ std::vector<KeyFrameInterval> keyFrameIntervals(const std::vector<media::SampleI
 
 // Samples [first, end) of `samples` (the reader's table, in presentation order) into `frames`.
 // False with the reason in `error` (a `cancelled` error once `cancelled` is set). `repeated`
-// counts the pictures shown by a neighbour.
+// counts the pictures shown by a neighbour. With a box (a preview's), each picture is kept
+// scaled down to fit it (see PlanarFrameConverter).
 bool readIntervalPictures(media::SampleReader& reader,
                           const std::vector<media::SampleInfo>& samples, size_t first, size_t end,
                           SegmentFrames& frames, const std::atomic<bool>* cancelled,
-                          int64_t& repeated, media::MediaError* error);
+                          int64_t& repeated, media::MediaError* error, media::Size box = {});
 
 }  // namespace velora

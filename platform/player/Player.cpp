@@ -87,9 +87,11 @@ void Player::closeItem() {
     status_ = Status::empty;
     errorText_.clear();
     picture_ = QImage();
+    pictureTime_ = {};
     awaitingLanding_ = false;
     clock_ = media::PlaybackClock();
     soundStart_.invalidate();
+    sourcesStarted_ = false;
     presentedFrames_ = 0;
     droppedFrames_ = 0;
 }
@@ -130,8 +132,8 @@ void Player::startPictures() {
         pictures_->setFitBox(
             {static_cast<double>(fitSize_.width()), static_cast<double>(fitSize_.height())});
         pictures_->setProcessor(processorFor(frameHandler_));
-        // The source began decoding as it opened, before the fit box and the handler were set:
-        // its first pictures are made again under them, from the start.
+        // The first pictures, from the start; the source begins at the first tick, so a seek
+        // made before then replaces this one at no cost.
         pictureGeneration_ =
             pictures_->seek(media::kCMTimeZero, media::kCMTimeZero, media::kCMTimeZero);
         awaitingLanding_ = true;
@@ -156,13 +158,15 @@ int channelCountOf(const media::Composition& composition) {
 }  // namespace
 
 void Player::replaceCurrentItem(std::shared_ptr<const media::Composition> composition,
-                                std::shared_ptr<const media::ReversedPictureReader> reversed) {
+                                std::shared_ptr<const media::ReversedPictureReader> reversed,
+                                std::shared_ptr<const std::vector<media::Time>> builtTimes) {
     closeItem();
     path_.clear();
     composition_ = std::move(composition);
     if (composition_) {
         media::MediaError error;
-        pictures_ = media::CompositionPictures::open(composition_, std::move(reversed), &error);
+        pictures_ = media::CompositionPictures::open(composition_, std::move(reversed),
+                                                     std::move(builtTimes), &error);
         if (pictures_) {
             startPictures();
             status_ = Status::readyToPlay;
@@ -254,32 +258,43 @@ void Player::seek(media::Time time, media::Time toleranceBefore, media::Time tol
     tickTimer_.start(0);
 }
 
+std::optional<media::Time> Player::heardSoundTime() const {
+    return sound_ && playing_ ? sound_->heardTime() : std::nullopt;
+}
+
 int Player::droppedFrameCount() const {
     return droppedFrames_ + (pictures_ ? pictures_->skippedPictureCount() : 0);
 }
 
-QSize Player::presentationSize() const {
-    media::Size upright;
-    if (composition_) {
-        std::vector<const media::CompositionTrack*> videos =
-            composition_->tracksWithMediaType(media::MediaType::video);
-        if (videos.empty()) {
-            return {};
-        }
-        upright = videos.front()->preferredTransform.apply(videos.front()->naturalSize());
-    } else {
-        if (!asset_) {
-            return {};
-        }
-        std::vector<media::AssetTrack> videos =
-            asset_->tracksWithMediaType(media::MediaType::video);
-        if (videos.empty()) {
-            return {};
-        }
-        upright = videos.front().preferredTransform.apply(videos.front().naturalSize);
+namespace {
+
+QSize rounded(media::Size size) {
+    return {static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height))};
+}
+
+}  // namespace
+
+QSize Player::presentationSizeOf(const media::Composition& composition) {
+    std::vector<const media::CompositionTrack*> videos =
+        composition.tracksWithMediaType(media::MediaType::video);
+    if (videos.empty()) {
+        return {};
     }
-    return {static_cast<int>(std::lround(upright.width)),
-            static_cast<int>(std::lround(upright.height))};
+    return rounded(videos.front()->preferredTransform.apply(videos.front()->naturalSize()));
+}
+
+QSize Player::presentationSize() const {
+    if (composition_) {
+        return presentationSizeOf(*composition_);
+    }
+    if (!asset_) {
+        return {};
+    }
+    std::vector<media::AssetTrack> videos = asset_->tracksWithMediaType(media::MediaType::video);
+    if (videos.empty()) {
+        return {};
+    }
+    return rounded(videos.front().preferredTransform.apply(videos.front().naturalSize));
 }
 
 void Player::setPictureFitSize(QSize size) {
@@ -331,6 +346,16 @@ void Player::applyVolume() {
 void Player::tick() {
     if (status_ != Status::readyToPlay) {
         return;
+    }
+    if (!sourcesStarted_) {
+        // The first tick after the item was set: the seeks and settings made since cost nothing.
+        sourcesStarted_ = true;
+        if (pictures_) {
+            pictures_->start();
+        }
+        if (sound_) {
+            sound_->start();
+        }
     }
     if (awaitingLanding_) {
         takeLandingPicture();
@@ -457,6 +482,7 @@ media::Time Player::presentDuePictures() {
 
 void Player::show(media::Picture picture) {
     picture_ = imageOwning(std::move(picture.image));
+    pictureTime_ = picture.time;
     ++presentedFrames_;
     emit pictureChanged();
 }

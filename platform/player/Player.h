@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "media/Asset.h"
 #include "media/Composition.h"
@@ -46,9 +48,12 @@ class Player : public QObject {
     // Stops the old item's decoding and opens `path` (an empty path leaves no item). Playing
     // goes on with the new item when the player was playing.
     void replaceCurrentItem(const QString& path);
-    // The same for `composition`, its reversed segments' pictures read by `reversed`.
+    // The same for `composition`, its reversed segments' pictures read by `reversed`; with
+    // `builtTimes` (smooth slow motion) its pictures come at those times, the ones between source
+    // pictures built from the motion at the size they are shown.
     void replaceCurrentItem(std::shared_ptr<const media::Composition> composition,
-                            std::shared_ptr<const media::ReversedPictureReader> reversed);
+                            std::shared_ptr<const media::ReversedPictureReader> reversed,
+                            std::shared_ptr<const std::vector<media::Time>> builtTimes = nullptr);
     QString currentItemPath() const { return path_; }
     // The composition being played, if the item is one.
     const std::shared_ptr<const media::Composition>& currentComposition() const {
@@ -75,8 +80,13 @@ class Player : public QObject {
     QSize presentationSize() const;
     // The picture on screen now: upright, after the frame handler; null before the first one.
     QImage currentPicture() const { return picture_; }
+    // The time of the item at which that picture starts; invalid before the first one.
+    media::Time currentPictureTime() const { return pictureTime_; }
     // Pictures are decoded at the size that fits `size` (device pixels); empty: natural size.
     void setPictureFitSize(QSize size);
+    QSize pictureFitSize() const { return fitSize_; }
+    // The upright size of the composition's pictures; empty without a picture track.
+    static QSize presentationSizeOf(const media::Composition& composition);
 
     // The handler applies from the next decoded picture; a paused player shows the current
     // picture through it again at once. An empty function removes it.
@@ -88,6 +98,8 @@ class Player : public QObject {
     void setMuted(bool muted);
     // True when the item's sound plays through an audio device (the sound is the clock).
     bool playsSound() const { return sound_ != nullptr; }
+    // The time of the item being heard now, while the device plays its sound.
+    std::optional<media::Time> heardSoundTime() const;
 
     // Since the item was set: pictures put on screen, and pictures skipped for being late
     // (by the decoder before conversion, or by the presenter).
@@ -127,10 +139,12 @@ class Player : public QObject {
     std::unique_ptr<SoundOutput> sound_;
     uint64_t pictureGeneration_ = 0;
     bool awaitingLanding_ = false;  // the picture of the latest seek is not on screen yet
+    bool sourcesStarted_ = false;   // the decoders begin at the first tick after the item is set
     media::PlaybackClock clock_;
     QElapsedTimer soundStart_;  // runs while the pictures wait for the sound to be heard
     bool playing_ = false;
     QImage picture_;
+    media::Time pictureTime_;
     QSize fitSize_;
     FrameHandler frameHandler_;
     float volume_ = 1.0f;

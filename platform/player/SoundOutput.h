@@ -27,6 +27,8 @@ class SoundOutput {
     static std::unique_ptr<SoundOutput> open(int channelCount, const SourceMaker& make);
     ~SoundOutput();
 
+    // Begins decoding the sound (from the newest seek): nothing is decoded before.
+    void start() { decoder_->start(); }
     // Drops what is buffered; the sound goes on from `time` at the next play().
     void seek(media::Time time);
     // True once sound for the current position is decoded (or the track has ended there).

@@ -120,21 +120,32 @@ TEST(ReversedPicturesTest, PicturesComeLastFirstWithinAnyMemoryBudget) {
     map.reverse();
     const media::CompositionSegment& segment = map.pieces().front();
 
-    for (size_t budget : {size_t{1}, size_t{256} << 20}) {
-        SCOPED_TRACE("budget " + std::to_string(budget));
+    // A preview's box: the pictures held and handed on at its size.
+    struct Case {
+        size_t budget;
+        media::Size box;
+        int width;
+    };
+    for (const Case& c : {Case{1, {}, 160}, Case{size_t{256} << 20, {}, 160}, Case{1, {80, 80}, 80},
+                          Case{size_t{256} << 20, {80, 80}, 80}}) {
+        const size_t budget = c.budget;
+        SCOPED_TRACE("budget " + std::to_string(budget) + ", box " + std::to_string(c.box.width));
         std::vector<int> indices;
         std::vector<double> times;
         std::atomic<bool> cancelled{false};
         media::MediaError error;
-        const bool played = ReversedPictures(budget).play(
-            segment,
-            [&](media::FramePtr frame, Time time) {
-                indices.push_back(fixtures::readFrameIndex(frame->data[0], frame->linesize[0],
-                                                           frame->width, frame->height));
-                times.push_back(time.seconds());
-                return true;
-            },
-            cancelled, &error);
+        const bool played =
+            ReversedPictures(budget, c.box)
+                .play(
+                    segment,
+                    [&](media::FramePtr frame, Time time) {
+                        EXPECT_EQ(frame->width, c.width);
+                        indices.push_back(fixtures::readFrameIndex(
+                            frame->data[0], frame->linesize[0], frame->width, frame->height));
+                        times.push_back(time.seconds());
+                        return true;
+                    },
+                    cancelled, &error);
         ASSERT_TRUE(played) << error.localizedDescription;
         ASSERT_EQ(indices.size(), 30u);
         for (size_t i = 0; i < indices.size(); ++i) {

@@ -1,7 +1,8 @@
 // The player on an edit list's composition: at known times of the edited timeline it shows the
 // source picture that the rendered movie shows there (speed, curve, reverse, trim and a stack),
 // seeks into reversed and curved stretches land on their picture, playing runs to the timeline's
-// end, and the composition's sound comes at the times of its pictures.
+// end, the composition's sound comes at the times of its pictures, and smooth slow motion shows
+// pictures built between the source's.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -55,15 +56,20 @@ void playComposition(Player& player, const velora::editing::ListComposition& lis
                               std::make_shared<velora::editing::ReversedPictures>());
 }
 
-// Seeks exactly and waits for the picture that the seek lands on; its frame index.
-int frameAfterSeek(Player& player, Time time) {
+// Seeks exactly and waits for the picture that the seek lands on.
+bool landsAfterSeek(Player& player, Time time) {
     QSignalSpy pictures(&player, &Player::pictureChanged);
     player.seek(time);
     if (!pictures.wait(20000)) {
         ADD_FAILURE() << "no picture after a seek to " << time.seconds();
-        return -2;
+        return false;
     }
-    return frameShown(player);
+    return true;
+}
+
+// The frame index of the picture a seek lands on.
+int frameAfterSeek(Player& player, Time time) {
+    return landsAfterSeek(player, time) ? frameShown(player) : -2;
 }
 
 struct ListCase {
@@ -166,6 +172,70 @@ TEST(CompositionPlayerTest, PlaysToTheEndOfTheEditedTimeline) {
     EXPECT_GT(preview.presentedFrameCount(), 1);
 }
 
+// One second at 20 fps of a bar that moves 6 columns a picture, key frames every 12 pictures.
+const std::string& movingBarClip() {
+    static const std::string path = [] {
+        std::string file = clipPath("moving-bar");
+        ClipSpec spec;
+        spec.framesPerSecond = kSourceFramesPerSecond;
+        spec.frameCount = kSourceFramesPerSecond;
+        spec.barStep = 6;
+        writeClip(file, spec);
+        return file;
+    }();
+    return path;
+}
+
+void playBuilt(Player& player, const velora::editing::ListComposition& list) {
+    player.replaceCurrentItem(
+        list.composition, std::make_shared<velora::editing::ReversedPictures>(),
+        list.smooth ? std::make_shared<const std::vector<Time>>(list.pictureTimes) : nullptr);
+}
+
+// Where the bar stands in the picture a seek to `time` lands on.
+double barAfterSeek(Player& player, Time time) {
+    return landsAfterSeek(player, time) ? barCentreShown(player.currentPicture()) : -1;
+}
+
+TEST(CompositionPlayerTest, SmoothSlowMotionShowsPicturesBuiltBetweenTheSources) {
+    // A quarter speed: three pictures between two source pictures. Smooth, the bar stands
+    // between where the two source pictures show it, in step with the time; plain, the first
+    // source picture is held. At half the preview's size and at the clip's own: the pictures are
+    // built at the size they are shown.
+    struct Case {
+        const char* name;
+        bool smooth;
+        QSize fit;
+    };
+    for (const Case& c :
+         {Case{"SmoothHalfSize", true, QSize(80, 48)}, Case{"SmoothFullSize", true, QSize()},
+          Case{"Held", false, QSize(80, 48)}}) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<velora::editing::ListComposition> folded =
+            composed(EditList{movingBarClip(), {SpeedEdit{0.25, c.smooth}}});
+        ASSERT_TRUE(folded);
+        ASSERT_EQ(folded->smooth, c.smooth);
+        Player preview;
+        preview.setPictureFitSize(c.fit);
+        playBuilt(preview, *folded);
+        ASSERT_TRUE(waitForPicture(preview, 20000));
+        const int width = c.fit.isEmpty() ? 160 : c.fit.width();
+        EXPECT_EQ(preview.currentPicture().width(), width);
+        // Source pictures 8 and 9 show at 1.6 s and 1.8 s of the slowed timeline.
+        const double before = barAfterSeek(preview, Time{8, 5});
+        const double after = barAfterSeek(preview, Time{9, 5});
+        ASSERT_GT(before, 0);
+        EXPECT_NEAR(after - before, 6.0 * width / 160, 1.0);
+        for (int quarter = 1; quarter < 4; ++quarter) {
+            SCOPED_TRACE(quarter);
+            const Time between{160 + 5 * quarter, 100};  // 1.65 s, 1.7 s, 1.75 s
+            const double shown = barAfterSeek(preview, between);
+            const double expected = c.smooth ? before + (after - before) * quarter / 4.0 : before;
+            EXPECT_NEAR(shown, expected, (after - before) / 8.0);
+        }
+    }
+}
+
 TEST(CompositionPlayerTest, SoundComesAtTheTimesOfThePictures) {
     // Half speed: one second of sound becomes two, the chunks back to back from the seek on.
     std::shared_ptr<velora::editing::ListComposition> folded =
@@ -177,6 +247,7 @@ TEST(CompositionPlayerTest, SoundComesAtTheTimesOfThePictures) {
     ASSERT_TRUE(sound);
     const Time target{3, 2};
     const uint64_t generation = sound->seek(target);
+    sound->start();
     std::optional<Time> first;
     int64_t frames = 0;
     double loudest = 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "media/FfmpegHandles.h"
 #include "media/Transform.h"
@@ -26,6 +27,12 @@ constexpr int kSampleRate = 44100;
 constexpr int kLumaStep = 5;
 int lumaOfFrame(int index) {
     return 20 + kLumaStep * index;
+}
+
+// The still ground under a moving bar: horizontal stripes (the same across every row, so the
+// bar stands out against one grey in each row), texture for the motion to hold on to.
+int stripeLuma(int row) {
+    return static_cast<int>(std::lround(90 + 50 * std::sin(0.4 * row)));
 }
 
 void check(int result, const char* what) {
@@ -130,9 +137,13 @@ class ClipWriter {
         check(av_frame_get_buffer(frame.get(), 0), "frame");
         for (int y = 0; y < spec_.height; ++y) {
             for (int x = 0; x < spec_.width; ++x) {
-                bool marker = x < kMarkerSide && y < kMarkerSide;
+                const bool marker = x < kMarkerSide && y < kMarkerSide;
+                const bool bar = spec_.barStep > 0 && x >= spec_.barStep * index &&
+                                 x < spec_.barStep * index + kBarWidth;
                 frame->data[0][y * frame->linesize[0] + x] =
-                    static_cast<uint8_t>(marker ? 235 : lumaOfFrame(index));
+                    static_cast<uint8_t>(marker || bar       ? 235
+                                         : spec_.barStep > 0 ? stripeLuma(y)
+                                                             : lumaOfFrame(index));
             }
         }
         for (int plane = 1; plane < 3; ++plane) {
@@ -223,4 +234,28 @@ int frameIndexShown(const QImage& picture) {
     // The nearest frame's grey, within half a step (scaled pictures come out up to two levels
     // dark); anything further is not a frame of the clip.
     return std::abs(shownGreyOfFrame(index) - grey) < kLumaStep * 255.0 / 219.0 / 2 ? index : -1;
+}
+
+double barCentreShown(const QImage& picture) {
+    if (picture.isNull()) {
+        return -1;
+    }
+    const int row = picture.height() / 2;
+    std::vector<int> greys;
+    for (int x = 0; x < picture.width(); ++x) {
+        const QColor colour = picture.pixelColor(x, row);
+        greys.push_back((colour.red() + colour.green() + colour.blue()) / 3);
+    }
+    // The grey around the bar: the darkest of the row (the frames' greys stay far below white).
+    const int background = *std::min_element(greys.begin(), greys.end());
+    double weight = 0;
+    double weighted = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        const int above = greys[static_cast<size_t>(x)] - background;
+        if (above > 24) {
+            weight += above;
+            weighted += above * (x + 0.5);
+        }
+    }
+    return weight > 0 ? weighted / weight : -1;
 }

@@ -13,7 +13,13 @@ struct ClipSpec {
     int keyFrameInterval = 12;
     bool withSound = true;
     int rotationDegrees = 0;  // clockwise turn a player applies to show the picture upright
+    // When positive, frame i shows a white bar of kBarWidth columns, the full height, from column
+    // barStep × i, on still grey stripes: something that moves, for pictures built between two
+    // frames.
+    int barStep = 0;
 };
+
+inline constexpr int kBarWidth = 8;
 
 // Writes the clip to `path` (an .mp4); throws std::runtime_error on failure.
 void writeClip(const std::string& path, const ClipSpec& spec);
@@ -26,3 +32,6 @@ std::string clipPath(const std::string& name);
 int frameIndexShown(const QImage& picture);
 // The grey (0-255, as shown) of frame `index`.
 int shownGreyOfFrame(int index);
+// The mean column of the picture's white in its middle row, weighted by how far above the grey
+// around it each pixel is: where the bar of a barStep clip stands (-1 when there is none).
+double barCentreShown(const QImage& picture);
