@@ -1,9 +1,11 @@
 #include "media/export/InterpolatedFrameSource.h"
 
+#include <deque>
 #include <future>
 
 #include "media/export/PlanarFrame.h"
 #include "media/interpolation/FrameInterpolator.h"
+#include "media/interpolation/RepeatedPicture.h"
 
 namespace media {
 namespace {
@@ -61,6 +63,66 @@ class MotionLookahead {
     PicturePtr pendingFirst_;
 };
 
+// The source pictures with their cadence repeats left out: a picture that repeats the one before it
+// (a clip made at 24 pictures a second and stored at 30 shows one in five twice, a cartoon drawn on
+// twos each drawing twice) is dropped, so that the pictures in between are built between distinct
+// pictures, each at the time it first shows, and move evenly instead of stopping on every repeat.
+// A longer run of the same picture is the scene holding still, not a cadence: all of it is kept,
+// so that what happens after the hold is not spread back over it.
+class DistinctPictures {
+  public:
+    // At most this many repeats in a row are a cadence (a clip made at 15 pictures a second and
+    // stored at 60 shows each four times).
+    static constexpr size_t kMaxCadenceRepeats = 3;
+
+    explicit DistinctPictures(std::function<PicturePtr()> read) : read_(std::move(read)) {}
+
+    PicturePtr next() {
+        if (!waiting_.empty()) {
+            PicturePtr picture = std::move(waiting_.front());
+            waiting_.pop_front();
+            return picture;
+        }
+        PicturePtr picture = read_();
+        if (!picture || !last_ || !repeatsLast(*picture)) {
+            last_ = picture;
+            holding_ = false;
+            return picture;
+        }
+        if (holding_) {
+            return picture;
+        }
+        // A repeat: read on to the next distinct picture, or to the end of a cadence.
+        waiting_.push_back(std::move(picture));
+        while (waiting_.size() <= kMaxCadenceRepeats) {
+            PicturePtr after = read_();
+            if (!after) {
+                waiting_.clear();  // the last picture holds to the end anyway
+                return nullptr;
+            }
+            if (!repeatsLast(*after)) {
+                waiting_.clear();
+                last_ = after;
+                return after;
+            }
+            waiting_.push_back(std::move(after));
+        }
+        holding_ = true;
+        return next();
+    }
+
+  private:
+    bool repeatsLast(const SourcePicture& picture) const {
+        return sameLayout(picture.frame.get(), last_->frame.get()) &&
+               interpolation::repeatsPicture(picture.view, last_->view);
+    }
+
+    std::function<PicturePtr()> read_;
+    PicturePtr last_;  // the last distinct picture handed on
+    std::deque<PicturePtr> waiting_;
+    bool holding_ = false;
+};
+
 }  // namespace
 
 OutputTimes uniformOutputTimes(Time step, Time end, Time start) {
@@ -112,10 +174,11 @@ void InterpolatedFrameSource::fail(MediaError error) {
 void InterpolatedFrameSource::run() {
     PlanarFrameConverter converter;
     bool failed = false;
-    // The next source picture later than `after`, in a layout the engine reads.
-    auto read = [&](const PicturePtr& after) -> PicturePtr {
+    PicturePtr latest;
+    // The next source picture later than the one before, in a layout the engine reads.
+    DistinctPictures pictures([&]() -> PicturePtr {
         while (std::optional<TimedFrame> next = source_.next()) {
-            if (after && next->time <= after->time) {
+            if (latest && next->time <= latest->time) {
                 continue;
             }
             auto picture = std::make_shared<SourcePicture>();
@@ -127,16 +190,18 @@ void InterpolatedFrameSource::run() {
             }
             picture->view = *planarViewOf(picture->frame.get());
             picture->time = next->time;
+            latest = picture;
             return picture;
         }
         return nullptr;
-    };
+    });
+    auto read = [&] { return failed ? nullptr : pictures.next(); };
 
     FrameInterpolator builder;
     MotionLookahead lookahead;
-    PicturePtr first = read(nullptr);
-    PicturePtr second = first ? read(first) : nullptr;
-    PicturePtr third = second ? read(second) : nullptr;
+    PicturePtr first = read();
+    PicturePtr second = first ? read() : nullptr;
+    PicturePtr third = second ? read() : nullptr;
     MotionPtr motion;  // of (first, second), once asked for
     // How far (in seconds) an output time may lie from a source picture and still show it.
     auto tolerance = [&] { return kOnPictureShare * (second->time - first->time).seconds(); };
@@ -149,7 +214,7 @@ void InterpolatedFrameSource::run() {
         while (second && !failed && (second->time - *t).seconds() <= tolerance()) {
             first = std::move(second);
             second = std::move(third);
-            third = second ? read(second) : nullptr;
+            third = second ? read() : nullptr;
             motion = nullptr;
         }
         FramePtr picture;

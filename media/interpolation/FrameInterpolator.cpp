@@ -1,6 +1,7 @@
 #include "media/interpolation/FrameInterpolator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "media/interpolation/InBetweenField.h"
@@ -16,18 +17,34 @@ class FrameInterpolator::MotionEstimator : public MotionAnalyser {
 
 namespace {
 
-// Runs `work` on every lane of `bands` at once, each a band of the picture's rows (the calling
-// thread takes one). A band is given as a share of the picture's height, so that every plane cuts
-// at the same place.
+// Runs `work` over the picture's rows on every lane of `bands` at once (the calling thread takes
+// one). The rows go in more pieces than there are lanes, each lane taking the next piece left, so
+// that a lane whose core the encoder holds for a while delays the picture by one piece at most.
+// A piece is given as a share of the picture's height, so that every plane cuts at the same place.
+constexpr int kPiecesPerLane = 4;
+
 void inBands(BandWorkers& bands, const std::function<void(double from, double to)>& work) {
-    const int count = bands.lanes();
-    bands.run(count, [&](int lane) {
-        work(static_cast<double>(lane) / count, static_cast<double>(lane + 1) / count);
+    const int lanes = bands.lanes();
+    const int pieces = lanes * kPiecesPerLane;
+    std::atomic<int> next{0};
+    bands.run(lanes, [&](int) {
+        for (int piece = next++; piece < pieces; piece = next++) {
+            work(static_cast<double>(piece) / pieces, static_cast<double>(piece + 1) / pieces);
+        }
     });
 }
 
+// The rows of a piece, cut at whole blocks of eight (the warp moves blocks of 8 × 8).
 RowBand bandOf(const Plane& plane, double from, double to) {
-    return {static_cast<int>(from * plane.height), static_cast<int>(to * plane.height)};
+    constexpr int kRowsPerBlock = 8;
+    const auto cut = [&](double share) {
+        if (share >= 1.0) {
+            return plane.height;
+        }
+        const auto blocks = static_cast<int>(share * plane.height / kRowsPerBlock);
+        return std::min(blocks * kRowsPerBlock, plane.height);
+    };
+    return {cut(from), cut(to)};
 }
 
 }  // namespace

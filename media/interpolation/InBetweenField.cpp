@@ -104,8 +104,6 @@ InBetweenField buildInBetweenField(const PairMotion& motion, float t) {
                 (cv::Vec2f(sums[0], sums[1]) + fill * (-t * forward[x])) / total;
             const cv::Vec2f second =
                 (cv::Vec2f(sums[2], sums[3]) + fill * ((1 - t) * forward[x])) / total;
-            towardFirst[x] = first;
-            towardSecond[x] = second;
 
             // A point hidden in the second picture is seen in the first only, and vice versa:
             // trust the side whose sample is not confirmed by the other.
@@ -118,7 +116,17 @@ InBetweenField buildInBetweenField(const PairMotion& motion, float t) {
             const float wFirst = (1 - t) * seenSecond + (1 - seenFirst);
             const float wSecond = t * seenFirst + (1 - seenSecond);
             const float sum = wFirst + wSecond;
-            firstWeight[x] = sum > 1e-6f ? wFirst / sum : 1 - t;
+            const float weight = sum > 1e-6f ? wFirst / sum : 1 - t;
+            // Where the motion does not explain the change around the point, the picture leans
+            // towards the plain cross-fade of the two at this place (no motion at all).
+            const float trust =
+                weight * sampleMap(motion.forwardTrust, static_cast<float>(x) + first[0],
+                                   static_cast<float>(y) + first[1]) +
+                (1 - weight) * sampleMap(motion.backwardTrust, static_cast<float>(x) + second[0],
+                                         static_cast<float>(y) + second[1]);
+            towardFirst[x] = trust * first;
+            towardSecond[x] = trust * second;
+            firstWeight[x] = trust * weight + (1 - trust) * (1 - t);
         }
     }
     return field;

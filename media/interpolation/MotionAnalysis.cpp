@@ -24,6 +24,17 @@ constexpr double kUnreliableConsistentShare = 0.35;
 constexpr double kFlatDeviation = 3.0;
 constexpr double kFlatCutMeanDifference = 20.0;
 
+// How much of the difference around a point the motion must remove to be trusted there at all,
+// and to be trusted fully (shares of the squared difference, over a neighbourhood); the pair's own
+// verdict draws the line for the whole picture at a fifth.
+constexpr double kUntrustedGain = 0.2;
+constexpr double kTrustedGain = 0.5;
+// The neighbourhood, in working pixels (a tenth of the picture's shorter side at 320 × 180), and
+// a floor under the squared differences (levels of 255) so that plain areas, where noise is all
+// that differs, decide nothing.
+constexpr int kTrustWindow = 9;
+constexpr double kTrustNoiseFloor = 4.0;
+
 // Consistency of one picture's flow against the flow back: 1 where going there and back lands
 // where it started (within a tolerance that grows with the motion), falling off beyond.
 cv::Mat consistencyOf(const cv::Mat& there, const cv::Mat& back) {
@@ -50,22 +61,50 @@ cv::Mat consistencyOf(const cv::Mat& there, const cv::Mat& back) {
     return consistency;
 }
 
-PairStatistics statisticsOf(const cv::Mat& first, const cv::Mat& second, const PairMotion& motion) {
-    PairStatistics statistics;
-    statistics.consistentShare = cv::mean(motion.forwardConsistency)[0];
-    cv::Mat secondFloat;
-    second.convertTo(secondFloat, CV_32F);
-    cv::Mat moved(first.size(), CV_32F);
-    for (int y = 0; y < first.rows; ++y) {
-        const auto* flow = motion.forward.ptr<cv::Vec2f>(y);
+// `picture` read along `flow`: what each point of the other picture moves to.
+cv::Mat movedAlong(const cv::Mat& picture, const cv::Mat& flow) {
+    cv::Mat moved(flow.size(), CV_32F);
+    for (int y = 0; y < flow.rows; ++y) {
+        const auto* step = flow.ptr<cv::Vec2f>(y);
         auto* out = moved.ptr<float>(y);
-        for (int x = 0; x < first.cols; ++x) {
-            out[x] = sampleMap(secondFloat, static_cast<float>(x) + flow[x][0],
-                               static_cast<float>(y) + flow[x][1]);
+        for (int x = 0; x < flow.cols; ++x) {
+            out[x] = sampleMap(picture, static_cast<float>(x) + step[x][0],
+                               static_cast<float>(y) + step[x][1]);
         }
     }
-    cv::Mat firstFloat;
-    first.convertTo(firstFloat, CV_32F);
+    return moved;
+}
+
+// Trust in the motion around each point of a picture: the share of the squared difference from
+// the other picture (as it is) that the other picture moved along the flow takes away, over a
+// neighbourhood, ramped from kUntrustedGain to kTrustedGain.
+cv::Mat trustOf(const cv::Mat& picture, const cv::Mat& moved, const cv::Mat& still) {
+    cv::Mat movedResidual, stillResidual;
+    cv::multiply(picture - moved, picture - moved, movedResidual);
+    cv::multiply(picture - still, picture - still, stillResidual);
+    const cv::Size window(kTrustWindow, kTrustWindow);
+    cv::blur(movedResidual, movedResidual, window, {-1, -1}, cv::BORDER_REFLECT);
+    cv::blur(stillResidual, stillResidual, window, {-1, -1}, cv::BORDER_REFLECT);
+    cv::Mat trust(picture.size(), CV_32F);
+    for (int y = 0; y < picture.rows; ++y) {
+        const float* withMotion = movedResidual.ptr<float>(y);
+        const float* without = stillResidual.ptr<float>(y);
+        auto* out = trust.ptr<float>(y);
+        for (int x = 0; x < picture.cols; ++x) {
+            const double remaining = withMotion[x];
+            const double before = without[x];
+            const double gain = (before - remaining) / (before + kTrustNoiseFloor);
+            out[x] = static_cast<float>(
+                std::clamp((gain - kUntrustedGain) / (kTrustedGain - kUntrustedGain), 0.0, 1.0));
+        }
+    }
+    return trust;
+}
+
+PairStatistics statisticsOf(const cv::Mat& firstFloat, const cv::Mat& secondFloat,
+                            const cv::Mat& moved, const PairMotion& motion) {
+    PairStatistics statistics;
+    statistics.consistentShare = cv::mean(motion.forwardConsistency)[0];
     cv::Scalar firstMean, firstDeviation, movedMean, movedDeviation;
     cv::meanStdDev(firstFloat, firstMean, firstDeviation);
     cv::meanStdDev(moved, movedMean, movedDeviation);
@@ -180,7 +219,14 @@ std::shared_ptr<PairMotion> MotionAnalyser::analyse(const PlanarPicture& first,
     flow_->calc(b, a, motion->backward);
     motion->forwardConsistency = consistencyOf(motion->forward, motion->backward);
     motion->backwardConsistency = consistencyOf(motion->backward, motion->forward);
-    const PairStatistics figures = statisticsOf(a, b, *motion);
+    cv::Mat firstFloat, secondFloat;
+    a.convertTo(firstFloat, CV_32F);
+    b.convertTo(secondFloat, CV_32F);
+    const cv::Mat secondMoved = movedAlong(secondFloat, motion->forward);
+    motion->forwardTrust = trustOf(firstFloat, secondMoved, secondFloat);
+    motion->backwardTrust =
+        trustOf(secondFloat, movedAlong(firstFloat, motion->backward), firstFloat);
+    const PairStatistics figures = statisticsOf(firstFloat, secondFloat, secondMoved, *motion);
     motion->kind = verdictOn(figures);
     if (statistics) {
         *statistics = figures;

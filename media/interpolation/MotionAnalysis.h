@@ -15,6 +15,11 @@ struct PairMotion {
     cv::Mat backward;             // CV_32FC2: second → first
     cv::Mat forwardConsistency;   // CV_32F in [0, 1]: 1 where the point is seen in both pictures
     cv::Mat backwardConsistency;  // the same for the second picture's points
+    // CV_32F in [0, 1]: how far the motion around each point of the first picture explains the
+    // change there (1: it removes most of what differs; 0: no better than no motion, where the
+    // in-between picture fades across instead of moving)
+    cv::Mat forwardTrust;
+    cv::Mat backwardTrust;  // the same around the second picture's points, along the flow back
 };
 
 // Figures the verdict rests on (kept for tests and tuning).

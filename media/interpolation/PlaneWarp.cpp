@@ -150,13 +150,83 @@ template <typename Sample>
     return upper + (lower - upper) * shift.fy;
 }
 
-// Moves a full-width block whose field is uniform across as a whole, row by row (the field goes
-// from `top` to `bottom` down the block); false when its reads would leave either picture.
+// One row of a block: kBlock samples of the first picture shifted by `a` and of the second by
+// `b`, blended with `weight` on the first.
 template <typename Sample>
-bool warpBlockWhole(const Plane& first, const Plane& second, const Plane& out, int x0, int y0,
-                    int height, const FieldValue& top, const FieldValue& bottom) {
+[[gnu::always_inline]] inline void blendShiftedRow(const Plane& first, const LaneShift& a,
+                                                   const Plane& second, const LaneShift& b,
+                                                   float weight, Sample* target) {
+    for (int offset = 0; offset < kBlock; offset += kLanes) {
+        const Floats fromFirst = shiftedLanes<Sample>(first, a, offset);
+        const Floats fromSecond = shiftedLanes<Sample>(second, b, offset);
+        storeLanes(fromSecond + (fromFirst - fromSecond) * weight, target + offset);
+    }
+}
+
+#if defined(__SSE2__)
+
+// 8-bit samples, the common case, take all eight of a row in 16-bit fixed point at once: samples
+// scaled by 64, shares by 32768, so that every step of the bilinear reads and the blend stays
+// within a signed 16-bit lane (a difference of at most 255 × 64, doubled, times a share, halved by
+// the high half of the product). Within 1/64 of a level of the float arithmetic.
+namespace fixed {
+
+constexpr float kShareScale = 32768.0f;
+
+inline __m128i share(float value) {
+    return _mm_set1_epi16(
+        static_cast<int16_t>(std::clamp(static_cast<int>(value * kShareScale), 0, 32767)));
+}
+
+inline __m128i samples(const uint8_t* row) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+    return _mm_slli_epi16(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()), 6);
+}
+
+// from + (to − from) × share, all scaled.
+inline __m128i lerp(__m128i from, __m128i to, __m128i share) {
+    return _mm_add_epi16(from, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(to, from), 1), share));
+}
+
+inline __m128i shifted(const Plane& plane, const LaneShift& shift) {
+    const uint8_t* top = rowOf<uint8_t>(plane, shift.row) + shift.column;
+    const uint8_t* bottom =
+        rowOf<uint8_t>(plane, std::min(shift.row + 1, plane.height - 1)) + shift.column;
+    const __m128i across = share(shift.fx);
+    const __m128i upper = lerp(samples(top), samples(top + 1), across);
+    const __m128i lower = lerp(samples(bottom), samples(bottom + 1), across);
+    return lerp(upper, lower, share(shift.fy));
+}
+
+}  // namespace fixed
+
+static_assert(kBlock == 8, "the fixed-point row takes eight samples");
+
+template <>
+[[gnu::always_inline]] inline void blendShiftedRow<uint8_t>(const Plane& first, const LaneShift& a,
+                                                            const Plane& second, const LaneShift& b,
+                                                            float weight, uint8_t* target) {
+    const __m128i blended =
+        fixed::lerp(fixed::shifted(second, b), fixed::shifted(first, a), fixed::share(weight));
+    const __m128i rounded = _mm_srli_epi16(_mm_add_epi16(blended, _mm_set1_epi16(32)), 6);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(rounded, rounded));
+}
+
+#endif
+
+// How one block of a strip of kBlock rows is moved: whole (the field at its top and bottom, each
+// taken as the same across the block), or pixel by pixel.
+struct BlockPlan {
+    bool whole = false;
+    FieldValue top;
+    FieldValue bottom;
+};
+
+// Whether a whole block's reads, from (x0, y0) over `height` rows, stay within both pictures.
+bool readsInside(const Plane& first, const Plane& second, int x0, int y0, int height,
+                 const BlockPlan& plan) {
     const auto inside = [&](const Plane& plane, int k) {
-        for (const FieldValue* value : {&top, &bottom}) {
+        for (const FieldValue* value : {&plan.top, &plan.bottom}) {
             const LaneShift shift = laneShiftOf(x0, y0, value->v[k], value->v[k + 1]);
             if (shift.column < 0 || shift.column + kBlock >= plane.width || shift.row < 0 ||
                 shift.row + height >= plane.height) {
@@ -165,27 +235,7 @@ bool warpBlockWhole(const Plane& first, const Plane& second, const Plane& out, i
         }
         return true;
     };
-    if (!inside(first, 0) || !inside(second, 2)) {
-        return false;
-    }
-    const float down = height > 1 ? 1.0f / static_cast<float>(height - 1) : 0.0f;
-    for (int y = y0; y < y0 + height; ++y) {
-        FieldValue value;
-        const float share = static_cast<float>(y - y0) * down;
-        for (int k = 0; k < 5; ++k) {
-            value.v[k] = top.v[k] + (bottom.v[k] - top.v[k]) * share;
-        }
-        const float weight = std::clamp(value.v[4], 0.0f, 1.0f);
-        const LaneShift a = laneShiftOf(x0, y, value.v[0], value.v[1]);
-        const LaneShift b = laneShiftOf(x0, y, value.v[2], value.v[3]);
-        Sample* target = writableRowOf<Sample>(out, y) + x0;
-        for (int offset = 0; offset < kBlock; offset += kLanes) {
-            const Floats fromFirst = shiftedLanes<Sample>(first, a, offset);
-            const Floats fromSecond = shiftedLanes<Sample>(second, b, offset);
-            storeLanes(fromSecond + (fromFirst - fromSecond) * weight, target + offset);
-        }
-    }
-    return true;
+    return inside(first, 0) && inside(second, 2);
 }
 
 // Whether the field hardly changes across a block, from its left corners to its right ones.
@@ -200,36 +250,53 @@ bool isUniformAcross(const FieldValue (&corners)[4], float flowSpread) {
     return true;
 }
 
+// Each strip of kBlock rows is planned block by block first and then written row by row, so that
+// the reads run along the pictures' rows (a few streams the caches follow) rather than down
+// eighteen rows at once.
 template <typename Sample>
 void warpRows(const Plane& first, const Plane& second, const Plane& out,
               const InBetweenField& field, RowBand rows) {
     const FieldSampler sampler(field, out);
     const float flowSpread =
         std::max(kUniformFlowSpread, kUniformFlowSpreadPerScale * sampler.scale());
+    std::vector<BlockPlan> plans(static_cast<size_t>((out.width + kBlock - 1) / kBlock));
     for (int y0 = rows.begin; y0 < rows.end; y0 += kBlock) {
         const int height = std::min(kBlock, rows.end - y0);
         const AxisStep topRow = sampler.row(y0);
         const AxisStep bottomRow = sampler.row(y0 + height - 1);
         for (int x0 = 0; x0 < out.width; x0 += kBlock) {
-            const int width = std::min(kBlock, out.width - x0);
-            const int x1 = x0 + width - 1;
+            BlockPlan& plan = plans[static_cast<size_t>(x0 / kBlock)];
+            const int x1 = std::min(x0 + kBlock, out.width) - 1;
             const FieldValue corners[4] = {sampler.at(x0, topRow), sampler.at(x1, topRow),
                                            sampler.at(x0, bottomRow), sampler.at(x1, bottomRow)};
-            if (width == kBlock && isUniformAcross(corners, flowSpread)) {
-                FieldValue top;
-                FieldValue bottom;
+            plan.whole = x1 - x0 + 1 == kBlock && isUniformAcross(corners, flowSpread);
+            if (plan.whole) {
                 for (int k = 0; k < 5; ++k) {
-                    top.v[k] = 0.5f * (corners[0].v[k] + corners[1].v[k]);
-                    bottom.v[k] = 0.5f * (corners[2].v[k] + corners[3].v[k]);
+                    plan.top.v[k] = 0.5f * (corners[0].v[k] + corners[1].v[k]);
+                    plan.bottom.v[k] = 0.5f * (corners[2].v[k] + corners[3].v[k]);
                 }
-                if (warpBlockWhole<Sample>(first, second, out, x0, y0, height, top, bottom)) {
+                plan.whole = readsInside(first, second, x0, y0, height, plan);
+            }
+        }
+        const float down = height > 1 ? 1.0f / static_cast<float>(height - 1) : 0.0f;
+        for (int y = y0; y < y0 + height; ++y) {
+            const float share = static_cast<float>(y - y0) * down;
+            const AxisStep row = sampler.row(y);
+            Sample* target = writableRowOf<Sample>(out, y);
+            const auto fy = static_cast<float>(y);
+            for (int x0 = 0; x0 < out.width; x0 += kBlock) {
+                const BlockPlan& plan = plans[static_cast<size_t>(x0 / kBlock)];
+                if (plan.whole) {
+                    FieldValue value;
+                    for (int k = 0; k < 5; ++k) {
+                        value.v[k] = plan.top.v[k] + (plan.bottom.v[k] - plan.top.v[k]) * share;
+                    }
+                    blendShiftedRow<Sample>(first, laneShiftOf(x0, y, value.v[0], value.v[1]),
+                                            second, laneShiftOf(x0, y, value.v[2], value.v[3]),
+                                            std::clamp(value.v[4], 0.0f, 1.0f), target + x0);
                     continue;
                 }
-            }
-            for (int y = y0; y < y0 + height; ++y) {
-                const AxisStep row = sampler.row(y);
-                Sample* target = writableRowOf<Sample>(out, y);
-                const auto fy = static_cast<float>(y);
+                const int x1 = std::min(x0 + kBlock, out.width) - 1;
                 for (int x = x0; x <= x1; ++x) {
                     const FieldValue value = sampler.at(x, row);
                     const auto fx = static_cast<float>(x);

@@ -1,13 +1,17 @@
 // Smooth slow motion through the whole speed render: picture counts and times, which pictures
 // are the source's own, lengths of picture and sound, and the sources that make it hard
-// (rotation, odd sizes, 10 bits, more than 60 pictures a second, damaged files).
+// (rotation, odd sizes, 10 bits, more than 60 pictures a second, damaged files), and what the
+// in-between pictures show where the source repeats its pictures or cuts to another scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
+#include "FootageClips.h"
 #include "media/Asset.h"
 #include "operations/SpeedChange.h"
 #include "operations/WorkingFiles.h"
@@ -56,9 +60,110 @@ double trackEnd(const std::string& path, media::MediaType type) {
     return tracks.empty() ? -1.0 : tracks.front().timeRange.end().seconds();
 }
 
+// Luma pictures drawn in memory: 192 × 128, one byte a sample.
+constexpr int kDrawnWidth = 192;
+constexpr int kDrawnHeight = 128;
+using Luma = std::vector<uint8_t>;
+using Drawing = std::function<double(double x, double y)>;
+
+Luma drawLuma(const Drawing& drawing) {
+    Luma luma(static_cast<size_t>(kDrawnWidth * kDrawnHeight));
+    for (int y = 0; y < kDrawnHeight; ++y) {
+        for (int x = 0; x < kDrawnWidth; ++x) {
+            luma[static_cast<size_t>(y * kDrawnWidth + x)] =
+                static_cast<uint8_t>(std::lround(std::clamp(drawing(x, y), 0.0, 255.0)));
+        }
+    }
+    return luma;
+}
+
+// A textured square 40 pixels wide whose left edge is at `left`, over a still textured ground.
+Drawing squareAt(double left) {
+    return [left](double x, double y) {
+        const double u = x - left;
+        const double v = y - 40;
+        if (u >= 0 && u < 40 && v >= 0 && v < 40) {
+            return 180 + 50 * std::sin(0.4 * u) * std::cos(0.35 * v);
+        }
+        return 100 + 40 * std::sin(0.12 * x + 0.07 * y) + 20 * std::cos(0.1 * y - 0.05 * x);
+    };
+}
+
+// Another scene: diagonal stripes with a bright disc, nothing like the square's.
+Drawing discAt(double centre) {
+    return [centre](double x, double y) {
+        const double dx = x - centre;
+        const double dy = y - 70;
+        if (dx * dx + dy * dy < 22 * 22) {
+            return 230 - 0.5 * (dx * dx + dy * dy) / 22;
+        }
+        return 60 + 45 * std::sin(0.5 * (x + y));
+    };
+}
+
+// A 30 fps clip of these pictures, losslessly coded (grey chroma), made by the ffmpeg command line.
+void writeClip(const std::string& path, const std::vector<Luma>& pictures,
+               const fixtures::ScratchDir& scratch) {
+    const std::string raw = scratch.file("pictures.yuv");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        const std::vector<char> chroma(static_cast<size_t>(kDrawnWidth * kDrawnHeight / 2),
+                                       static_cast<char>(128));
+        for (const Luma& luma : pictures) {
+            out.write(reinterpret_cast<const char*>(luma.data()),
+                      static_cast<std::streamsize>(luma.size()));
+            out.write(chroma.data(), static_cast<std::streamsize>(chroma.size()));
+        }
+    }
+    footage::runCommand(footage::fillIn(
+        "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s {w}x{h} -r 30 -i '{raw}' "
+        "-c:v libx264 -qp 0 -pix_fmt yuv420p '{out}'",
+        {{"w", std::to_string(kDrawnWidth)},
+         {"h", std::to_string(kDrawnHeight)},
+         {"raw", raw},
+         {"out", path}}));
+}
+
+// The luma of every picture of a file, as ffmpeg decodes it (as 4:2:0 samples: a conversion to
+// grey would stretch the levels to full range).
+std::vector<Luma> readLuma(const std::string& path, const fixtures::ScratchDir& scratch) {
+    const std::string raw = scratch.file("decoded.yuv");
+    footage::runCommand(
+        footage::fillIn("ffmpeg -v error -y -i '{in}' -f rawvideo -pix_fmt yuv420p '{out}'",
+                        {{"in", path}, {"out", raw}}));
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<Luma> pictures;
+    Luma luma(static_cast<size_t>(kDrawnWidth * kDrawnHeight));
+    std::vector<char> chroma(luma.size() / 2);
+    while (
+        in.read(reinterpret_cast<char*>(luma.data()), static_cast<std::streamsize>(luma.size())) &&
+        in.read(chroma.data(), static_cast<std::streamsize>(chroma.size()))) {
+        pictures.push_back(luma);
+    }
+    return pictures;
+}
+
+double meanSquaredDifference(const Luma& a, const Luma& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
+        sum += d * d;
+    }
+    return sum / static_cast<double>(a.size());
+}
+
 class SmoothSpeedTest : public ::testing::Test {
   protected:
     void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
+    // The pictures of a smooth render at `factor` of a clip of these pictures (none when it fails).
+    std::vector<Luma> smoothPicturesOf(const std::vector<Luma>& source, double factor) {
+        const std::string clip = scratch.file("drawn.mp4");
+        writeClip(clip, source, scratch);
+        const RenderResult result = renderSmooth(clip, factor, scratch.file("smooth.mp4"));
+        EXPECT_TRUE(result.output) << result.failure.value_or("");
+        return result.output ? readLuma(*result.output, scratch) : std::vector<Luma>{};
+    }
+
     fixtures::ScopedEnvironment environment;
     fixtures::ScratchDir scratch;
 };
@@ -183,5 +288,88 @@ TEST_F(SmoothSpeedTest, FailuresEndAsThePlainRenderAndLeaveTheOutputAlone) {
         EXPECT_FALSE(result.failure->empty());
         std::ifstream in(output);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier result");
+    }
+}
+
+TEST_F(SmoothSpeedTest, PicturesShownTwiceAreBuiltBetweenTheDistinctOnesAtTheTimesTheyFirstShow) {
+    // Twelve drawings, the square 8 pixels further right in each, every drawing shown twice (a
+    // clip made at 15 pictures a second and stored at 30).
+    constexpr double kStep = 8;
+    std::vector<Luma> source;
+    for (int picture = 0; picture < 24; ++picture) {
+        source.push_back(drawLuma(squareAt(30 + kStep * (picture / 2))));
+    }
+    const std::vector<Luma> built = smoothPicturesOf(source, 0.5);
+    ASSERT_EQ(built.size(), static_cast<size_t>(48));
+    // Output picture k shows the source at k / 60 s: drawing k / 4, the square at 30 + 2 k. The
+    // pictures between two drawings, the one where the source repeats a drawing included, show
+    // the square on its way from one to the next, not standing on either.
+    for (int k = 1; k < 44; ++k) {
+        if (k % 4 == 0) {
+            continue;
+        }
+        SCOPED_TRACE(k);
+        const Luma truth = drawLuma(squareAt(30 + kStep * k / 4.0));
+        const double error = meanSquaredDifference(built[static_cast<size_t>(k)], truth);
+        EXPECT_LT(error, meanSquaredDifference(built[static_cast<size_t>(k)],
+                                               source[static_cast<size_t>(k / 4 * 2)]) /
+                             4);
+        EXPECT_LT(error, meanSquaredDifference(built[static_cast<size_t>(k)],
+                                               source[static_cast<size_t>(k / 4 * 2 + 2)]) /
+                             4);
+    }
+}
+
+TEST_F(SmoothSpeedTest, AcrossACutEachPictureIsOneSceneOrTheOtherNeverAMixOfThem) {
+    // Eight pictures of the gliding square, then eight of a disc moving over stripes.
+    std::vector<Luma> source;
+    for (int picture = 0; picture < 16; ++picture) {
+        source.push_back(
+            drawLuma(picture < 8 ? squareAt(30 + 4 * picture) : discAt(60 + 4 * (picture - 8))));
+    }
+    const std::vector<Luma> built = smoothPicturesOf(source, 0.25);
+    ASSERT_EQ(built.size(), static_cast<size_t>(64));
+    // Output picture k shows the source at k / 120 s; the cut lies between source pictures 7 and
+    // 8, output pictures 28 and 32. Any mix of the two scenes from 20/80 to 80/20 would lie at
+    // least 4 % of their difference from both.
+    const Luma& before = source[7];
+    const Luma& after = source[8];
+    const double apart = meanSquaredDifference(before, after);
+    for (int k = 29; k < 32; ++k) {
+        SCOPED_TRACE(k);
+        const Luma& nearer = k <= 30 ? before : after;
+        EXPECT_LT(meanSquaredDifference(built[static_cast<size_t>(k)], nearer), apart / 100);
+    }
+    // Either side of the cut the scenes still move smoothly.
+    for (int k : {26, 34}) {
+        SCOPED_TRACE(k);
+        const Drawing truth =
+            k < 28 ? squareAt(30 + 4 * (k / 4.0)) : discAt(60 + 4 * (k / 4.0 - 8));
+        const double error = meanSquaredDifference(built[static_cast<size_t>(k)], drawLuma(truth));
+        EXPECT_LT(error, meanSquaredDifference(built[static_cast<size_t>(k)],
+                                               source[static_cast<size_t>(k / 4)]) /
+                             4);
+    }
+}
+
+TEST_F(SmoothSpeedTest, APictureHeldLongerThanACadenceStaysAsItIsUntilTheSceneMoves) {
+    // Each drawing shown six times: the scene holds still, then the square jumps 8 pixels.
+    std::vector<Luma> source;
+    for (int picture = 0; picture < 24; ++picture) {
+        source.push_back(drawLuma(squareAt(30 + 8 * (picture / 6))));
+    }
+    const std::vector<Luma> built = smoothPicturesOf(source, 0.5);
+    ASSERT_EQ(built.size(), static_cast<size_t>(48));
+    // Output picture k shows the source at k / 60 s, source picture k / 2: up to the last picture
+    // of each hold (source picture 5, output 10) the held drawing, not a slow move towards the
+    // next one.
+    for (int k = 0; k < 44; ++k) {
+        if (k % 12 > 10) {
+            continue;  // between the last picture of a hold and the next drawing
+        }
+        SCOPED_TRACE(k);
+        const Luma& held = source[static_cast<size_t>(k / 2)];
+        EXPECT_LT(meanSquaredDifference(built[static_cast<size_t>(k)], held),
+                  meanSquaredDifference(held, source[static_cast<size_t>(k / 12 * 6 + 6)]) / 100);
     }
 }
