@@ -52,6 +52,8 @@ PlanarKernels planarKernels(FilterId id) {
             return {nullptr, kernels::photoEffectTransferPlanes};
         case FilterId::colorMonochrome:
             return {nullptr, kernels::colorMonochromePlanes};
+        case FilterId::spotLight:
+            return {nullptr, kernels::spotLightPlanes};
         case FilterId::sepiaTone:
             return {nullptr, kernels::throughRgba<kernels::sepiaTone>};
         case FilterId::colorPosterize:
@@ -76,6 +78,17 @@ bool sameSizes(const ConstPlanes420& source, const Planes420& destination) {
 
 bool filtersPlanes(FilterId id, bool rowsAreTurned) {
     return static_cast<bool>(planarKernels(id)) && !(id == FilterId::motionBlur && rowsAreTurned);
+}
+
+bool filtersTurnedPlanes(FilterId id, int clockwiseDegrees) {
+    switch (clockwiseDegrees) {
+        case 0:
+            return filtersPlanes(id);
+        case 180:
+            return filtersPlanes(id) && id != FilterId::spotLight;
+        default:
+            return filtersPlanes(id, /*rowsAreTurned=*/true) && id != FilterId::spotLight;
+    }
 }
 
 RowRange lumaRowsOf(RowRange chromaRows, int lumaHeight) {

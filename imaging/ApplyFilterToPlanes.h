@@ -5,11 +5,11 @@
 // each plane at its own size: blurs and inversion are linear, so doing them to Y, Cb and Cr gives
 // the picture doing them to R, G and B gives; sharpening and noise reduction judge by luma, which
 // is the Y plane; the clamp with its defaults changes nothing. The colour looks (the photo
-// effects, sepia, monochrome, posterize) work on all planes at once: the black-and-white ones map
-// the luma through a table, the others convert a strip of two rows at a time to RGBA, filter it
-// and convert it back, chroma averaged over each 2 × 2 block. So a frame gives the picture its
-// RGBA path gives, up to rounding and to the chroma being filtered at its own resolution.
-// Any thread; calls on different threads need different workspaces.
+// effects, sepia, monochrome, posterize, the spot light) work on all planes at once: the
+// black-and-white ones map the luma through a table, the others convert a strip of two rows at a
+// time to RGBA, filter it and convert it back, chroma averaged over each 2 × 2 block. So a frame
+// gives the picture its RGBA path gives, up to rounding and to the chroma being filtered at its own
+// resolution. Any thread; calls on different threads need different workspaces.
 #include "imaging/FilterTable.h"
 #include "imaging/FilterWorkspace.h"
 #include "imaging/Plane.h"
@@ -19,6 +19,10 @@ namespace imaging {
 // Whether the filter runs on planes. `rowsAreTurned`: the picture is shown turned a quarter
 // (the motion blur runs along the rows as shown, which are then the stored columns).
 bool filtersPlanes(FilterId id, bool rowsAreTurned = false);
+// The same for a picture stored turned `clockwiseDegrees` (0, 90, 180 or 270) from how it is
+// shown: the spot light is aimed at a point of the picture as shown, so it works on planes only
+// for pictures stored upright.
+bool filtersTurnedPlanes(FilterId id, int clockwiseDegrees);
 
 // The luma rows that chroma rows `chromaRows` cover in a picture `lumaHeight` rows high.
 RowRange lumaRowsOf(RowRange chromaRows, int lumaHeight);

@@ -8,7 +8,7 @@
 namespace media {
 
 std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int streamIndex,
-                                                   MediaError* error) {
+                                                   MediaError* error, int threads) {
     auto fail = [&](MediaErrorCode code, std::string text) -> std::unique_ptr<StreamDecoder> {
         if (error) {
             *error = {code, std::move(text)};
@@ -44,8 +44,8 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(const std::string& path, int 
         return fail(MediaErrorCode::decodeFailed, "The media in \"" + path + "\" is damaged.");
     }
     context->pkt_timebase = stream->time_base;
-    // libavcodec's own count: the cores of the process's affinity mask, as usableCores() has it.
-    context->thread_count = 0;
+    // 0, libavcodec's own count: the cores of the process's affinity mask, as usableCores() has it.
+    context->thread_count = threads;
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context, codec, nullptr) < 0) {
         return fail(MediaErrorCode::decodeFailed,

@@ -21,8 +21,10 @@ struct DecodedFrame {
 class StreamDecoder {
   public:
     // Gives nothing (and fills `error`) when the file or its decoder cannot be opened.
+    // `threads`: the decoder's own; 0 leaves the count to libavcodec (the cores of the process's
+    // affinity mask).
     static std::unique_ptr<StreamDecoder> open(const std::string& path, int streamIndex,
-                                               MediaError* error = nullptr);
+                                               MediaError* error = nullptr, int threads = 0);
 
     // Positions the decoder so that the next frames include the one shown at `time`. When the
     // caller knows when the first picture from there shows (`firstPictureTime`), pictures

@@ -127,8 +127,7 @@ imaging::FilterStatus FrameFilter::apply(imaging::ImageView frame, double pixelS
 }
 
 bool FrameFilter::filtersPlanes() const {
-    const bool rowsAreTurned = displayRotationDegrees_ == 90 || displayRotationDegrees_ == 270;
-    return imaging::filtersPlanes(filter_, rowsAreTurned);
+    return imaging::filtersTurnedPlanes(filter_, displayRotationDegrees_);
 }
 
 void FrameFilter::applyToPlanes(const imaging::ConstPlanes420& source,

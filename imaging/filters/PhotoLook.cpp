@@ -1,7 +1,9 @@
 #include "imaging/filters/PhotoLook.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "imaging/filters/HotLoop.h"
 #include "imaging/filters/Luma.h"
@@ -15,6 +17,10 @@ namespace {
 // The saturation step alone is plain arithmetic on every pixel, which the compiler spreads over
 // the vector unit; the tone curves' table look-ups cannot go there, so they come after.
 // Saturation in 1/256 steps; luma in 1/256 steps keeps the grey axis exact.
+// Pixels go in and out as whole 32-bit words (R in the lowest byte), which the vector unit
+// handles far better than bytes four apart.
+static_assert(std::endian::native == std::endian::little, "RGBA bytes are a word's bytes in order");
+
 VELORA_HOT_LOOP void saturateRun(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
                                  int pixels, int saturation256) {
     // (y·256 + s·(c·256 − y) + 2¹⁵) >> 16 for each channel c, with the part shared by the
@@ -22,17 +28,18 @@ VELORA_HOT_LOOP void saturateRun(const std::uint8_t* __restrict in, std::uint8_t
     const int keep = 256 - saturation256;
     const int push = saturation256 * 256;
     for (int x = 0; x < pixels; ++x) {
-        const int r = in[x * kBytesPerPixel];
-        const int g = in[x * kBytesPerPixel + 1];
-        const int b = in[x * kBytesPerPixel + 2];
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in + x * kBytesPerPixel, sizeof pixel);
+        const auto r = static_cast<int>(pixel & 0xFF);
+        const auto g = static_cast<int>((pixel >> 8) & 0xFF);
+        const auto b = static_cast<int>((pixel >> 16) & 0xFF);
         const int grey = (kLumaRed256 * r + kLumaGreen256 * g + kLumaBlue256 * b) * keep + 32768;
-        out[x * kBytesPerPixel] =
-            static_cast<std::uint8_t>(std::clamp((grey + push * r) >> 16, 0, 255));
-        out[x * kBytesPerPixel + 1] =
-            static_cast<std::uint8_t>(std::clamp((grey + push * g) >> 16, 0, 255));
-        out[x * kBytesPerPixel + 2] =
-            static_cast<std::uint8_t>(std::clamp((grey + push * b) >> 16, 0, 255));
-        out[x * kBytesPerPixel + 3] = in[x * kBytesPerPixel + 3];
+        const auto channel = [&](int c) {
+            return static_cast<std::uint32_t>(std::clamp((grey + push * c) >> 16, 0, 255));
+        };
+        const std::uint32_t saturated =
+            channel(r) | channel(g) << 8 | channel(b) << 16 | (pixel & 0xFF000000u);
+        std::memcpy(out + x * kBytesPerPixel, &saturated, sizeof saturated);
     }
 }
 

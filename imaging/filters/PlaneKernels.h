@@ -54,5 +54,8 @@ void photoEffectTransferPlanes(const ConstPlanes420& source, const Planes420& de
                                RowRange chromaRows, FilterWorkspace& workspace);
 void colorMonochromePlanes(const ConstPlanes420& source, const Planes420& destination,
                            RowRange chromaRows, FilterWorkspace& workspace);
+// At full size, on the picture as stored: right for pictures shown as stored.
+void spotLightPlanes(const ConstPlanes420& source, const Planes420& destination,
+                     RowRange chromaRows, FilterWorkspace& workspace);
 
 }  // namespace imaging::kernels

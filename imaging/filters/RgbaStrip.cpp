@@ -68,11 +68,11 @@ VELORA_HOT_LOOP void blockChroma(const std::uint8_t* __restrict top,
     }
 }
 
-}  // namespace
-
-void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
-                             const Planes420& destination, RowRange chromaRows,
-                             FilterWorkspace& workspace) {
+// `filterStrip(strip, firstRow)` filters the strip in place; its first row is row `firstRow` of
+// the picture.
+template <typename FilterStrip>
+void throughStrips(FilterStrip&& filterStrip, const ConstPlanes420& source,
+                   const Planes420& destination, RowRange chromaRows, FilterWorkspace& workspace) {
     const ConstPlaneView luma = source.planes[kLumaPlane];
     const int chromaWidth = source.planes[1].width;
     // An odd last column is repeated, so that every chroma sample has a pair of pixels.
@@ -101,7 +101,7 @@ void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
             }
             lumaToRgba(samples, pixels, c, red, green, blue, strip.row(k));
         }
-        kernel(strip, strip, {0, 2}, workspace);
+        filterStrip(strip, 2 * row);
         for (int k = 0; k < 2 && 2 * row + k < luma.height; ++k) {
             rgbaToLuma(strip.row(k), luma.width, c,
                        destination.planes[kLumaPlane].row(2 * row + k));
@@ -109,6 +109,27 @@ void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
         blockChroma(strip.row(0), strip.row(1), chromaWidth, c, destination.planes[1].row(row),
                     destination.planes[2].row(row));
     }
+}
+
+}  // namespace
+
+void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
+                             const Planes420& destination, RowRange chromaRows,
+                             FilterWorkspace& workspace) {
+    throughStrips(
+        [&](ImageView strip, int) {
+            kernel(strip, strip, {0, 2}, workspace);
+        },
+        source, destination, chromaRows, workspace);
+}
+
+void filterPlanesThroughRgba(PlacedKernel kernel, const ConstPlanes420& source,
+                             const Planes420& destination, RowRange chromaRows,
+                             FilterWorkspace& workspace) {
+    const int height = source.planes[kLumaPlane].height;
+    throughStrips(
+        [&](ImageView strip, int firstRow) { kernel(strip, firstRow, height, workspace); }, source,
+        destination, chromaRows, workspace);
 }
 
 }  // namespace imaging::kernels

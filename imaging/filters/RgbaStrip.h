@@ -3,8 +3,8 @@
 // row covers become a strip of RGBA pixels (each chroma sample shared by its 2 × 2 block, as a
 // player shows it), the kernel filters the strip in place, and the strip goes back to luma per
 // pixel and chroma averaged over each block. The strip stays in the cache, so the picture never
-// exists as a whole RGBA frame. For the kernels that read only the pixel they write and do not
-// depend on where it lies. Any thread; calls at once need workspaces of their own.
+// exists as a whole RGBA frame. For the kernels that read only the pixel they write. Any thread;
+// calls at once need workspaces of their own.
 #include "imaging/FilterWorkspace.h"
 #include "imaging/Plane.h"
 #include "imaging/filters/Kernels.h"
@@ -15,6 +15,14 @@ namespace imaging::kernels {
 // as `source`, no overlap. Bytes slot `second` and words slot `first` of the workspace are its
 // own; the kernel must leave them alone.
 void filterPlanesThroughRgba(Kernel kernel, const ConstPlanes420& source,
+                             const Planes420& destination, RowRange chromaRows,
+                             FilterWorkspace& workspace);
+
+// A kernel whose result depends on where a pixel lies: it filters `strip` in place, knowing that
+// the strip's first row is row `firstRow` of a picture `pictureHeight` rows high.
+using PlacedKernel = void (*)(ImageView strip, int firstRow, int pictureHeight,
+                              FilterWorkspace& workspace);
+void filterPlanesThroughRgba(PlacedKernel kernel, const ConstPlanes420& source,
                              const Planes420& destination, RowRange chromaRows,
                              FilterWorkspace& workspace);
 

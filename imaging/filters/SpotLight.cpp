@@ -10,12 +10,15 @@
 // the tighter — so the default 0.1 gives cos¹⁰θ: three times as bright at the point aimed at,
 // half that about 21° off the axis, and dark well outside the beam.
 // The light adds up in linear light; on the sRGB-encoded values a linear gain k is close to a
-// gain of k^(1/2.2), which is what is applied. Alpha passes through.
+// gain of k^(1/2.2), which is what is applied. Alpha passes through. On a frame's planes, through
+// RGBA a strip at a time, each strip told where it lies; at full size (the render's).
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "imaging/filters/Kernels.h"
+#include "imaging/filters/PlaneKernels.h"
+#include "imaging/filters/RgbaStrip.h"
 
 namespace imaging::kernels {
 namespace {
@@ -59,10 +62,9 @@ Beam beam() {
              static_cast<float>(axis[2] / length)}};
 }
 
-}  // namespace
-
-void spotLight(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&,
-               double pixelScale) {
+// Rows `rows` of `source`, which are rows firstRow + rows of a picture `pictureHeight` high.
+void lightRows(ConstImageView source, ImageView destination, RowRange rows, int firstRow,
+               int pictureHeight, double pixelScale) {
     const auto& gains = gainByCosineSquared();
     const Beam b = beam();
     const auto lightX = static_cast<float>(kLightPosition[0] * pixelScale);
@@ -70,7 +72,7 @@ void spotLight(ConstImageView source, ImageView destination, RowRange rows, Filt
     const auto lightZ = static_cast<float>(kLightPosition[2] * pixelScale);
     for (int row = rows.first; row < rows.end; ++row) {
         // From the light to the pixel's centre: (dx, dy, dz), split into what varies along the row.
-        const float dy = static_cast<float>(source.height - row) - 0.5f - lightY;
+        const float dy = static_cast<float>(pictureHeight - firstRow - row) - 0.5f - lightY;
         const float dz = -lightZ;
         const float rowAlongAxis = dy * b.axis[1] + dz * b.axis[2];
         const float rowLengthSquared = dy * dy + dz * dz;
@@ -89,6 +91,22 @@ void spotLight(ConstImageView source, ImageView destination, RowRange rows, Filt
             out[i + 3] = in[i + 3];
         }
     }
+}
+
+void lightStrip(ImageView strip, int firstRow, int pictureHeight, FilterWorkspace&) {
+    lightRows(strip, strip, {0, strip.height}, firstRow, pictureHeight, 1.0);
+}
+
+}  // namespace
+
+void spotLight(ConstImageView source, ImageView destination, RowRange rows, FilterWorkspace&,
+               double pixelScale) {
+    lightRows(source, destination, rows, 0, source.height, pixelScale);
+}
+
+void spotLightPlanes(const ConstPlanes420& source, const Planes420& destination,
+                     RowRange chromaRows, FilterWorkspace& workspace) {
+    filterPlanesThroughRgba(lightStrip, source, destination, chromaRows, workspace);
 }
 
 }  // namespace imaging::kernels

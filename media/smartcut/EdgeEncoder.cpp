@@ -6,6 +6,7 @@
 #include "media/Asset.h"
 #include "media/export/EncoderSettings.h"
 #include "media/smartcut/StretchDecoder.h"
+#include "media/threads/UsableCores.h"
 
 namespace media::smartcut {
 namespace {
@@ -106,7 +107,15 @@ std::optional<std::vector<EncodedStretch>> encodeStretches(
     if (stretches.empty()) {
         return std::vector<EncodedStretch>{};
     }
-    std::unique_ptr<StretchDecoder> decoder = StretchDecoder::start(source, stretches, error);
+    // Each stretch has a decoder of its own, started while the encoder takes the stretch
+    // before's pictures, so that the pictures it must decode before its first one (from the key
+    // frame before) come while the encoder works. Until its turn it waits with two pictures
+    // ready; it takes half the cores, so that it holds fewer pictures in work meanwhile.
+    auto startDecoder = [&](size_t stretch) {
+        return StretchDecoder::start(source, stretches[stretch], error,
+                                     stretch == 0 ? 0 : std::max(1, usableCores() / 2));
+    };
+    std::unique_ptr<StretchDecoder> decoder = startDecoder(0);
     if (!decoder) {
         return std::nullopt;
     }
@@ -125,45 +134,54 @@ std::optional<std::vector<EncodedStretch>> encodeStretches(
     auto toTime = [&](int64_t ticks) {
         return timeFromStreamTicks(ticks, timeBase.num, timeBase.den);
     };
-    std::optional<StretchPicture> pending;
-    int64_t pendingTicks = 0;
+    struct Pending {
+        DecodedFrame decoded;
+        size_t stretch = 0;
+        int64_t ticks = 0;
+    };
+    std::optional<Pending> pending;
     auto encodePending = [&](int64_t until) {
-        const Time time = toTime(pendingTicks + encoderShift);
+        const Time time = toTime(pending->ticks + encoderShift);
         collector.expect(time.convertScale(kVideoTimeScale).value,
-                         SourcePlace{pending->stretch, pendingTicks});
-        return encoder->encode(pending->decoded.frame.get(), time, toTime(until - pendingTicks),
+                         SourcePlace{pending->stretch, pending->ticks});
+        return encoder->encode(pending->decoded.frame.get(), time, toTime(until - pending->ticks),
                                keep, error);
     };
-    std::vector<bool> decoded(stretches.size(), false);
-    while (std::optional<StretchPicture> picture = decoder->next()) {
-        if (cancelled) {
-            return fail(error, MediaErrorCode::cancelled, "The export was cancelled.");
+    for (size_t stretch = 0; stretch < stretches.size(); ++stretch) {
+        std::unique_ptr<StretchDecoder> following;
+        if (stretch + 1 < stretches.size() && !(following = startDecoder(stretch + 1))) {
+            return std::nullopt;
         }
-        const int64_t ticks = streamTicks(picture->decoded.time, timeBase);
-        if (pending) {
-            const bool sameStretch = picture->stretch == pending->stretch;
-            const int64_t until = sameStretch ? ticks : stretches[pending->stretch].to;
-            if (!encodePending(until)) {
-                return std::nullopt;
+        bool first = true;
+        while (std::optional<DecodedFrame> decoded = decoder->next()) {
+            if (cancelled) {
+                return fail(error, MediaErrorCode::cancelled, "The export was cancelled.");
             }
-            if (!sameStretch) {
-                encoderShift += until - ticks;
-                encoder->startGroupAt(toTime(ticks + encoderShift));
+            const int64_t ticks = streamTicks(decoded->time, timeBase);
+            if (pending) {
+                const int64_t until = first ? stretches[pending->stretch].to : ticks;
+                if (!encodePending(until)) {
+                    return std::nullopt;
+                }
+                if (first) {
+                    encoderShift += until - ticks;
+                    encoder->startGroupAt(toTime(ticks + encoderShift));
+                }
             }
+            pending = Pending{std::move(*decoded), stretch, ticks};
+            first = false;
         }
-        decoded[picture->stretch] = true;
-        pending = std::move(picture);
-        pendingTicks = ticks;
-    }
-    if (decoder->error()) {
-        if (error) {
-            *error = *decoder->error();
+        if (decoder->error()) {
+            if (error) {
+                *error = *decoder->error();
+            }
+            return std::nullopt;
         }
-        return std::nullopt;
-    }
-    if (std::find(decoded.begin(), decoded.end(), false) != decoded.end()) {
-        return fail(error, MediaErrorCode::decodeFailed,
-                    "No picture of the stretch could be decoded.");
+        if (first) {
+            return fail(error, MediaErrorCode::decodeFailed,
+                        "No picture of the stretch could be decoded.");
+        }
+        decoder = std::move(following);
     }
     if (!encodePending(stretches[pending->stretch].to) || !encoder->flush(keep, error) ||
         !collector.intact()) {

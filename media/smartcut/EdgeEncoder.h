@@ -4,7 +4,7 @@
 // source's NAL length form. The packets are held in memory (a stretch is at most about a group
 // of pictures). Several stretches go through one encoder, each from an IDR picture, so that the
 // encoder neither drains nor starts again between them. One thread; the pictures are decoded on
-// one of their own (StretchDecoder).
+// threads of their own (StretchDecoder).
 #include <atomic>
 #include <optional>
 #include <string>
@@ -45,9 +45,11 @@ std::optional<EncodedStretch> encodeStretch(const StretchSource& source, int64_t
                                             const VideoEncoderSettings& settings,
                                             const std::atomic<bool>& cancelled, MediaError* error);
 
-// The same for each of `stretches` (in the order of their times, not overlapping) with one
-// encoder: each stretch's packets start with an IDR picture and follow all of the stretch
-// before's in decode order; all share the same parameter sets.
+// The same for each of `stretches` (not overlapping), in that order, with one encoder: each
+// stretch's packets start with an IDR picture and follow all of the stretch before's in decode
+// order; all share the same parameter sets. The stretches after the first decode their lead-in
+// (the pictures from the key frame before them) while the encoder takes the one before: a
+// stretch that starts on a key frame is best first.
 std::optional<std::vector<EncodedStretch>> encodeStretches(
     const StretchSource& source, const std::vector<StretchTicks>& stretches,
     const VideoEncoderSettings& settings, const std::atomic<bool>& cancelled, MediaError* error);

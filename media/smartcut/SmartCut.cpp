@@ -162,9 +162,9 @@ Attempt SmartCutWriter::write() {
 
 bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
                                 std::optional<EncodedStretch>& tail) {
-    // Only one decoder and one encoder are alive at a time, with every usable core, so the cut
-    // never holds more than the re-encoding one would. Their packets wait in memory while the
-    // middle is copied.
+    // One encoder at a time, with every usable core, and one decoder with a second one waiting,
+    // so the cut never holds more than the re-encoding one would. Their packets wait in memory
+    // while the middle is copied.
     const StretchSource stretchSource{source_.path, source_.pictureStream, &*scan_,
                                       source_.lengthSize, source_.codec};
     std::vector<std::pair<StretchTicks, std::optional<EncodedStretch>*>> ends;
@@ -193,8 +193,9 @@ bool SmartCutWriter::encodeEnds(std::optional<EncodedStretch>& head,
         return true;
     };
     if (source_.codec == PictureCodec::h264) {
-        // Both ends have the same settings: one encoder takes them, the tail from an IDR picture,
-        // and decoding the tail overlaps encoding the head.
+        // Both ends have the same settings: one encoder takes them, each from an IDR picture. The
+        // tail first: it starts on a key frame, and the head's lead-in decodes meanwhile.
+        std::reverse(ends.begin(), ends.end());
         return encode(0, ends.size(), source_.encoder);
     }
     // HEVC: the head has no B-pictures, so it has an encoder of its own.

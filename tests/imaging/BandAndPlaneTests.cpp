@@ -222,11 +222,10 @@ TEST(FilterBands, ColourLooksFilterInPlaceBandByBandAndOthersRefuseOverlap) {
         FilterStatus::noOutput);
 }
 
-// The filters that go through RGBA whatever the picture: the spot light's brightness depends on
-// where a pixel lies, the median picks per colour channel, and the masked blur and the original
-// make no picture of their own.
+// The filters that go through RGBA whatever the picture: the median picks per colour channel,
+// and the masked blur and the original make no picture of their own.
 bool staysOnRgba(FilterId id) {
-    return id == FilterId::original || id == FilterId::spotLight || id == FilterId::medianFilter ||
+    return id == FilterId::original || id == FilterId::medianFilter ||
            id == FilterId::maskedVariableBlur;
 }
 
@@ -300,6 +299,20 @@ TEST(FilterPlanes, PlanesGiveThePictureRgbaGives) {
         }
     }
     EXPECT_FALSE(filtersPlanes(FilterId::motionBlur, /*rowsAreTurned=*/true));
+    // Pictures stored turned: the motion blur runs along the rows as shown, the spot light aims
+    // at a point of the picture as shown.
+    struct Turn {
+        FilterId id;
+        int degrees;
+        bool onPlanes;
+    };
+    for (const Turn& turn :
+         {Turn{FilterId::motionBlur, 180, true}, Turn{FilterId::motionBlur, 90, false},
+          Turn{FilterId::spotLight, 0, true}, Turn{FilterId::spotLight, 180, false},
+          Turn{FilterId::spotLight, 270, false}, Turn{FilterId::photoEffectNoir, 90, true}}) {
+        EXPECT_EQ(filtersTurnedPlanes(turn.id, turn.degrees), turn.onPlanes)
+            << filterEntry(turn.id).title << " at " << turn.degrees;
+    }
     Yuv420 yuv = toYuv(picture);
     Yuv420 out(yuv.width, yuv.height);
     FilterWorkspace workspace;

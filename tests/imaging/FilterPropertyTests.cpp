@@ -279,6 +279,17 @@ void colorPosterize() {
                 std::includes(kLevels.begin(), kLevels.end(), channel.begin(), channel.end()));
         }
     }
+    // Each level of the ramp in its sixth of the range; alpha kept.
+    Image ramp = test::greyRamp(256, 1);
+    for (int x = 0; x < 256; ++x) {
+        ramp.row(0)[x * kBytesPerPixel + 3] = static_cast<std::uint8_t>(x);
+    }
+    const Image out = run(FilterId::colorPosterize, ramp);
+    for (int level = 0; level < 256; ++level) {
+        const Rgba p = pixelAt(out, level, 0);
+        const int band = std::min(static_cast<int>(level / 255.0 * 6), 5);
+        ASSERT_EQ(p, (Rgba{band * 51, band * 51, band * 51, level})) << "level " << level;
+    }
 }
 
 void boxBlur() {

@@ -1,7 +1,8 @@
 // The smart cut's edges on a real clip (B pictures in a pyramid, so that non-reference pictures
-// lead each stretch): the pictures decoded for stretches, passing over the non-reference ones
-// before each, are FFmpeg's own decode of the whole clip bit for bit; several stretches encoded
-// with one encoder each hold their pictures, at their source times, from an IDR picture on.
+// lead each stretch): the pictures decoded for a stretch, passing over the non-reference ones
+// before it, are FFmpeg's own decode of the whole clip bit for bit; several stretches encoded
+// with one encoder (in any order) each hold their pictures, at their source times, from an IDR
+// picture on.
 
 #include <gtest/gtest.h>
 
@@ -82,9 +83,9 @@ class EdgeClip : public ::testing::Test {
     std::vector<Planes> whole;   // the clip decoded from its start, in presentation order
 };
 
-TEST_F(EdgeClip, StretchesDecodeAsTheWholeClipDoesThoughPicturesNothingNeedsAreLeftOut) {
+TEST_F(EdgeClip, AStretchDecodesAsTheWholeClipDoesThoughPicturesNothingNeedsAreLeftOut) {
     // Two stretches that start inside their groups (key frames at 0, 15, 30 and 45), and one that
-    // starts on a key frame.
+    // starts on a key frame; with libavcodec's threads and with one.
     const std::vector<std::pair<size_t, size_t>> ranges{{11, 15}, {41, 47}, {75, 90}};
     std::vector<StretchTicks> stretches;
     for (auto [first, last] : ranges) {
@@ -116,29 +117,27 @@ TEST_F(EdgeClip, StretchesDecodeAsTheWholeClipDoesThoughPicturesNothingNeedsAreL
         SCOPED_TRACE(codec ? "passing over what nothing needs" : "decoding every picture");
         StretchSource from = source;
         from.codec = codec;
-        MediaError error;
-        std::unique_ptr<StretchDecoder> decoder = StretchDecoder::start(from, stretches, &error);
-        ASSERT_TRUE(decoder) << error.localizedDescription;
-        std::vector<StretchPicture> decoded;
-        while (std::optional<StretchPicture> picture = decoder->next()) {
-            decoded.push_back(std::move(*picture));
-        }
-        EXPECT_FALSE(decoder->error());
-        size_t at = 0;
         for (size_t s = 0; s < ranges.size(); ++s) {
-            for (size_t p = ranges[s].first; p < ranges[s].second; ++p, ++at) {
-                ASSERT_LT(at, decoded.size());
-                EXPECT_EQ(decoded[at].stretch, s);
-                EXPECT_EQ(streamTicks(decoded[at].decoded.time, scan->pictureTimeBase), shown[p]);
-                EXPECT_TRUE(planesOf(*decoded[at].decoded.frame) == whole[p]) << "picture " << p;
+            MediaError error;
+            std::unique_ptr<StretchDecoder> decoder =
+                StretchDecoder::start(from, stretches[s], &error, s == 0 ? 0 : 1);
+            ASSERT_TRUE(decoder) << error.localizedDescription;
+            size_t p = ranges[s].first;
+            while (std::optional<DecodedFrame> decoded = decoder->next()) {
+                ASSERT_LT(p, ranges[s].second);
+                EXPECT_EQ(streamTicks(decoded->time, scan->pictureTimeBase), shown[p]);
+                EXPECT_TRUE(planesOf(*decoded->frame) == whole[p]) << "picture " << p;
+                ++p;
             }
+            EXPECT_FALSE(decoder->error());
+            EXPECT_EQ(p, ranges[s].second);
         }
-        EXPECT_EQ(decoded.size(), at);
     }
 }
 
 TEST_F(EdgeClip, StretchesThroughOneEncoderEachHoldTheirPicturesFromAnIdrPictureOn) {
-    const std::vector<std::pair<size_t, size_t>> ranges{{11, 15}, {45, 52}, {80, 90}};
+    // The last first, as the smart cut has them (its tail starts on a key frame).
+    const std::vector<std::pair<size_t, size_t>> ranges{{75, 90}, {11, 15}, {45, 52}};
     std::vector<StretchTicks> stretches;
     for (auto [first, last] : ranges) {
         stretches.push_back(pictures(first, last));
