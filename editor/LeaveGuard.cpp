@@ -1,5 +1,6 @@
 #include "editor/LeaveGuard.h"
 
+#include "editor/BackgroundRender.h"
 #include "editor/VideoEditController.h"
 #include "ui/ProgressOverlay.h"
 
@@ -90,14 +91,22 @@ void LeaveGuard::askAboutRunningWork() {
     question_->open();
 }
 
+void LeaveGuard::closeWindow() {
+    // A render behind the screen stops first: the process may end with the window, and a render
+    // cut off there would leave its unfinished file behind.
+    editor_.stopRendering([self = QPointer<LeaveGuard>(this)] {
+        if (self) {
+            self->closeAllowed_ = true;
+            if (self->window_) {
+                self->window_->close();
+            }
+        }
+    });
+}
+
 void LeaveGuard::closeWindowWhenWorkHasEnded() {
     ui::ProgressOverlay& overlay = editor_.services().overlay;
-    auto close = [this] {
-        closeAllowed_ = true;
-        if (window_) {
-            window_->close();
-        }
-    };
+    auto close = [this] { closeWindow(); };
     overlay.cancel();
     if (!overlay.isShown() || !overlay.isCancelling()) {
         close();  // ended already, or work that cannot be stopped
@@ -120,12 +129,9 @@ bool LeaveGuard::eventFilter(QObject* watched, QEvent* event) {
     if (editor_.services().overlay.isShown()) {
         askAboutRunningWork();
     } else if (editor_.hasUnsavedEdits()) {
-        askAboutEdits([this] {
-            closeAllowed_ = true;
-            if (window_) {
-                window_->close();
-            }
-        });
+        askAboutEdits([this] { closeWindow(); });
+    } else if (editor_.backgroundRender().isBusy()) {
+        closeWindow();
     } else {
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Asks before the editor's work is lost: Back, Escape and closing the window with edits that
-// have not been saved ask "Save / Discard / Cancel" first; closing the window while a render
-// runs asks whether to stop it. Watches the editor's window for its close. GUI thread only.
+// have not been saved ask "Save / Discard / Cancel" first; closing the window while the overlay's
+// work runs asks whether to stop it, and a render behind the screen stops before the window
+// closes. Watches the editor's window for its close. GUI thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,8 @@ class LeaveGuard : public QObject {
     void askAboutEdits(std::function<void()> leave);
     void askAboutRunningWork();
     void closeWindowWhenWorkHasEnded();
+    // Closes the window once the render behind the screen, if any, has stopped.
+    void closeWindow();
 
     VideoEditController& editor_;
     QPointer<QWidget> window_;

@@ -1,5 +1,6 @@
 // The music tool: its choices (the music library picker, tag 100, and the catalogue, tag 101) and
-// the operation that lays the chosen music under the current clip in place of its own sound.
+// the edit that lays the chosen music under the clip in place of its own sound (played at once,
+// rendered in the background).
 
 #include "editor/EditorLayout.h"
 #include "editor/VideoEditController.h"
@@ -9,7 +10,6 @@
 #include "operations/WorkingFiles.h"
 #include "platform/services/PickerFolders.h"
 #include "ui/MainQueue.h"
-#include "ui/ProgressOverlay.h"
 #include "ui/ScreenRegistry.h"
 #include "ui/Tags.h"
 
@@ -108,24 +108,17 @@ void VideoEditController::startMusicOperation(const QUrl& musicURL) {
 }
 
 void VideoEditController::startMusicEdit(const editing::MusicEdit& music) {
-    QPointer<VideoEditController> self(this);
     // The picture-only intermediate the music step writes, as the music operation names it.
     mutableVideoURL = QUrl::fromLocalFile(QString::fromStdString(workingfiles::finalVideo()));
-    applyEdit(music, workingfiles::newVideo(), startOperation(QStringLiteral("Please wait...")),
-              {[self](const QUrl& result) { self->installClip(result); },
-               [self](const QString& reason) { self->musicFailed(reason); },
-               [self] {
-                   self->removeUnlessCurrent(
-                       QUrl::fromLocalFile(QString::fromStdString(workingfiles::finalVideo())));
-                   self->showCurrentClip(StartPlayback::no);
-                   self->showCancelled();
-               }});
+    QString refusal;
+    if (!applyInBackground(music, AppliedPreview::play, &refusal)) {
+        musicFailed(refusal);
+    }
 }
 
 void VideoEditController::musicFailed(const QString& reason) {
-    // Nothing changes but the preview, made again on the clip as it was (the player was let go
+    // Nothing changes but the preview, made again on the list as it was (the player was let go
     // when a picker or the catalogue covered the editor).
-    services_.overlay.dismiss();
     showCurrentClip(StartPlayback::no);
     showToast(reason.isEmpty() ? tr("The music could not be put under the clip.") : reason);
 }

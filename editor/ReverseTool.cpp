@@ -1,10 +1,9 @@
-// The reverse tool: one tap plays the current clip backwards, picture and sound, into a new
-// clip that becomes the current one. There is no panel; the overlay covers the run.
+// The reverse tool: one tap applies the list played backwards, picture and sound; the preview
+// plays it at once and its render (a new clip that becomes the current one) follows in the
+// background. There is no panel.
 
 #include "editor/VideoEditController.h"
-#include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
-#include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
 #include "ui/ToolButton.h"
 
@@ -13,7 +12,7 @@
 namespace velora::editor {
 namespace {
 
-// The tool bar changes this long after the tap, with the overlay already up.
+// The tool bar changes this long after the tap, and the edit applies with it.
 constexpr int toolBarDelayMs = 100;
 
 }  // namespace
@@ -22,37 +21,23 @@ void VideoEditController::reverseBtnAction(QWidget* sender) {
     if (player) {
         player->pause();
     }
-    // Reverse works on the current clip: an open panel closes unapplied, with its preview.
+    // Reverse works on the applied list: an open panel closes unapplied, with its preview.
     closePanelWithoutApplying();
-    const std::shared_ptr<RunningOperation> running =
-        startOperation(QStringLiteral("Reversing Video..."));
     const int senderTag = ui::tagOf(sender);
-    ui::runAfter(toolBarDelayMs, this, [this, senderTag, running] {
+    ui::runAfter(toolBarDelayMs, this, [this, senderTag] {
         selectTool(reverseBtn, senderTag);
-        removePlayerViewSubviews();  // empty until the new clip is installed
-        reverseCurrentClip(running);
+        reverseCurrentClip();
     });
 }
 
-void VideoEditController::reverseCurrentClip(std::shared_ptr<RunningOperation> running) {
-    QPointer<VideoEditController> self(this);
-    applyEdit(editing::ReverseEdit{}, workingfiles::newVideo(), std::move(running),
-              {[self](const QUrl& reversed) { self->installClip(reversed); },
-               [self](const QString& reason) { self->reverseFailed(reason); },
-               [self] {
-                   // Finished all the same: its intermediates go with it.
-                   for (const std::string& made :
-                        {workingfiles::extractedSound(), workingfiles::reversedSound(),
-                         workingfiles::reversedPicture()}) {
-                       self->removeUnlessCurrent(QUrl::fromLocalFile(QString::fromStdString(made)));
-                   }
-                   self->showCurrentClip(StartPlayback::no);
-                   self->showCancelled();
-               }});
+void VideoEditController::reverseCurrentClip() {
+    QString refusal;
+    if (!applyInBackground(editing::ReverseEdit{}, AppliedPreview::play, &refusal)) {
+        reverseFailed(refusal);
+    }
 }
 
 void VideoEditController::reverseFailed(const QString& reason) {
-    services_.overlay.dismiss();
     showCurrentClip(StartPlayback::no);
     qWarning().noquote() << "Reverse failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The clip could not be reversed.")

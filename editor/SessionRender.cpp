@@ -1,16 +1,20 @@
-// The one road from an applied edit to the current clip: the edit checked and made the session's
-// pending edit, the whole list rendered from the original into the tool's working file (or a
-// render of that list kept from earlier in the session taken), the edit applied and the render
-// made current. Undo, redo and a project's opening render their lists the same way.
+// The one road from an applied edit to the current clip: the edit applied to the session at once
+// and the whole list rendered from the original into the tool's working file behind the screen
+// (or a render of that list kept from earlier in the session taken), the render made current
+// when it ends. Undo, redo and a project's opening render their lists the same way. Save and the
+// trim panel, which need the file, wait for it.
 
 #include "editing/EditingSession.h"
 #include "editing/ListRender.h"
 #include "editing/RenderCache.h"
+#include "editor/BackgroundRender.h"
+#include "editor/OperationOverlay.h"
 #include "editor/VideoEditController.h"
 #include "operations/RunningOperation.h"
 #include "operations/Uuid.h"
 #include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
+#include "ui/ProgressOverlay.h"
 
 #include <QDebug>
 
@@ -50,16 +54,109 @@ void VideoEditController::rememberRender(const editing::EditList& list, const st
 }
 
 std::optional<QUrl> VideoEditController::keptRender(const editing::EditList& list) const {
-    if (list.edits.empty()) {
-        // The original itself, never rendered (nor written over).
-        std::error_code code;
-        return std::filesystem::is_regular_file(list.source, code)
-                   ? std::optional<QUrl>(fileUrl(list.source))
-                   : std::nullopt;
-    }
-    // Not one a later render wrote over under the same working name, nor one removed.
-    const std::optional<std::string> kept = renders_->find(list);
+    const std::optional<std::string> kept = backgroundRender_->keptRender(list);
     return kept ? std::optional<QUrl>(fileUrl(*kept)) : std::nullopt;
+}
+
+bool VideoEditController::isCurrentClipOfList() const {
+    if (!session_) {
+        return true;  // no session: the handed-over clip is all there is
+    }
+    const std::optional<std::string> kept = backgroundRender_->keptRender(session_->list());
+    return kept && isSameFile(*kept, currentURL.toLocalFile().toStdString());
+}
+
+bool VideoEditController::applyInBackground(const editing::Edit& edit, AppliedPreview preview,
+                                            QString* refusal) {
+    std::string reason;
+    if (!session_ || !session_->apply(edit, &reason)) {
+        const QString why = QString::fromStdString(reason);
+        if (refusal) {
+            *refusal = why;
+        } else {
+            showToast(why.isEmpty() ? tr("This edit cannot be applied.")
+                                    : tr("This edit cannot be applied: %1").arg(why));
+        }
+        return false;
+    }
+    renderListInBackground();
+    switch (preview) {
+        case AppliedPreview::play:
+            showCurrentClip(StartPlayback::yes);
+            break;
+        case AppliedPreview::pause:
+            showCurrentClip(StartPlayback::no);
+            break;
+        case AppliedPreview::leave:
+            showUnappliedResult(PreviewContent::currentClip);
+            break;
+    }
+    updateUndoRedo();
+    return true;
+}
+
+bool VideoEditController::renderListInBackground() {
+    if (!session_) {
+        return false;
+    }
+    const editing::EditList list = session_->list();
+    return backgroundRender_->start(list, workingFileFor(list));
+}
+
+void VideoEditController::listRendered(const editing::EditList& list, const std::string& path) {
+    sessionRenders_.insert(path);
+    if (!session_ || list != session_->list()) {
+        return;  // an earlier list's, kept for undo and redo
+    }
+    // The preview goes on as it is: the list it plays live shows these very pictures, and a new
+    // player on the file would restart what the user is watching. Rebuilt later, it plays the
+    // file.
+    setCurrentClip(fileUrl(path));
+    if (afterRender_) {
+        const std::function<void()> then = std::move(afterRender_);
+        afterRender_ = nullptr;
+        services_.overlay.dismiss();
+        then();
+    }
+}
+
+void VideoEditController::listRenderFailed(const editing::EditList& list, const QString& reason) {
+    if (!session_ || list != session_->list()) {
+        return;
+    }
+    qWarning().noquote() << "The list's render failed:"
+                         << (reason.isEmpty() ? "no reason" : reason);
+    if (afterRender_) {
+        afterRender_ = nullptr;
+        services_.overlay.dismiss();
+    }
+    showToast(reason.isEmpty()
+                  ? tr("The edits are kept, but their clip could not be made.")
+                  : tr("The edits are kept, but their clip could not be made: %1").arg(reason));
+}
+
+void VideoEditController::whenListRendered(const QString& status, std::function<void()> then) {
+    if (isCurrentClipOfList() || (renderListInBackground() && isCurrentClipOfList())) {
+        then();
+        return;
+    }
+    afterRender_ = std::move(then);
+    QPointer<VideoEditController> self(this);
+    ui::ProgressOverlay::Work work;
+    work.progress = [self] { return self ? self->backgroundRender_->progress() : 0.0f; };
+    // Only the waiting stops: the render goes on behind the screen.
+    work.cancel = [self] {
+        ui::runOnMain(self, [self] {
+            self->afterRender_ = nullptr;
+            self->services_.overlay.dismiss();
+        });
+    };
+    showOperationOverlay(services_.overlay, status, std::move(work));
+}
+
+void VideoEditController::stopRendering(std::function<void()> stopped) {
+    afterRender_ = nullptr;
+    backgroundRender_->cancel(std::move(stopped));
 }
 
 void VideoEditController::renderList(const editing::EditList& list, const std::string& workingFile,

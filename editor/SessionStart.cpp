@@ -1,10 +1,12 @@
 // The editor's session as the screen loads: the editing session on the handed-over clip (or a
-// project's list on it, rendered once from the original under the overlay), the renders kept
-// for undo, and the autosave that offers the list back after a crash.
+// project's or a recovered list on it, applied at once and rendered from the original in the
+// background), the renders kept for undo, and the autosave that offers the list back after a
+// crash.
 
 #include "editing/EditingSession.h"
 #include "editing/RenderCache.h"
 #include "editing/SessionRecovery.h"
+#include "editor/BackgroundRender.h"
 #include "editor/VideoEditController.h"
 #include "ui/ProgressOverlay.h"
 
@@ -13,7 +15,6 @@
 namespace velora::editor {
 
 void VideoEditController::startSession() {
-    renders_ = std::make_unique<editing::RenderCache>();
     std::string error;
     recovery_ = editing::SessionRecovery::start(&error);
     if (!recovery_) {
@@ -30,7 +31,7 @@ void VideoEditController::startSession() {
             if (projectEditsRecovered) {
                 session_->markNeverSaved();
             }
-            applyProjectEdits(list);
+            applyProjectEdits();
             return;
         }
         showToast(
@@ -60,31 +61,11 @@ bool VideoEditController::adoptSession(std::unique_ptr<editing::EditingSession> 
     return true;
 }
 
-void VideoEditController::applyProjectEdits(const editing::EditList& list) {
-    QPointer<VideoEditController> self(this);
-    // The project could not be shown: the original without its edits, and why.
-    auto startOver = [self](const QString& message) {
-        std::string error;
-        self->adoptSession(
-            editing::EditingSession::open(self->selectedUrl.toLocalFile().toStdString(), &error));
-        self->services_.overlay.dismiss();
-        self->showCurrentClip(StartPlayback::no);
-        self->showToast(message);
-    };
-    renderList(list, workingFileFor(list), startOperation(tr("Opening the project...")),
-               {[self](const QUrl& rendered) {
-                    self->services_.overlay.dismiss();
-                    self->setCurrentClip(rendered);
-                    self->showCurrentClip(StartPlayback::yes);
-                },
-                [startOver](const QString& reason) {
-                    startOver(tr("The project's edits could not be made (%1); the clip is shown "
-                                 "without them.")
-                                  .arg(reason));
-                },
-                [startOver] {
-                    startOver(tr("Cancelled. The clip is shown without the project's edits."));
-                }});
+void VideoEditController::applyProjectEdits() {
+    // The list is the session's from the start: a render that fails or is stopped leaves it
+    // applied (and autosaved), the preview playing it live meanwhile.
+    renderListInBackground();
+    showCurrentClip(StartPlayback::yes);
 }
 
 }  // namespace velora::editor

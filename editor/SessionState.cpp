@@ -34,7 +34,12 @@ void VideoEditController::setCurrentClip(const QUrl& clip) {
 
 void VideoEditController::showCurrentClip(StartPlayback start) {
     removePlayerViewSubviews();
-    refreshPreview(currentURL, AddPreviewView::yes, start);
+    // The applied list: its render once it is made, live from the original until then (no
+    // edit: the original itself).
+    const bool rendered = !session_ || session_->list().edits.empty() || isCurrentClipOfList();
+    if (rendered || !refreshListPreview(session_->list(), AddPreviewView::yes, start)) {
+        refreshPreview(currentURL, AddPreviewView::yes, start);
+    }
     previewContent_ = PreviewContent::currentClip;
     unappliedMark_->hide();
 }

@@ -1,6 +1,7 @@
-// The trim panel: opening it on the current clip, the thumbnail strip and the range slider, the
-// trim preview, cancel, and done: the chosen range exported into the trim working file, which
-// becomes the current clip.
+// The trim panel: opening it on the current clip (once it is the render of the list), the
+// thumbnail strip and the range slider, the trim preview, cancel, and done: the chosen range
+// applied to the list at once, its render into the trim working file following in the
+// background.
 
 #include "controls/RangeSlider.h"
 #include "editing/EditingSession.h"
@@ -10,7 +11,6 @@
 #include "operations/TrimRange.h"
 #include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
-#include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
 #include "ui/ToolButton.h"
 
@@ -35,6 +35,14 @@ QString qText(const std::string& text) {
 }  // namespace
 
 void VideoEditController::trimBtnAction(QWidget* sender) {
+    // The strip and the trim preview read the clip's file: while the list's render is still
+    // being made, the panel opens once it is there.
+    const int senderTag = ui::tagOf(sender);
+    whenListRendered(QStringLiteral("Please wait..."),
+                     [this, senderTag] { openTrimPanel(senderTag); });
+}
+
+void VideoEditController::openTrimPanel(int senderTag) {
     media::MediaError openError;
     std::shared_ptr<const media::Asset> opened =
         media::Asset::open(currentURL.toLocalFile().toStdString(), &openError);
@@ -50,7 +58,7 @@ void VideoEditController::trimBtnAction(QWidget* sender) {
         return;
     }
 
-    selectTool(trimBtn, ui::tagOf(sender));  // marks the tool, hides the panels, pauses
+    selectTool(trimBtn, senderTag);  // marks the tool, hides the panels, pauses
     trimView->show();
     trimView->raise();
     asset = opened;
@@ -158,7 +166,6 @@ void VideoEditController::trimViewDone(QWidget* /*sender*/) {
         return;  // the panel was never opened
     }
     playerTrim->pause();
-    const std::shared_ptr<RunningOperation> running = startOperation(QStringLiteral("Trimming..."));
     const std::optional<float> start = secondsFromText(startTimestr.toStdString());
     const std::optional<float> end = secondsFromText(endTimestr.toStdString());
     if (!start || !end) {
@@ -166,11 +173,10 @@ void VideoEditController::trimViewDone(QWidget* /*sender*/) {
                        .arg(startTimestr, endTimestr));
         return;
     }
-    trimCurrentClip(*start, *end, running);
+    trimCurrentClip(*start, *end);
 }
 
-void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds,
-                                          std::shared_ptr<RunningOperation> running) {
+void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds) {
     const media::Time length = asset->duration();
     const float lengthSeconds =
         static_cast<float>(length.value) / static_cast<float>(length.timeScale);
@@ -183,24 +189,23 @@ void VideoEditController::trimCurrentClip(float startSeconds, float endSeconds,
     const double timeline = session_->timelineSeconds();
     const editing::TrimEdit trim{std::min(trimBoundary(startSeconds).seconds(), timeline),
                                  std::min(trimBoundary(endSeconds).seconds(), timeline)};
-    QPointer<VideoEditController> self(this);
-    applyEdit(trim, workingfiles::trimOutput(), std::move(running),
-              {[self](const QUrl& trimmed) { self->installTrimmedClip(trimmed); },
-               [self](const QString& reason) { self->trimFailed(reason); },
-               // The panel stays open on the clip as it was.
-               [self] { self->showCancelled(); }});
+    QString refusal;
+    // The panel closes first: the preview it covered shows the trimmed list.
+    if (applyInBackground(trim, AppliedPreview::leave, &refusal)) {
+        installTrimmedClip();
+    } else {
+        trimFailed(refusal);
+    }
 }
 
-void VideoEditController::installTrimmedClip(const QUrl& /*trimmed*/) {
-    services_.overlay.dismiss();
+void VideoEditController::installTrimmedClip() {
     trimView->hide();
     setOpenPanel(Panel::none);
-    // The preview shows the new clip (made current as the edit was applied), paused at its start.
+    // The preview shows the trimmed list (live until its render is made), paused at its start.
     showCurrentClip(StartPlayback::no);
 }
 
 void VideoEditController::trimFailed(const QString& reason) {
-    services_.overlay.dismiss();
     qWarning().noquote() << "Trim failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The clip could not be trimmed.")
                                : QStringLiteral("The clip could not be trimmed: %1").arg(reason));

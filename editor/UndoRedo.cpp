@@ -1,13 +1,11 @@
 // Undo and redo of the applied edits: the session keeps snapshots of its list; an undo or a redo
-// shows the list it comes to, from a render kept in this session or rendered again from the
-// original. The top bar's two buttons follow.
+// shows the list it comes to at once, from a render kept in this session or live from the
+// original while it renders again in the background. The top bar's two buttons follow.
 
 #include "editing/EditingSession.h"
 #include "editor/VideoEditController.h"
 #include "ui/ProgressOverlay.h"
 #include "ui/ToolButton.h"
-
-#include <QDebug>
 
 namespace velora::editor {
 
@@ -59,46 +57,22 @@ void VideoEditController::showListFromHistory(bool (editing::EditingSession::*st
                                               editing::EditKind kind) {
     musicToolView->hide();
     const editing::EditList list = session_->list();
-    if (const std::optional<QUrl> kept = keptRender(list)) {
-        makeCurrent(*kept);
+    if (list.edits.empty() && !keptRender(list)) {
+        // The original was moved or deleted from outside: there is nothing to make it from.
+        (session_.get()->*stepBack)();
         showCurrentClip(StartPlayback::no);
         updateUndoRedo();
+        showToast(tr("The clip on the other side of %1 is no longer there, so the clip stays "
+                     "as it is.")
+                      .arg(QString::fromLatin1(editName(kind))));
         return;
     }
-    const QString what = QString::fromLatin1(editName(kind));
-    QPointer<VideoEditController> self(this);
-    auto stepBackAndSay = [self, stepBack](const QString& message) {
-        (self->session_.get()->*stepBack)();
-        self->services_.overlay.dismiss();
-        self->showCurrentClip(StartPlayback::no);
-        self->updateUndoRedo();
-        self->showToast(message);
-    };
-    if (list.edits.empty()) {
-        // The original was moved or deleted from outside: there is nothing to make it from.
-        stepBackAndSay(tr("The clip on the other side of %1 is no longer there, so the clip stays "
-                          "as it is.")
-                           .arg(what));
-        return;
-    }
-    // Written over by a later render, or removed from outside: made again from the original.
-    renderList(
-        list, workingFileFor(list), startOperation(QStringLiteral("Please wait...")),
-        {[self](const QUrl& rendered) {
-             self->services_.overlay.dismiss();
-             self->makeCurrent(rendered);
-             self->showCurrentClip(StartPlayback::no);
-             self->updateUndoRedo();
-         },
-         [stepBackAndSay, what](const QString& reason) {
-             qWarning().noquote() << "Undo or redo of" << what << "failed:" << reason;
-             stepBackAndSay(tr("The clip on the other side of %1 could not be made again, so the "
-                               "clip stays as it is: %2")
-                                .arg(what, reason));
-         },
-         [stepBackAndSay] {
-             stepBackAndSay(QStringLiteral("Cancelled. The clip is as it was."));
-         }});
+    // A render kept of the list is current at once; otherwise (written over by a later render,
+    // or removed from outside) the list is made again from the original, and the running render
+    // of the list left behind stops.
+    renderListInBackground();
+    showCurrentClip(StartPlayback::no);
+    updateUndoRedo();
 }
 
 void VideoEditController::updateUndoRedo() {

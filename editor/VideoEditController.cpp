@@ -3,9 +3,11 @@
 #include "editing/EditingSession.h"
 #include "editing/RenderCache.h"
 #include "editing/SessionRecovery.h"
+#include "editor/BackgroundRender.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorLayout.h"
 #include "editor/LeaveGuard.h"
+#include "editor/RenderIndicator.h"
 #include "editor/Toast.h"
 #include "ui/BottomConstraint.h"
 #include "ui/CentredContent.h"
@@ -16,6 +18,7 @@
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -31,7 +34,16 @@ VideoEditController::VideoEditController(EditorServices services, QWidget* paren
       speedScrollView(new QScrollArea(this)),
       vcPlayer(services.preview.makeViewController()),
       filterScrollView(new QScrollArea(this)),
-      services_(services) {
+      services_(services),
+      renders_(std::make_unique<editing::RenderCache>()) {
+    backgroundRender_ = std::make_unique<BackgroundRender>(
+        *renders_,
+        BackgroundRender::Ends{[this](const editing::EditList& list, const std::string& path) {
+                                   listRendered(list, path);
+                               },
+                               [this](const editing::EditList& list, const QString& reason) {
+                                   listRenderFailed(list, reason);
+                               }});
     // Both strips wait, hidden, until their panels lay them in.
     speedScrollView->hide();
     filterScrollView->hide();
@@ -57,6 +69,7 @@ void VideoEditController::viewDidLoad() {
     setUpFilterPanel();
     musicToolView->hide();
     new EditorKeys(*this);
+    new RenderIndicator(saveBtn, *backgroundRender_);
     leaveGuard_ = new LeaveGuard(*this);
     addSaveProjectButton();
     startSession();
@@ -74,6 +87,18 @@ void VideoEditController::viewWillDisappear(bool animated) {
 void VideoEditController::refreshPreview(const QUrl& clip, AddPreviewView addView,
                                          StartPlayback start) {
     showPlayer(services_.preview.makePlayer(clip), addView, start);
+}
+
+bool VideoEditController::refreshListPreview(const editing::EditList& list, AddPreviewView addView,
+                                             StartPlayback start) {
+    QString error;
+    std::shared_ptr<PreviewPlayer> listPlayer = services_.preview.makeListPlayer(list, &error);
+    if (!listPlayer) {
+        qWarning().noquote() << "The list cannot be played live:" << error;
+        return false;
+    }
+    showPlayer(std::move(listPlayer), addView, start);
+    return true;
 }
 
 void VideoEditController::showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
@@ -130,6 +155,12 @@ void VideoEditController::animatePanels(std::optional<double> speedConstant,
 
 void VideoEditController::save(QWidget* /*sender*/) {
     musicToolView->hide();
+    // What is handed over is the render of the list as it stands: waited for when it is still
+    // being made.
+    whenListRendered(tr("Finishing your edits..."), [this] { handOverCurrentClip(); });
+}
+
+void VideoEditController::handOverCurrentClip() {
     std::unique_ptr<ui::ViewController> result =
         services_.screens.instantiateViewControllerWithIdentifier(
             ui::ScreenId::RateShareController);

@@ -50,6 +50,7 @@ class ToolButton;
 
 namespace velora::editor {
 
+class BackgroundRender;
 class FrameStripView;
 class LeaveGuard;
 class Toast;
@@ -207,13 +208,46 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void dropPendingSpeed();
     // A new player on `clip` in `vcPlayer`, sized to `playerView`, letter-boxed on white.
     void refreshPreview(const QUrl& clip, AddPreviewView addView, StartPlayback start);
-    // `shown` (a new player) as the preview, the same way.
+    // `shown` made the preview's player, in `vcPlayer`, as refreshPreview does.
     void showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
                     StartPlayback start);
     // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
     void installClip(const QUrl& clip);
 
-    // The one step every tool's Apply takes (SessionRender.cpp): `edit` becomes the session's
+    // The one step every tool's apply takes (SessionRender.cpp): `edit` is applied to the session
+    // at once (undo takes it back at once), the preview shows the applied list as `preview` says,
+    // and the list renders from the original into the tool's working file in the background
+    // (a kept render of it is taken instead). When that render ends it becomes the current clip;
+    // a failure says why in a toast and keeps the edit (Save tries again). False, with the
+    // reason in `refusal` (shown in a toast when there is none), when the timeline cannot take
+    // the edit: nothing changes then.
+    enum class AppliedPreview {
+        play,   // the preview rebuilt on the applied list, playing
+        pause,  // the same, paused at its start
+        leave,  // the player on show already plays this list: it goes on
+    };
+    bool applyInBackground(const editing::Edit& edit, AppliedPreview preview = AppliedPreview::play,
+                           QString* refusal = nullptr);
+    // The render of the session's list as it stands, started in the background (or a kept one
+    // taken: true then, and it is the current clip).
+    bool renderListInBackground();
+    // Whether the current clip is the render of the session's list as it stands.
+    bool isCurrentClipOfList() const;
+    // Runs `then` once the current clip is the render of the list: at once, or after waiting for
+    // the background render under the overlay with `status`, its progress and Cancel (which only
+    // stops the waiting: the render goes on). A failure of the render says why and drops `then`.
+    void whenListRendered(const QString& status, std::function<void()> then);
+    // The render of the applied list that runs behind the screen.
+    BackgroundRender& backgroundRender() const { return *backgroundRender_; }
+    // Stops the background render; `stopped` runs once its thread has ended and removed what it
+    // had begun (at once when none runs).
+    void stopRendering(std::function<void()> stopped);
+    // A new player on what `list` makes of the original, shown as refreshPreview shows a clip's;
+    // false (nothing changed) when the list cannot be played live.
+    bool refreshListPreview(const editing::EditList& list, AddPreviewView addView,
+                            StartPlayback start);
+
+    // The step every tool's apply took before (SessionRender.cpp): `edit` becomes the session's
     // pending edit, the list with it is rendered from the original into `workingFile` (or a kept
     // render of that list is taken), and on success the edit is applied and the render made the
     // current clip before `installed` runs. On failure or cancel nothing is applied; `failed`
@@ -304,17 +338,18 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void makeTrimSlider();
     // The trim preview on the picture at `seconds` exactly; paused there when it is the end, S.
     void seekTrimPreview(double seconds);
-    // Exports the range of `asset` into the trim working file; installs it or says why not.
-    void trimCurrentClip(float startSeconds, float endSeconds,
-                         std::shared_ptr<RunningOperation> running = nullptr);
-    void installTrimmedClip(const QUrl& trimmed);
-    // The end of a failed trim: overlay gone, the reason shown, trim panel and clip as before.
+    // Applies the range as the list's trim (its render, the trim working file, follows in the
+    // background) and closes the panel; or says why not and keeps the panel open.
+    void trimCurrentClip(float startSeconds, float endSeconds);
+    // The panel closed on the applied trim, the preview paused at its start.
+    void installTrimmedClip();
+    // The end of a refused trim: the reason shown, trim panel and clip as before.
     void trimFailed(const QString& reason);
 
-    // The reverse tool: plays the current clip backwards into a new clip, installed when done.
-    void reverseCurrentClip(std::shared_ptr<RunningOperation> running = nullptr);
-    // The end of a failed reversal: overlay gone, the reason shown, the preview back on the
-    // unchanged current clip.
+    // The reverse tool: applies the list played backwards (its render, newVideo.mp4, follows in
+    // the background) and plays it in the preview.
+    void reverseCurrentClip();
+    // The end of a refused reversal: the reason shown, the preview back on the unchanged list.
     void reverseFailed(const QString& reason);
 
     const EditorServices& services() const { return services_; }
@@ -351,12 +386,13 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void startSession();
     // Makes `session` the editor's, with its autosave; false when there is none.
     bool adoptSession(std::unique_ptr<editing::EditingSession> session);
-    void applyProjectEdits(const editing::EditList& list);
+    // The project's list, applied as the session opened, rendered in the background.
+    void applyProjectEdits();
     // The buttons' state and tooltips as canUndo / canRedo say.
     void updateUndoRedo();
-    // Shows the list an undo or redo came to: a kept render of it, or the list rendered again
-    // under the overlay; when that fails or is cancelled, steps back with `stepBack`, says so
-    // and keeps the current clip on show.
+    // Shows the list an undo or redo came to at once: its kept render, or the list live while
+    // it renders again in the background (the render of the list left behind stops). A missing
+    // original (nothing to make the list from) steps back with `stepBack` and says so.
     void showListFromHistory(bool (editing::EditingSession::*stepBack)(), editing::EditKind kind);
     // Records that `path` now holds the render of `list` (a render, or a move of one).
     void rememberRender(const editing::EditList& list, const std::string& path);
@@ -375,6 +411,17 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // working files nothing reaches.
     std::unique_ptr<editing::RenderCache> renders_;
     std::set<std::string> sessionRenders_;
+    // Renders the applied list behind the screen; goes before the cache it reads.
+    std::unique_ptr<BackgroundRender> backgroundRender_;
+    // What waits for the background render (Save, the trim panel's opening), if anything.
+    std::function<void()> afterRender_;
+    // The ends of the background render's renders (SessionRender.cpp).
+    void listRendered(const editing::EditList& list, const std::string& path);
+    void listRenderFailed(const editing::EditList& list, const QString& reason);
+    // Hands the current clip to the result screen (the end of save).
+    void handOverCurrentClip();
+    // Opens the trim panel on the current clip (trimBtnAction, once it is the list's render).
+    void openTrimPanel(int senderTag);
     // The autosave of the list, removed when the editor goes.
     std::unique_ptr<editing::SessionRecovery> recovery_;
     LeaveGuard* leaveGuard_ = nullptr;

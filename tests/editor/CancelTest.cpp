@@ -1,6 +1,7 @@
-// Cancel on the overlay, for every long tool of the editor, as it starts, in the middle and at
-// the very end (the work done, its result not yet taken): the overlay goes, the clip and the
-// preview are as they were, nothing the run made is left, and the next run works.
+// Cancel on the overlay, for every tool whose work runs under it, as it starts, in the middle and
+// at the very end (the work done, its result not yet taken): the overlay goes, the clip and the
+// preview are as they were, nothing the run made is left, and the next run works. (The tools
+// that render behind the screen are stopped by a change of the list: BackgroundRenderTest.)
 
 #include "EditorHarness.h"
 #include "editor/FilterStripButton.h"
@@ -64,11 +65,6 @@ const LongTool tools[] = {
          editor.findChild<QPushButton*>(QStringLiteral("curvePreview"))->click();
          editor.findChild<QPushButton*>(QStringLiteral("curveApply"))->click();
      }},
-    {"Reverse",
-     [](EditorHarness& harness, const std::string&) {
-         harness.editor->reverseBtnAction(harness.editor->reverseBtn);
-     },
-     true, true, 12.0},
     {"Filter",
      [](EditorHarness& harness, const std::string&) {
          VideoEditController& editor = *harness.editor;
@@ -80,16 +76,6 @@ const LongTool tools[] = {
              }
          }
          editor.filterDone(nullptr);
-     }},
-    {"Trim",
-     [](EditorHarness& harness, const std::string&) {
-         harness.editor->trimBtnAction(harness.editor->trimBtn);
-         harness.editor->trimViewDone(nullptr);
-     },
-     false},
-    {"Music",
-     [](EditorHarness& harness, const std::string& music) {
-         harness.editor->startMusicOperation(fileUrl(music));
      }},
 };
 

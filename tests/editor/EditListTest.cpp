@@ -9,6 +9,7 @@
 #include "editing/EditingSession.h"
 #include "editing/ProjectFile.h"
 #include "editing/SessionRecovery.h"
+#include "editor/BackgroundRender.h"
 #include "editor/ClipCheck.h"
 #include "editor/FilterStripButton.h"
 #include "editor/Toast.h"
@@ -63,10 +64,8 @@ class EditListTest : public ::testing::Test {
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton);
     }
-    bool waitForTheOverlay() {
-        return QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); },
-                               kWaitMs);
-    }
+    // The overlay gone and the background render of the list ended.
+    bool waitForTheOverlay() { return harness.waitForRender(kWaitMs); }
     void applySpeed(int index) {
         tap(editor->speedBtn);
         ASSERT_TRUE(harness.tapSpeed(index));
@@ -90,10 +89,7 @@ class EditListTest : public ::testing::Test {
         tap(editor->trimView->findChild<QWidget*>(QStringLiteral("trimDone")));
         ASSERT_TRUE(waitForTheOverlay());
     }
-    void applyReverse() {
-        tap(editor->reverseBtn);
-        ASSERT_TRUE(waitForTheOverlay());
-    }
+    void applyReverse() { ASSERT_TRUE(harness.reverse()); }
     void applyMusic() {
         editor->startMusicOperation(fileUrl(harness.makeSong(1000)));
         ASSERT_TRUE(waitForTheOverlay());
@@ -252,13 +248,17 @@ TEST_F(EditListTest, ASavedProjectOpensAgainWithTheSameListAndPictures) {
     editor = dynamic_cast<VideoEditController*>(harness.window.topViewController());
     ASSERT_NE(editor, nullptr);
     harness.editor = editor;
-    EXPECT_TRUE(harness.window.progressOverlay().isShown()) << "the list is rendered";
+    // The list is the session's at once and plays live while it renders behind the screen.
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_TRUE(editor->session().list() == list);
+    EXPECT_TRUE(editor->backgroundRender().isBusy()) << "the list is rendered";
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     ASSERT_TRUE(waitForTheOverlay());
     EXPECT_TRUE(editor->session().list() == list);
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::trimOutput()));
     expectSamePictures(picturesOf(editor->currentURL), pictures);
     EXPECT_FALSE(editor->hasUnsavedEdits());
-    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     // A reopened project's edits can be taken back; a new edit is one more entry.
     EXPECT_TRUE(editor->undoBtn->isEnabled());
     applyReverse();

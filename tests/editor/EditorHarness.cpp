@@ -1,5 +1,7 @@
 #include "EditorHarness.h"
 
+#include "editing/EditingSession.h"
+#include "editor/BackgroundRender.h"
 #include "editor/ClipCheck.h"
 #include "media/Asset.h"
 #include "operations/SpeedChange.h"
@@ -128,8 +130,46 @@ bool EditorHarness::applySpeedPanel() {
     return QTest::qWaitFor([this] { return !window.progressOverlay().isShown(); }, 120000);
 }
 
+bool EditorHarness::waitForRender(int timeoutMs) {
+    return QTest::qWaitFor(
+        [this] {
+            return !window.progressOverlay().isShown() &&
+                   (editor == nullptr || !editor->backgroundRender().isBusy());
+        },
+        timeoutMs);
+}
+
+bool EditorHarness::reverse() {
+    const size_t before = editor->session().list().edits.size();
+    QTest::mouseClick(editor->reverseBtn, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return editor->session().list().edits.size() > before; },
+                           120000) &&
+           waitForRender();
+}
+
 std::shared_ptr<RecordingPlayer> EditorHarness::previewPlayer() const {
     return std::dynamic_pointer_cast<RecordingPlayer>(editor->vcPlayer->player());
+}
+
+::testing::AssertionResult EditorHarness::previewShowsTheAppliedList() const {
+    const std::shared_ptr<RecordingPlayer> shown = previewPlayer();
+    if (!shown) {
+        return ::testing::AssertionFailure() << "the preview shows no player";
+    }
+    if (shown->list) {
+        if (*shown->list == editor->session().list()) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the preview plays a list of " << shown->list->edits.size()
+               << " edits live, the session's has " << editor->session().list().edits.size();
+    }
+    if (shown->url() == editor->currentURL && editor->isCurrentClipOfList()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the preview plays " << shown->url().toLocalFile().toStdString()
+           << (editor->isCurrentClipOfList() ? "" : ", and the current clip is not the list's");
 }
 
 RecordingViewController& EditorHarness::previewController() const {

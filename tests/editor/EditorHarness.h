@@ -12,6 +12,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ScreenRegistry.h"
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QUrl>
 
@@ -67,8 +69,17 @@ class EditorHarness {
     // False when it did not end in time.
     bool applySpeedPanel();
     ui::ToolButton* speedButton(int index) const;
+    // Waits until the overlay is gone and the editor's background render has ended: what it
+    // made is the current clip by then. False when that did not happen in time.
+    bool waitForRender(int timeoutMs = 120000);
+    // Taps the reverse tool, waits until the reversal is applied (a moment after the tap) and
+    // its render has ended. False when that did not happen in time.
+    bool reverse();
     // The player the preview shows now, as recorded (with the recording preview).
     std::shared_ptr<RecordingPlayer> previewPlayer() const;
+    // Whether the preview shows the session's applied list: live from the original, or its
+    // render once that is the current clip. The message says what it shows instead.
+    ::testing::AssertionResult previewShowsTheAppliedList() const;
     RecordingViewController& previewController() const;
 
     // The working folders and home it sets, put back as they were when the harness goes.

@@ -41,7 +41,7 @@ class LeavingTest : public ::testing::Test {
     void applyAnEdit() {
         QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
         QTest::mouseClick(editor->trimView->findChild<QWidget*>("trimDone"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 120000));
+        ASSERT_TRUE(harness.waitForRender());
         ASSERT_NE(editor->currentURL, fileUrl(clip));
         ASSERT_TRUE(editor->hasUnsavedEdits());
     }

@@ -1,8 +1,10 @@
 // The editor's music tool on real clips and the real catalogue: the catalogue's choice and the
-// library picker's each end with the music under the current clip; a cancelled picker, the back
-// button and a failed operation leave the clip as it was, with the overlay gone.
+// library picker's each apply the music at once, without the overlay, and its render becomes the
+// current clip in the background; a cancelled picker and the back button leave the clip as it
+// was; a render that fails says why and keeps the edit.
 
 #include "EditorHarness.h"
+#include "editing/EditingSession.h"
 #include "editor/Toast.h"
 #include "music/MusicViewController.h"
 #include "music/tableViewCell.h"
@@ -41,8 +43,16 @@ class MusicToolTest : public ::testing::Test {
         EXPECT_FALSE(editor->musicToolView->isVisible());
     }
     ui::ProgressOverlay& overlay() { return harness.window.progressOverlay(); }
-    bool waitForTheOperation() {
-        return QTest::qWaitFor([this] { return !overlay().isShown(); }, 120000);
+    bool waitForTheOperation() { return harness.waitForRender(); }
+    // Applied at once: no overlay, the preview plays the list with the music, undo offered.
+    void expectAppliedAtOnce() {
+        EXPECT_FALSE(overlay().isShown());
+        ASSERT_EQ(editor->session().list().edits.size(), 1u);
+        EXPECT_EQ(editing::editKind(editor->session().list().edits.back()),
+                  editing::EditKind::music);
+        EXPECT_TRUE(harness.previewShowsTheAppliedList());
+        EXPECT_TRUE(harness.previewPlayer()->isPlaying());
+        EXPECT_TRUE(editor->canUndo());
     }
     void expectUnchanged() {
         EXPECT_FALSE(overlay().isShown());
@@ -69,15 +79,14 @@ TEST_F(MusicToolTest, ACatalogueTrackGoesUnderTheClipAndBecomesTheCurrentClip) {
         Qt::LeftButton);
     auto* row = dynamic_cast<tableViewCell*>(catalogue->tableView->cellForRowAtIndexPath(0));
     QTest::mouseClick(row->startMusicBtn, Qt::LeftButton);
-    // The overlay is up at once, and the catalogue has closed itself.
-    EXPECT_TRUE(overlay().isShown());
-    EXPECT_EQ(overlay().status(), QStringLiteral("Please wait..."));
+    // Applied at once, and the catalogue has closed itself.
+    expectAppliedAtOnce();
     EXPECT_EQ(harness.window.topViewController(), editor);
     EXPECT_EQ(editor->mutableVideoURL, fileUrl(workingfiles::finalVideo()));
 
     ASSERT_TRUE(waitForTheOperation());
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::newVideo()));
-    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     EXPECT_TRUE(harness.previewPlayer()->isPlaying());
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
     EXPECT_NEAR(trackSeconds(editor->currentURL, media::MediaType::audio), 2.0, 0.05);
@@ -101,7 +110,7 @@ TEST_F(MusicToolTest, ASongFromTheLibraryPickerGoesUnderTheClip) {
     picker->selectFile(QString::fromStdString(songPath));
     static_cast<QDialog*>(picker.data())->accept();  // the Open button
     EXPECT_FALSE(picker && picker->isVisible());
-    EXPECT_TRUE(overlay().isShown());
+    expectAppliedAtOnce();
 
     ASSERT_TRUE(waitForTheOperation());
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::newVideo()));
@@ -125,7 +134,7 @@ TEST_F(MusicToolTest, CancellingOrGoingBackChangesNothing) {
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
 }
 
-TEST_F(MusicToolTest, AFailedOperationSaysWhyAndKeepsTheClip) {
+TEST_F(MusicToolTest, AFailedRenderSaysWhyAndKeepsTheEditAndTheClip) {
     // A song with no sound in it, and a catalogue title that is not there.
     fixtures::ClipSpec silent;
     silent.withAudio = false;
@@ -133,10 +142,15 @@ TEST_F(MusicToolTest, AFailedOperationSaysWhyAndKeepsTheClip) {
     fixtures::makeClip(soundless, silent);
 
     editor->startMusicOperation(fileUrl(soundless));
-    EXPECT_TRUE(overlay().isShown());
+    expectAppliedAtOnce();
     ASSERT_TRUE(waitForTheOperation());
     EXPECT_TRUE(editor->toast()->isShowing());
     EXPECT_TRUE(editor->toast()->text().contains("sound")) << editor->toast()->text().toStdString();
+    EXPECT_EQ(editor->currentURL, fileUrl(clip)) << "no render to make current";
+    EXPECT_FALSE(editor->isCurrentClipOfList());
+    EXPECT_EQ(editor->session().list().edits.size(), 1u) << "the edit stays applied";
+    EXPECT_TRUE(editor->canUndo());
+    editor->undoEdit();
     expectUnchanged();
 
     editor->addMusicTrack(QStringLiteral("No Such Track"));

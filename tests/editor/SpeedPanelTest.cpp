@@ -207,8 +207,7 @@ TEST_F(SpeedPanelTest, ADroppedSpeedIsNotAppliedAfterALaterEdit) {
     // Trimmed, the whole clip kept: another current clip of the same length.
     QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
     QTest::mouseClick(editor->trimView->findChild<QWidget*>("trimDone"), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    ASSERT_TRUE(harness.waitForRender());
     const QUrl trimmed = editor->currentURL;
     ASSERT_NE(trimmed, fileUrl(clip));
     ASSERT_EQ(editor->session().list().edits.size(), 1u);
@@ -218,7 +217,7 @@ TEST_F(SpeedPanelTest, ADroppedSpeedIsNotAppliedAfterALaterEdit) {
     EXPECT_EQ(editor->currentURL, trimmed);
     EXPECT_EQ(editor->session().list().edits.size(), 1u);
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 2.0, 0.05);
-    EXPECT_EQ(harness.previewPlayer()->url(), trimmed);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, trimmed);

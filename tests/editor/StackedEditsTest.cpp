@@ -61,10 +61,8 @@ class StackedEditsTest : public ::testing::Test {
         editor = harness.openEditor(clip);
         ASSERT_NE(editor, nullptr);
     }
-    bool waitForTheOverlay() {
-        return QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); },
-                               kWaitMs);
-    }
+    // The overlay gone and the background render of the list ended.
+    bool waitForTheOverlay() { return harness.waitForRender(kWaitMs); }
     QWidget* named(QWidget* parent, const char* name) const {
         return parent->findChild<QWidget*>(QString::fromLatin1(name));
     }
@@ -84,14 +82,16 @@ class StackedEditsTest : public ::testing::Test {
         auto* mark = editor->findChild<QLabel*>(QStringLiteral("unappliedMark"));
         return mark != nullptr && mark->isVisible();
     }
-    // With no panel's result on show: the preview plays the current clip and save hands it over.
+    // With no panel's result on show: the preview plays the applied list (live, or its render)
+    // and save hands over its render.
     void expectPreviewAndSaveAgree(const char* step) {
         SCOPED_TRACE(step);
         EXPECT_FALSE(harness.window.progressOverlay().isShown());
         EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
         EXPECT_FALSE(unappliedMarkShown());
         ASSERT_TRUE(harness.previewPlayer());
-        EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+        EXPECT_TRUE(harness.previewShowsTheAppliedList());
+        EXPECT_TRUE(editor->isCurrentClipOfList());
         EXPECT_FALSE(harness.previewPlayer()->pictureHandler());
         ASSERT_TRUE(editor->saveBtn->isVisible());
         harness.result = nullptr;
@@ -209,6 +209,7 @@ TEST_F(StackedEditsTest, EveryEditStacksAndThePreviewAlwaysShowsWhatSaveHandsOve
     expectUnappliedResultShown(withMusic, "speed 2.0 tapped");
     tap(editor->reverseBtn);
     EXPECT_EQ(editor->openPanel(), Panel::none);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->reverseBtn->isSelected(); }, kWaitMs));
     ASSERT_TRUE(waitForTheOverlay());
     const QUrl reversed = editor->currentURL;
     EXPECT_NEAR(pictureSeconds(reversed), keptSeconds, 0.05);

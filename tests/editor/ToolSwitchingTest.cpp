@@ -4,6 +4,7 @@
 // whenever neither the speed nor the filter panel is open.
 
 #include "EditorHarness.h"
+#include "editing/EditingSession.h"
 #include "editor/FilterStripButton.h"
 #include "ui/BottomConstraint.h"
 #include "ui/ProgressOverlay.h"
@@ -97,12 +98,12 @@ TEST_P(ToolSwitchingTest, TheToolChosenLastIsOnShowAndNothingUnappliedOutlivesIt
 
     QTest::mouseClick(toolButton(to), Qt::LeftButton);
     if (to == Tool::reverse) {
-        // The panel closes at the tap, before the reversal under the overlay.
-        EXPECT_TRUE(harness.window.progressOverlay().isShown());
+        // The panel closes at the tap, before the reversal applies; no overlay covers it.
+        EXPECT_FALSE(harness.window.progressOverlay().isShown());
         EXPECT_EQ(editor->openPanel(), Panel::none);
         EXPECT_EQ(editor->currentURL, fileUrl(clip));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->session().list().edits.empty(); }));
+        ASSERT_TRUE(harness.waitForRender());
         EXPECT_NE(editor->currentURL, fileUrl(clip));  // the reversal of the current clip
         // Only the reversal: a speed or filter tried before is not applied with it.
         const std::vector<editing::Edit> reversedOnly{editing::ReverseEdit{}};
@@ -136,8 +137,7 @@ TEST_P(ToolSwitchingTest, TheToolChosenLastIsOnShowAndNothingUnappliedOutlivesIt
     EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
     EXPECT_FALSE(unappliedMarkShown());
     ASSERT_TRUE(harness.previewPlayer());
-    EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
-    EXPECT_FALSE(harness.previewPlayer()->list);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     EXPECT_FALSE(harness.previewPlayer()->pictureHandler());
     // The dropped edit is gone: nothing later can apply it.
     EXPECT_FALSE(editor->session().pending());

@@ -85,10 +85,8 @@ class UndoRedoTest : public ::testing::Test {
         QTest::keyClick(focus != nullptr ? focus : &harness.window, static_cast<Qt::Key>(key),
                         modifiers);
     }
-    bool waitForTheOverlay() {
-        return QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); },
-                               kWaitMs);
-    }
+    // The overlay gone and the background render of the list ended.
+    bool waitForTheOverlay() { return harness.waitForRender(kWaitMs); }
     void chooseFilter(int index) {
         for (auto* button :
              editor->filterScrollView->widget()->findChildren<FilterStripButton*>()) {
@@ -102,10 +100,7 @@ class UndoRedoTest : public ::testing::Test {
         ASSERT_TRUE(harness.tapSpeed(index));
         ASSERT_TRUE(harness.applySpeedPanel());
     }
-    void reverse() {
-        tap(editor->reverseBtn);
-        ASSERT_TRUE(waitForTheOverlay());
-    }
+    void reverse() { ASSERT_TRUE(harness.reverse()); }
     void applyNoir() {
         tap(editor->filterBtn);
         chooseFilter(kNoir);
@@ -126,7 +121,7 @@ class UndoRedoTest : public ::testing::Test {
         EXPECT_NEAR(current.pictureSeconds, expected.pictureSeconds, 1e-3);
         EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
         ASSERT_TRUE(harness.previewPlayer());
-        EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
+        EXPECT_TRUE(harness.previewShowsTheAppliedList());
         harness.result = nullptr;
         press(Qt::Key_S, Qt::ControlModifier);
         ASSERT_NE(harness.result, nullptr);

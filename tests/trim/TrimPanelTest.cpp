@@ -5,6 +5,7 @@
 #include "../editor/EditorHarness.h"
 #include "TrimTesting.h"
 #include "controls/RangeSlider.h"
+#include "editing/EditingSession.h"
 #include "editor/FrameStripView.h"
 #include "editor/PlayerPreview.h"
 #include "editor/Toast.h"
@@ -63,11 +64,10 @@ class TrimPanelTest : public ::testing::Test {
     ui::ToolButton* trimButton(const char* name) const {
         return editor->trimView->findChild<ui::ToolButton*>(QString::fromLatin1(name));
     }
-    // Taps done and waits until the export has ended (the overlay is gone).
+    // Taps done and waits until the trim's render behind the screen has ended.
     bool finishTrim() {
         QTest::mouseClick(trimButton("trimDone"), Qt::LeftButton);
-        return QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); },
-                               kWaitMs);
+        return harness.waitForRender(kWaitMs);
     }
     std::shared_ptr<RecordingPlayer> trimPlayer() const {
         return std::dynamic_pointer_cast<RecordingPlayer>(editor->playerTrim);
@@ -454,19 +454,21 @@ TEST_F(TrimPanelTest, DoneWithoutMovingKeepsTheWholeClip) {
     openEditor(clipSpec(2.7));
     openTrim();
     QTest::mouseClick(trimButton("trimDone"), Qt::LeftButton);
-    EXPECT_TRUE(harness.window.progressOverlay().isShown());
-    EXPECT_EQ(harness.window.progressOverlay().status(), "Trimming...");
+    // Applied at once: no overlay, the panel closed, the preview on the trimmed list, paused.
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
     EXPECT_FALSE(trimPlayer()->isPlaying());
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); }, kWaitMs));
+    EXPECT_FALSE(editor->trimView->isVisible());
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
+    EXPECT_FALSE(editor->player->isPlaying());
+    ASSERT_TRUE(harness.waitForRender(kWaitMs));
 
     const QUrl trimmed = fileUrl(workingfiles::trimOutput());
     EXPECT_EQ(editor->currentURL, trimmed);
     EXPECT_FALSE(editor->trimView->isVisible());
     EXPECT_EQ(editor->asset->path(), workingfiles::trimOutput());
-    // The preview shows the new clip, paused, where it was.
+    // The preview shows the trimmed list, paused, where it was.
     EXPECT_EQ(editor->player, editor->vcPlayer->player());
-    EXPECT_EQ(editor->player->url(), trimmed);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     EXPECT_FALSE(editor->player->isPlaying());
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
     EXPECT_EQ(editor->vcPlayer->view()->geometry(), editor->playerView->rect());
@@ -526,7 +528,7 @@ TEST_F(TrimPanelTest, AClipUnderASecondIsRefused) {
     EXPECT_TRUE(previewPlayer->isPlaying());
 }
 
-TEST_F(TrimPanelTest, AFailedExportKeepsThePanelAndTheClip) {
+TEST_F(TrimPanelTest, AFailedExportKeepsTheTrimAndSaveMakesItOnceItCan) {
     openEditor(clipSpec(2.7));
     const QUrl before = editor->currentURL;
     // A folder where the result should go: the export cannot write it.
@@ -536,19 +538,22 @@ TEST_F(TrimPanelTest, AFailedExportKeepsThePanelAndTheClip) {
     trimtesting::dragThumb(*editor->rangSlider, Thumb::lower, {3});
     ASSERT_TRUE(finishTrim());
 
-    EXPECT_TRUE(editor->trimView->isVisible());
+    // The trim stays applied; its clip could not be made, and the toast says why.
+    EXPECT_FALSE(editor->trimView->isVisible());
+    ASSERT_EQ(editor->session().list().edits.size(), 1u);
     EXPECT_EQ(editor->currentURL, before);
     EXPECT_EQ(editor->asset->path(), clip);
     EXPECT_TRUE(editor->toast()->isShowing());
-    EXPECT_TRUE(editor->toast()->text().startsWith("The clip could not be trimmed: "))
+    EXPECT_TRUE(editor->toast()->text().contains("could not be made: "))
         << editor->toast()->text().toStdString();
     EXPECT_TRUE(fs::is_directory(blocked));
 
-    // With the way clear, done works from the same panel.
+    // With the way clear, Save makes the clip and hands it over.
     fs::remove_all(workingfiles::trimOutput());
-    ASSERT_TRUE(finishTrim());
+    QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return harness.result != nullptr; }, kWaitMs));
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::trimOutput()));
-    EXPECT_FALSE(editor->trimView->isVisible());
+    EXPECT_EQ(harness.result->sharevideoURL, editor->currentURL);
 }
 
 class TrimPreviewTest : public TrimPanelTest {
