@@ -1,6 +1,7 @@
 #include "editing/RenderPlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "editing/ListComposition.h"
@@ -28,10 +29,69 @@ std::optional<double> constantSpeed(const EditList& list) {
     return factor;
 }
 
-EditStepResult speedUpLosslessly(const std::string& source, double factor,
+// The one piece of the original a folded list plays, or nothing when it plays several or none.
+const media::CompositionSegment* onlyPiece(const ListComposition& folded) {
+    const auto pictures = folded.composition->tracksWithMediaType(media::MediaType::video);
+    if (pictures.empty() || pictures.front()->segments().size() != 1 ||
+        pictures.front()->segments().front().isEmptyEdit()) {
+        return nullptr;
+    }
+    return &pictures.front()->segments().front();
+}
+
+// A list of trims and plain speeds (at least one of each), folded: the one range of the
+// original it keeps and the speed it plays at; nothing when it is not such a list, or its pieces
+// do not come down to one range at one speed.
+std::optional<RenderPlan> trimmedSpeed(const EditList& list, MediaError* error) {
+    double factor = 1.0;
+    bool trimmed = false;
+    for (const Edit& edit : list.edits) {
+        if (std::holds_alternative<TrimEdit>(edit)) {
+            trimmed = true;
+            continue;
+        }
+        const SpeedEdit* speed = std::get_if<SpeedEdit>(&edit);
+        if (!speed || (speed->smooth && speed->factor < 1.0)) {
+            return std::nullopt;
+        }
+        factor *= speed->factor;
+    }
+    if (!trimmed || factor < kMinimumSpeedFactor || factor > kMaximumSpeedFactor) {
+        return std::nullopt;
+    }
+    std::optional<ListComposition> folded = composeList(list, error);
+    if (!folded) {
+        return std::nullopt;
+    }
+    const media::CompositionSegment* piece = onlyPiece(*folded);
+    if (!piece) {
+        return std::nullopt;
+    }
+    const double foldedFactor = piece->source.duration.seconds() / piece->target.duration.seconds();
+    if (std::abs(foldedFactor - factor) > 1e-6 * factor) {
+        return std::nullopt;
+    }
+    // Speeds that cancel out leave a cut.
+    return RenderPlan{factor == 1.0 ? RenderRoute::smartCut : RenderRoute::losslessSpeed,
+                      piece->source, factor};
+}
+
+EditStepResult speedUpLosslessly(const EditList& list, const RenderPlan& plan,
                                  const std::string& output, const ListRenderOptions& options) {
-    return applyEditToFile(SpeedEdit{factor, false}, {source, output, outputFileType(options),
-                                                      media::CutMethod::smartCut, options.running});
+    if (plan.cut.isEmpty()) {
+        return applyEditToFile(SpeedEdit{plan.factor, false},
+                               {list.source, output, outputFileType(options),
+                                media::CutMethod::smartCut, options.running});
+    }
+    // The smart cut of the range (whole groups of pictures copied, the ends re-encoded), then its
+    // pictures copied at the speed: the ends are encoded once, the rest never.
+    ListRenderOptions steps = options;
+    steps.outputPath = output;
+    steps.cutMethod = media::CutMethod::smartCut;
+    const EditList cutThenSpeed{list.source,
+                                {TrimEdit{plan.cut.start.seconds(), plan.cut.end().seconds()},
+                                 SpeedEdit{plan.factor, false}}};
+    return renderEditsOneByOne(cutThenSpeed, steps);
 }
 
 bool changesNothing(const Edit& edit) {
@@ -102,7 +162,14 @@ std::optional<RenderPlan> planRender(const EditList& list, const ListRenderOptio
         return std::holds_alternative<TrimEdit>(e);
     });
     if (!onlyTrims) {
-        const std::optional<double> factor = constantSpeed(list);
+        std::optional<RenderPlan> trimmed = trimmedSpeed(list, error);
+        if (trimmed && trimmed->route == RenderRoute::smartCut) {
+            return trimmed;
+        }
+        std::optional<double> factor = constantSpeed(list);
+        if (trimmed) {
+            factor = trimmed->factor;
+        }
         if (factor && !options.reencode && *factor >= kMinimumSpeedFactor &&
             *factor <= kMaximumSpeedFactor) {
             std::shared_ptr<const media::Asset> asset = media::Asset::open(list.source, error);
@@ -110,7 +177,7 @@ std::optional<RenderPlan> planRender(const EditList& list, const ListRenderOptio
                 return std::nullopt;
             }
             if (losslessSpeedChange(*asset, *factor).applies) {
-                return RenderPlan{RenderRoute::losslessSpeed, {}, *factor};
+                return trimmed ? *trimmed : RenderPlan{RenderRoute::losslessSpeed, {}, *factor};
             }
         }
         return RenderPlan{RenderRoute::onePass, {}, 1.0};
@@ -120,12 +187,11 @@ std::optional<RenderPlan> planRender(const EditList& list, const ListRenderOptio
     if (!folded) {
         return std::nullopt;
     }
-    const auto pictures = folded->composition->tracksWithMediaType(media::MediaType::video);
-    const auto& pieces = pictures.front()->segments();
-    if (pieces.size() != 1 || pieces.front().isEmptyEdit()) {
+    const media::CompositionSegment* piece = onlyPiece(*folded);
+    if (!piece) {
         return RenderPlan{RenderRoute::onePass, {}, 1.0};
     }
-    return RenderPlan{RenderRoute::smartCut, pieces.front().source, 1.0};
+    return RenderPlan{RenderRoute::smartCut, piece->source, 1.0};
 }
 
 EditStepResult renderPlanned(const EditList& list, const RenderPlan& plan,
@@ -136,7 +202,7 @@ EditStepResult renderPlanned(const EditList& list, const RenderPlan& plan,
         case RenderRoute::smartCut:
             return cutSource(list.source, plan.cut, output, options);
         case RenderRoute::losslessSpeed:
-            return speedUpLosslessly(list.source, plan.factor, output, options);
+            return speedUpLosslessly(list, plan, output, options);
         case RenderRoute::ownTool: {
             ListRenderOptions single = options;
             single.outputPath = output;

@@ -1,7 +1,8 @@
 #pragma once
 // The cheapest exact way to render an edit list from its source: a copy when it changes
 // nothing, the smart cut when it comes down to trims of the original, the lossless speed change
-// when it comes down to one constant speed of a clip whose pictures can be copied, the edit's own
+// when it comes down to one constant speed of a clip whose pictures can be copied (after a smart
+// cut of the range kept when trims come with it), the edit's own
 // tool for a single edit (already one generation from the original), and otherwise the one-pass
 // render of the whole list. Plans are values; any thread (planning opens the source).
 #include <optional>
@@ -23,8 +24,10 @@ enum class RenderRoute {
 
 struct RenderPlan {
     RenderRoute route = RenderRoute::onePass;
-    media::TimeRange cut;  // with smartCut: the range of the source kept
-    double factor = 1.0;   // with losslessSpeed: the speeds' product
+    // With smartCut: the range of the source kept; with losslessSpeed, the range smart-cut before
+    // the speed change (empty: the whole clip).
+    media::TimeRange cut;
+    double factor = 1.0;  // with losslessSpeed: the speeds' product
 };
 
 // The plan for `list` under `options` (reencode rules out copying compressed pictures). Nothing,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <variant>
 
@@ -74,6 +76,42 @@ std::string rateText(double framesPerSecond) {
     return text;
 }
 
+// uncopiablePictures reads every packet and decodes a picture; the check before an export and
+// the export itself ask it of the same file a moment apart, so its answers are kept for as long
+// as the file keeps its size and modification time.
+std::optional<std::string> uncopiablePicturesOnce(const std::string& path, int streamIndex) {
+    struct Answer {
+        std::uintmax_t size;
+        std::filesystem::file_time_type modified;
+        std::optional<std::string> reason;
+    };
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, Answer> answers;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::filesystem::file_time_type modified =
+        error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, error);
+    if (error) {
+        return uncopiablePictures(path, streamIndex);
+    }
+    const std::pair<std::string, int> key{path, streamIndex};
+    {
+        std::lock_guard lock(mutex);
+        auto found = answers.find(key);
+        if (found != answers.end() && found->second.size == size &&
+            found->second.modified == modified) {
+            return found->second.reason;
+        }
+    }
+    std::optional<std::string> reason = uncopiablePictures(path, streamIndex);
+    std::lock_guard lock(mutex);
+    if (answers.size() >= 16) {
+        answers.clear();
+    }
+    answers[key] = {size, modified, reason};
+    return reason;
+}
+
 // What the copy of `stream` at `speed` writes into the stream's header.
 struct TimingRewrite {
     std::string filter;  // h264_metadata or hevc_metadata
@@ -96,7 +134,7 @@ std::variant<std::string, TimingRewrite> planRewrite(const AVFormatContext& file
         return "its container (" + std::string(file.iformat->name) +
                ") does not keep the pictures' decode times";
     }
-    if (std::optional<std::string> reason = uncopiablePictures(file.url, stream.index)) {
+    if (std::optional<std::string> reason = uncopiablePicturesOnce(file.url, stream.index)) {
         return *reason;
     }
     const std::optional<int> level = declaredLevel(parameters);
@@ -219,7 +257,8 @@ std::optional<MediaError> runRetimedCopy(const ExportJob& job) {
     }
     out->avg_frame_rate = av_mul_q(frameRateOf(in), speed);
     muxer->setPreferredTransform(out, track->preferredTransform);
-    std::unique_ptr<SoundOutput> sound = SoundOutput::create(job, *muxer, &error);
+    std::unique_ptr<SoundOutput> sound =
+        SoundOutput::create(job, *muxer, &error, SoundWork::besideCopy);
     if (firstTrackWithMedia(job.composition, MediaType::audio) && !sound) {
         return error;
     }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "media/export/RetimedCopySound.h"
+#include "media/export/SoundPipeline.h"
+#include "media/threads/UsableCores.h"
+
 namespace media {
 
 std::unique_ptr<SoundOutput> SoundOutput::create(const ExportJob& job, Muxer& muxer,
-                                                 MediaError* error) {
+                                                 MediaError* error, SoundWork work) {
     const CompositionTrack* track = firstTrackWithMedia(job.composition, MediaType::audio);
     if (!track) {
         return nullptr;
@@ -31,8 +35,16 @@ std::unique_ptr<SoundOutput> SoundOutput::create(const ExportJob& job, Muxer& mu
         }
         return nullptr;
     }
-    output->pipeline_ = std::make_unique<SoundPipeline>(job.composition, job.audioMix,
-                                                        *output->encoder_, format, job.cancelled);
+    // Chunks are mixed apart, so an audio mix (whose volumes follow the whole timeline) and a
+    // single core keep the one stream.
+    const int cores = usableCores();
+    if (work == SoundWork::besideCopy && !job.audioMix && cores > 1) {
+        output->pipeline_ = std::make_unique<RetimedCopySound>(
+            job.composition, format, muxer.needsGlobalHeader(), job.cancelled, cores);
+    } else {
+        output->pipeline_ = std::make_unique<SoundPipeline>(
+            job.composition, job.audioMix, *output->encoder_, format, job.cancelled);
+    }
     return output;
 }
 

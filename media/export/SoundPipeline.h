@@ -9,24 +9,24 @@
 
 #include "media/BoundedQueue.h"
 #include "media/export/AudioEncoder.h"
+#include "media/export/EncodedSound.h"
 #include "media/export/SoundMixer.h"
 
 namespace media {
 
-class SoundPipeline {
+class SoundPipeline final : public EncodedSound {
   public:
     static constexpr size_t kQueueCapacity = 128;  // about three seconds of AAC at 44.1 kHz
     static constexpr size_t kMixedCapacity = 24;   // blocks of the encoder's frame size
 
     SoundPipeline(const Composition& composition, const AudioMix* mix, AudioEncoder& encoder,
                   const AudioFormat& format, const std::atomic<bool>& cancelled);
-    ~SoundPipeline();
+    ~SoundPipeline() override;
 
-    void start();
-    // Encoded packets in order (times in the encoder's base); null at the end.
-    PacketPtr next() { return queue_.pop().value_or(nullptr); }
-    double endSeconds() const;
-    std::optional<MediaError> error() const;
+    void start() override;
+    PacketPtr next() override { return queue_.pop().value_or(nullptr); }
+    double endSeconds() const override;
+    std::optional<MediaError> error() const override;
 
   private:
     void mixAll();

@@ -249,6 +249,62 @@ TEST_F(LosslessSpeedTest, CopiesEveryPictureBitExactWithItsTimeScaledAndTheStrea
     }
 }
 
+TEST_F(LosslessSpeedTest, TheSoundMadeInChunksOnEveryCoreJoinsWithoutSeams) {
+    // Long enough for several chunks on any machine (chunks are 2 to 10 s), each channel its own
+    // tone: 440 Hz left, 880 Hz right.
+    ClipSpec spec;
+    spec.durationSeconds = 12.0;
+    spec.keyframeInterval = 30;
+    const std::string clip = scratch.file("clip.mp4");
+    fixtures::makeClip(clip, spec);
+    for (double factor : {0.25, 0.5, 2.0}) {
+        SCOPED_TRACE("at " + std::to_string(factor));
+        const std::string output = scratch.file("copy.mp4");
+        RenderOutcome outcome = render(clip, factor, output);
+        ASSERT_TRUE(outcome.output) << outcome.failure.value_or("");
+        ASSERT_TRUE(outcome.picturesCopied);
+        const fixtures::DecodedAudio sound = fixtures::readAudio(output);
+        const double seconds = static_cast<double>(sound.samples[0].size()) / sound.sampleRate;
+        EXPECT_NEAR(seconds, spec.durationSeconds / factor, 0.03);
+        const auto window = static_cast<size_t>(sound.sampleRate / 50);  // 20 ms
+        for (size_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            const std::vector<float>& samples = sound.samples[c];
+            const double hz = spec.audioFrequencyHz * static_cast<double>(c + 1);
+            // No window of the body dips far in level, and no sample jumps much further than the
+            // tone's steepest slope (a badly joined encoder frame clicks; a chunk out of place
+            // leaves a gap or two phases of the tone cancelling). One stretcher alone keeps these
+            // tones within 0.88 of their level and 1.7 times their slope; a seam may dip them to
+            // about 0.72 for a few milliseconds at 0.25x, where the phases the two stretchers
+            // gave the two tones disagree and one slide cannot match both.
+            const double level = 0.5 / std::sqrt(2.0);
+            const double steepest = 0.5 * 2 * 3.14159265 * hz / sound.sampleRate;
+            double lowest = 1.0;
+            double jump = 0.0;
+            for (size_t from = window * 5; from + window * 6 < samples.size(); from += window / 4) {
+                std::vector<float> part(
+                    samples.begin() + static_cast<std::ptrdiff_t>(from),
+                    samples.begin() + static_cast<std::ptrdiff_t>(from + window));
+                lowest = std::min(lowest, fixtures::rmsLevel(part) / level);
+                for (size_t i = from + 1; i < from + window / 4; ++i) {
+                    jump =
+                        std::max(jump, static_cast<double>(std::abs(samples[i] - samples[i - 1])));
+                }
+            }
+            EXPECT_GT(lowest, 0.65);
+            EXPECT_LT(jump, 2.0 * steepest);
+            // Every half second keeps its channel's pitch: the channels stay apart.
+            const auto half = static_cast<size_t>(sound.sampleRate / 2);
+            for (size_t from = half; from + 2 * half < samples.size(); from += half) {
+                std::vector<float> part(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                        samples.begin() + static_cast<std::ptrdiff_t>(from + half));
+                ASSERT_NEAR(fixtures::dominantFrequencyHz(part, sound.sampleRate), hz, hz * 0.01)
+                    << "at " << static_cast<double>(from) / sound.sampleRate << " s";
+            }
+        }
+    }
+}
+
 TEST_F(LosslessSpeedTest, RefusalsSayWhyAndReencode) {
     struct Case {
         const char* name;
