@@ -1,7 +1,7 @@
 // The editor's filter panel: a strip of 22 thumbnails (the original and the 21 colour filters, each
 // drawn on the sample picture "model1"), the chosen filter as the session's pending edit with the
-// list played through it in the preview (nothing rendered), and on done the render of the list
-// with it into a new working movie.
+// list played through it in the preview (nothing rendered), and on done the filter applied at
+// once, the list with it rendering into a new working movie behind the screen.
 
 #include "editing/EditingSession.h"
 #include "editor/EditorLayout.h"
@@ -258,38 +258,27 @@ void VideoEditController::filterDone(QWidget* /*sender*/) {
         return;
     }
     setOpenPanel(Panel::none);
-    const std::shared_ptr<RunningOperation> running =
-        startOperation(QStringLiteral("Please wait..."));
     animatePanels(panel::speedHidden, panel::filterHidden);
     qInfo().noquote() << "Filter" << strSelectedEffect;
-
-    QPointer<VideoEditController> self(this);
-    applyEdit(*pending, workingfiles::effectVideo(makeUuidString()), running,
-              {[self](const QUrl& rendered) { self->installFilteredClip(rendered); },
-               [self](const QString& reason) {
-                   self->filterRenderFailed(reason.isEmpty()
-                                                ? std::nullopt
-                                                : std::optional<std::string>(reason.toStdString()));
-               },
-               [self] { self->filterRenderCancelled(); }});
+    // Applied at once: the paused preview already shows this very list and stays; its render
+    // (a new EffectVideo working file) follows behind the screen.
+    QString refusal;
+    if (!applyInBackground(*pending, AppliedPreview::leave, &refusal)) {
+        filterRenderFailed(refusal.toStdString());
+        return;
+    }
+    installFilteredClip();
 }
 
-void VideoEditController::filterRenderCancelled() {
-    // As after a failure: the panel has closed, its preview goes with it.
-    isFilterApplied = false;
-    showCurrentClip(StartPlayback::no);
-    showCancelled();
-}
-
-void VideoEditController::installFilteredClip(const QUrl& /*rendered*/) {
-    services_.overlay.dismiss();
-    isFilterApplied = false;             // applied once; a later done applies only a new choice
-    showCurrentClip(StartPlayback::no);  // the render, made current as the edit was applied
+void VideoEditController::installFilteredClip() {
+    isFilterApplied = false;  // applied once; a later done applies only a new choice
 }
 
 void VideoEditController::filterRenderFailed(const std::optional<std::string>& message) {
-    services_.overlay.dismiss();
     // The panel has closed: its preview goes with it, and the clip stays as it was.
+    if (session_) {
+        session_->dropPending();
+    }
     isFilterApplied = false;
     showCurrentClip(StartPlayback::no);
     const QString reason = QString::fromStdString(message.value_or(std::string()));

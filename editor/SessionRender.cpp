@@ -5,20 +5,16 @@
 // trim panel, which need the file, wait for it.
 
 #include "editing/EditingSession.h"
-#include "editing/ListRender.h"
 #include "editing/RenderCache.h"
 #include "editor/BackgroundRender.h"
 #include "editor/OperationOverlay.h"
 #include "editor/VideoEditController.h"
-#include "operations/RunningOperation.h"
 #include "operations/Uuid.h"
 #include "operations/WorkingFiles.h"
 #include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
 
 #include <QDebug>
-
-#include <filesystem>
 
 namespace velora::editor {
 namespace {
@@ -157,88 +153,6 @@ void VideoEditController::whenListRendered(const QString& status, std::function<
 void VideoEditController::stopRendering(std::function<void()> stopped) {
     afterRender_ = nullptr;
     backgroundRender_->cancel(std::move(stopped));
-}
-
-void VideoEditController::renderList(const editing::EditList& list, const std::string& workingFile,
-                                     std::shared_ptr<RunningOperation> running, ApplyEnd end) {
-    if (const std::optional<QUrl> kept = keptRender(list)) {
-        if (end.installed) {
-            end.installed(*kept);
-        }
-        return;
-    }
-    QPointer<VideoEditController> self(this);
-    // The working file's folder (Documents/SpeedVideo, Documents/output) is made when missing.
-    // A failure ends the run as a render's does: after the overlay has shown.
-    std::string folderError;
-    if (!createDirectory(std::filesystem::path(workingFile).parent_path().string(), &folderError)) {
-        ui::runOnMain(self, [end, reason = QString::fromStdString(folderError)] {
-            if (end.failed) {
-                end.failed(reason);
-            }
-        });
-        return;
-    }
-    editing::ListRenderOptions options;
-    options.outputPath = workingFile;
-    options.running = running;
-    editing::renderEditList(
-        list,
-        [self, list, running, end](const std::optional<media::MediaError>& error,
-                                   const std::optional<std::string>& url) {
-            const QUrl rendered = url ? fileUrl(*url) : QUrl();
-            const QString reason =
-                error ? QString::fromStdString(error->localizedDescription) : QString();
-            ui::runOnMain(self, [self, list, rendered, reason, running, end] {
-                if (self->operationCancelled(running, rendered)) {
-                    if (end.cancelled) {
-                        end.cancelled();
-                    }
-                } else if (rendered.isValid()) {
-                    self->rememberRender(list, rendered.toLocalFile().toStdString());
-                    if (end.installed) {
-                        end.installed(rendered);
-                    }
-                } else if (end.failed) {
-                    end.failed(reason);
-                }
-            });
-        },
-        options);
-}
-
-void VideoEditController::applyEdit(const editing::Edit& edit, const std::string& workingFile,
-                                    std::shared_ptr<RunningOperation> running, ApplyEnd end) {
-    QPointer<VideoEditController> self(this);
-    std::string refusal;
-    if (!session_ || !session_->setPending(edit, &refusal)) {
-        ui::runOnMain(self, [end, reason = QString::fromStdString(refusal)] {
-            if (end.failed) {
-                end.failed(reason);
-            }
-        });
-        return;
-    }
-    renderList(session_->listWithPending(), workingFile, std::move(running),
-               {[self, end](const QUrl& rendered) {
-                    self->session_->applyPending();
-                    self->setCurrentClip(rendered);
-                    if (end.installed) {
-                        end.installed(rendered);
-                    }
-                },
-                [self, end](const QString& reason) {
-                    self->session_->dropPending();
-                    if (end.failed) {
-                        end.failed(reason);
-                    }
-                },
-                [self, end] {
-                    self->session_->dropPending();
-                    if (end.cancelled) {
-                        end.cancelled();
-                    }
-                }});
 }
 
 }  // namespace velora::editor

@@ -24,6 +24,12 @@ void VideoEditController::makeCurrent(const QUrl& clip) {
 
 void VideoEditController::setCurrentClip(const QUrl& clip) {
     makeCurrent(clip);
+    if (session_ && !session_->list().edits.empty()) {
+        const editing::EditKind last = editing::editKind(session_->list().edits.back());
+        if (last == editing::EditKind::speed || last == editing::EditKind::curve) {
+            speedURL = clip;
+        }
+    }
     updateUndoRedo();
     // Filter results nothing reaches any more go; the session's own renders (its undo and
     // redo show them again) and the current clip stay.

@@ -1,7 +1,7 @@
 // The editor's speed panel: eight speed buttons, the Smooth switch (smooth slow motion, kept in
 // the settings), the preview of the list with the chosen speed as the pending edit (played live,
-// nothing rendered), and the two ways of closing the panel (apply renders and applies the pending
-// speed, discard drops it).
+// nothing rendered), and the two ways of closing the panel (apply applies the pending speed at
+// once, its render following in the background; discard drops it).
 
 #include "editing/EditingSession.h"
 #include "editor/StripScrolling.h"
@@ -12,7 +12,6 @@
 #include "platform/services/Settings.h"
 #include "ui/BottomConstraint.h"
 #include "ui/Images.h"
-#include "ui/ProgressOverlay.h"
 #include "ui/Tags.h"
 #include "ui/Theme.h"
 #include "ui/ToolButton.h"
@@ -196,7 +195,6 @@ bool VideoEditController::keepCurrentSpeedRender(std::string* error) {
 }
 
 void VideoEditController::speedRenderFailed(const std::optional<std::string>& message) {
-    services_.overlay.dismiss();
     const QString reason = QString::fromStdString(message.value_or(std::string()));
     qWarning().noquote() << "Speed change failed:" << (reason.isEmpty() ? "no reason" : reason);
     showToast(reason.isEmpty() ? QStringLiteral("The speed could not be changed.")
@@ -237,25 +235,14 @@ void VideoEditController::speedCancel(QWidget* /*sender*/) {
         speedRenderFailed(error);
         return;
     }
-    QPointer<VideoEditController> self(this);
-    applyEdit(*pending, workingfiles::speedVideo(),
-              startOperation(QStringLiteral("Please wait...")),
-              {[self](const QUrl& rendered) {
-                   self->services_.overlay.dismiss();
-                   self->speedURL = rendered;
-                   self->showCurrentClip(StartPlayback::no);
-               },
-               [self](const QString& reason) {
-                   self->setSpeedSelection(-1);
-                   self->showCurrentClip(StartPlayback::no);
-                   self->speedRenderFailed(reason.isEmpty() ? std::nullopt
-                                                            : std::optional(reason.toStdString()));
-               },
-               [self] {
-                   self->setSpeedSelection(-1);
-                   self->showCurrentClip(StartPlayback::no);
-                   self->showCancelled();
-               }});
+    // Applied at once: the preview already plays this very list and goes on; its render
+    // follows behind the screen.
+    QString refusal;
+    if (!applyInBackground(*pending, AppliedPreview::leave, &refusal)) {
+        dropPendingSpeed();
+        showCurrentClip(StartPlayback::no);
+        speedRenderFailed(refusal.toStdString());
+    }
 }
 
 }  // namespace velora::editor

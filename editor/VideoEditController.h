@@ -93,8 +93,9 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // such edits were never saved, so leaving asks.
     bool projectEditsRecovered = false;
     QUrl currentURL;  // the current clip: every tool's input, what save hands on
-    // The latest speed render of this session: written when a speed or curve is applied (a tap
-    // only previews the list with it, rendering nothing), so the current clip from then on.
+    // The latest speed render of this session: the render of a list ending in a speed or curve,
+    // made the current clip once it is made in the background after apply (a tap only previews
+    // the list with it, rendering nothing).
     QUrl speedURL;
     bool isFilterApplied = false;
     QStringList speedArr{QStringLiteral("0.25"), QStringLiteral("0.50"), QStringLiteral("0.75"),
@@ -247,40 +248,11 @@ class VideoEditController : public ui::ViewController, public addMusic {
     bool refreshListPreview(const editing::EditList& list, AddPreviewView addView,
                             StartPlayback start);
 
-    // The step every tool's apply took before (SessionRender.cpp): `edit` becomes the session's
-    // pending edit, the list with it is rendered from the original into `workingFile` (or a kept
-    // render of that list is taken), and on success the edit is applied and the render made the
-    // current clip before `installed` runs. On failure or cancel nothing is applied; `failed`
-    // (with the reason) or `cancelled` runs.
-    struct ApplyEnd {
-        std::function<void(const QUrl& rendered)> installed;
-        std::function<void(const QString& reason)> failed;
-        std::function<void()> cancelled;
-    };
-    void applyEdit(const editing::Edit& edit, const std::string& workingFile,
-                   std::shared_ptr<RunningOperation> running, ApplyEnd end);
-    // Renders `list` from its original into `workingFile`, or takes a kept render of it; the
-    // render is remembered for undo and redo. The continuations run on the GUI thread.
-    void renderList(const editing::EditList& list, const std::string& workingFile,
-                    std::shared_ptr<RunningOperation> running, ApplyEnd end);
     // A render of `list` still on disk as it was made, if there is one.
     std::optional<QUrl> keptRender(const editing::EditList& list) const;
     // The working file the Parts name for a list ending in an edit of `kind` (the source for no
     // edit): SpeedVideo.m4v, a new EffectVideo<uuid>.m4v, output/1.mp4, newVideo.mp4.
     std::string workingFileFor(const editing::EditList& list) const;
-    // A long operation about to start: the overlay shows `status`, the operation's progress and
-    // Cancel (OperationRun.cpp). Hand the result to the operation's options.
-    std::shared_ptr<RunningOperation> startOperation(const QString& status);
-    // At the operation's end, on the GUI thread, before anything else: whether it was cancelled.
-    // Then what it made all the same (`result`) is removed, unless it is the current clip, and an
-    // un-applied result it replaced is forgotten; the tool then restores what it changed and
-    // calls showCancelled().
-    bool operationCancelled(const std::shared_ptr<RunningOperation>& running,
-                            const QUrl& result = {});
-    // Overlay gone and a toast that the clip is as it was.
-    void showCancelled();
-    // Removes a file a cancelled operation made, unless it is the current clip.
-    void removeUnlessCurrent(const QUrl& made);
     // Takes every view out of `playerView` (the preview's view is kept by `vcPlayer`).
     void removePlayerViewSubviews();
     // A short message over the screen (failures, a refused clip).
@@ -306,10 +278,10 @@ class VideoEditController : public ui::ViewController, public addMusic {
     bool previewFilter(int index);
     // The filter panel's pending edit is gone (closing it without done).
     void dropPendingFilter();
-    void installFilteredClip(const QUrl& rendered);
-    // The end of a failed filter render: overlay gone, the message shown, clip and choice kept.
+    // The end of done: the chosen filter applied (its render follows in the background).
+    void installFilteredClip();
+    // The end of a refused done: the message shown, the clip as it was, the panel closed.
     void filterRenderFailed(const std::optional<std::string>& message);
-    void filterRenderCancelled();
 
     // The speed panel.
     void buildSpeedPanel();
@@ -328,7 +300,7 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // clip (an applied speed's render), it moves to the set-aside name and stays the kept render
     // of its list, for undo. False, with the reason, when it cannot be moved.
     bool keepCurrentSpeedRender(std::string* error);
-    // A speed that could not be tried or applied: overlay gone, the message shown.
+    // A speed that could not be tried or applied: the message shown.
     void speedRenderFailed(const std::optional<std::string>& message);
 
     // The trim panel.

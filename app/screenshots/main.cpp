@@ -1,10 +1,11 @@
 // velora-screenshots DIR CLIP: walks the real application through its screens on CLIP — home
 // screen, editor, speed panel, each speed tapped (played at once, not applied yet), the Smooth
-// switch on and off, the overlay while apply renders, the curve view with a preset playing, the
-// trim panel before and after moving its thumbs, the trimmed clip, the
-// reverse overlay, the filter panel, its preview and render, the trim panel again, the music
+// switch on and off, the applied speed rendering behind the screen (Save's thin bar), the curve
+// view with a preset playing, the trim panel before and after moving its thumbs, the trimmed clip,
+// the reverse overlay, the filter panel, its preview and render, the trim panel again, the music
 // choices, the music catalogue with a track playing, music under the clip, that edit undone (the
-// top bar's undo and redo both offered), the result screen — and saves a PNG of the window for each
+// top bar's undo and redo both offered), Save while a smooth slow motion renders (waiting under the
+// overlay), the result screen — and saves a PNG of the window for each
 // into DIR; then the editor with its panels, the result screen and the home screen again in desktop
 // windows of 800 x 600, 1280 x 800 and 1920 x 1080 ("editor-1280x800.png", ...), the music
 // catalogue among them; then, at 1280 x 800, Save project, the question leaving with unsaved edits
@@ -14,6 +15,7 @@
 
 #include "app/AppDelegate.h"
 #include "controls/RangeSlider.h"
+#include "editor/BackgroundRender.h"
 #include "editor/ClipCheck.h"
 #include "editor/PlayerPreview.h"
 #include "editor/VideoEditController.h"
@@ -140,7 +142,11 @@ int main(int argc, char** argv) {
         }
         return static_cast<ui::ToolButton*>(nullptr);
     };
-    auto rendered = [&window] { return !window.progressOverlay().isShown(); };
+    // Nothing under the overlay and no render behind the screen.
+    auto rendered = [&window, editor] {
+        return !window.progressOverlay().isShown() &&
+               (editor() == nullptr || !editor()->backgroundRender().isBusy());
+    };
     auto catalogueRow = [&window](int row) {
         auto& catalogue = dynamic_cast<MusicViewController&>(*window.topViewController());
         return dynamic_cast<tableViewCell*>(catalogue.tableView->cellForRowAtIndexPath(row));
@@ -189,7 +195,7 @@ int main(int argc, char** argv) {
             {900, [&] { shot("speed-result"); }},
             // Apply renders the pending speed.
             {0, [&] { editor()->speedCancel(nullptr); }},
-            {150, [&] { shot("overlay"); }},
+            {150, [&] { shot("speed-applied-rendering"); }},
             {700, [&] { shot("applied"); }, rendered},
             {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
             {600, [&] { speedButton(editor::curve::kCurveEntryTag)->click(); }},
@@ -209,10 +215,10 @@ int main(int argc, char** argv) {
             {0, [&] { dragThumb(editor()->rangSlider, false, -90); }},
             {600, [&] { shot("trim-range"); }},
             {0, [&] { editor()->trimViewDone(nullptr); }},
-            {150, [&] { shot("trim-overlay"); }},
+            {150, [&] { shot("trim-rendering"); }},
             {700, [&] { shot("trimmed"); }, rendered},
             {0, [&] { editor()->reverseBtnAction(editor()->reverseBtn); }},
-            {300, [&] { shot("reverse-overlay"); }},
+            {300, [&] { shot("reverse-rendering"); }},
             {1500, [&] { shot("reversed"); }, rendered},
             {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
             {900, [&] { shot("filter-panel"); }},
@@ -225,7 +231,7 @@ int main(int argc, char** argv) {
             {0, [&] { editor()->player->play(); }},
             {700, [&] { shot("filter-preview-playing"); }},
             {0, [&] { editor()->filterDone(nullptr); }},
-            {150, [&] { shot("filter-overlay"); }},
+            {150, [&] { shot("filter-rendering"); }},
             {1500, [&] { shot("filter-result"); }, rendered},
             {0, [&] { editor()->trimBtnAction(editor()->trimBtn); }},
             {900, [&] { shot("trim-again"); }},
@@ -237,12 +243,24 @@ int main(int argc, char** argv) {
             {0, [&] { catalogueRow(0)->tapped(); }},
             {600, [&] { shot("music-catalogue-playing"); }},
             {0, [&] { catalogueRow(0)->startMusicBtn->click(); }},
-            {150, [&] { shot("music-overlay"); }},
+            {150, [&] { shot("music-rendering"); }},
             {1500, [&] { shot("music-result"); }, rendered},
             {0, [&] { editor()->undoEdit(); }},
             {700, [&] { shot("undone"); }},
             {0, [&] { editor()->redoEdit(); }},
+            // Save while a render runs: smooth 0.25 applied, then Save waits under the overlay.
+            {700, [&] { editor()->speedBtnAction(editor()->speedBtn); }, rendered},
+            {600,
+             [&] {
+                 editor()->speedScrollView->ensureWidgetVisible(speedButton(0));
+                 speedButton(0)->click();
+                 smoothSwitch()->click();
+             }},
+            {900, [&] { editor()->speedCancel(nullptr); }},
+            {300, [&] { shot("smooth-rendering"); }},
             {0, [&] { editor()->save(editor()->saveBtn); }},
+            {400, [&] { shot("save-waiting"); }},
+            {0, [] {}, [&window] { return !window.progressOverlay().isShown(); }},
             {1200, [&] { shot("result"); }},
         });
     // The same screens in desktop windows: a small landscape one and a large one.
@@ -250,6 +268,7 @@ int main(int argc, char** argv) {
         return dynamic_cast<result::RateShareController*>(window.topViewController());
     };
     steps->push_back({0, [&] { result()->backClick(nullptr); }});
+    steps->push_back({0, [&] { smoothSwitch()->setChecked(false); }});
     for (const QSize size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
         const std::string suffix =
             "-" + std::to_string(size.width()) + "x" + std::to_string(size.height());

@@ -171,8 +171,9 @@ TEST(CurveToolInTheEditor, APresetOrPointsPlayAtOnceAndApplyRendersTheCurve) {
     curve = view->editor()->curve();
     const editing::Edit applied = editing::CurveEdit{{}, view->points(), false};
     view->findChild<QPushButton*>("curveApply")->click();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    EXPECT_TRUE(editor->session().list().edits == std::vector<editing::Edit>{applied})
+        << "applied at once";
+    ASSERT_TRUE(harness.waitForRender());
     const QUrl working = testing::fileUrl(workingfiles::speedVideo());
     EXPECT_EQ(editor->currentURL, working);
     EXPECT_EQ(editor->speedURL, working);

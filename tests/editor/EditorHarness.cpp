@@ -127,7 +127,7 @@ bool EditorHarness::applySpeedPanel() {
         return false;
     }
     QTest::mouseClick(apply, Qt::LeftButton);
-    return QTest::qWaitFor([this] { return !window.progressOverlay().isShown(); }, 120000);
+    return waitForRender();
 }
 
 bool EditorHarness::waitForRender(int timeoutMs) {

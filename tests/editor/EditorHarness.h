@@ -5,6 +5,7 @@
 
 #include "RecordingPreview.h"
 #include "editing/EditingSession.h"
+#include "editor/BackgroundRender.h"
 #include "editor/VideoEditController.h"
 #include "media/Asset.h"
 #include "support/ClipReader.h"
@@ -65,8 +66,8 @@ class EditorHarness {
     // Taps speed button `index`: true when its speed is the session's pending edit and the
     // preview plays the list with it at once, marked as not applied, with no overlay.
     bool tapSpeed(int index);
-    // Applies the open speed panel (its ✓) and waits until nothing covers the editor any more.
-    // False when it did not end in time.
+    // Applies the open speed panel (its ✓) and waits until its render in the background has
+    // ended (waitForRender). False when it did not end in time.
     bool applySpeedPanel();
     ui::ToolButton* speedButton(int index) const;
     // Waits until the overlay is gone and the editor's background render has ended: what it

@@ -118,10 +118,7 @@ class FilterPanelTest : public ::testing::Test {
     void done() {
         QTest::mouseClick(editor->filterView->findChild<QWidget*>("filterDone"), Qt::LeftButton);
     }
-    bool waitForRender() {
-        return QTest::qWaitFor([this] { return !harness.window.progressOverlay().isShown(); },
-                               120000);
-    }
+    bool waitForRender() { return harness.waitForRender(); }
     const PreviewPlayer::PictureHandler& previewHandler() const {
         return harness.previewPlayer()->pictureHandler();
     }
@@ -322,9 +319,17 @@ TEST_F(FilterPanelTest, DoneWithoutAChoiceClosesThePanelAndRendersNothing) {
 TEST_F(FilterPanelTest, DoneAppliesAFilterChosenInThisOpeningOnce) {
     openPanel();
     choose(kNoir);
+    const auto shown = harness.previewPlayer();
     done();
-    EXPECT_TRUE(harness.window.progressOverlay().isShown());
-    EXPECT_EQ(harness.window.progressOverlay().status(), "Please wait...");
+    // Applied at once, no overlay: the paused preview of the list with it stays, unmarked, and
+    // the render follows behind the screen.
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_TRUE(editor->session().list().edits ==
+                std::vector<editing::Edit>{editing::FilterEdit{"Noir"}});
+    EXPECT_FALSE(editor->session().pending());
+    EXPECT_EQ(harness.previewPlayer(), shown);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
     EXPECT_EQ(editor->filterViewBottomConstraint->constant(), 300);
     EXPECT_TRUE(editor->saveBtn->isVisible());
     ASSERT_TRUE(waitForRender());
@@ -337,11 +342,10 @@ TEST_F(FilterPanelTest, DoneAppliesAFilterChosenInThisOpeningOnce) {
     EXPECT_GT(largestChroma(stillOf(fileUrl(clip))), 40);
     ASSERT_TRUE(editor->asset);
     EXPECT_EQ(editor->asset->path(), first.toLocalFile().toStdString());
-    // The new clip is shown, paused, unfiltered (the filter is in its pixels now).
-    EXPECT_EQ(harness.previewPlayer()->url(), first);
+    // The applied list still on show, paused, as the render shows it.
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     EXPECT_FALSE(harness.previewPlayer()->isPlaying());
     EXPECT_FALSE(previewHandler());
-    EXPECT_FALSE(previewFilters());
     EXPECT_TRUE(editor->session().list().edits ==
                 std::vector<editing::Edit>{editing::FilterEdit{"Noir"}});
     EXPECT_EQ(editor->vcPlayer->view()->parentWidget(), editor->playerView);
@@ -400,7 +404,9 @@ TEST_F(FilterPanelTest, TheMaskedBlurSaysWhyItCannotBeChosenAndDoneNeverAppliesI
     EXPECT_TRUE(effectVideos().empty());
 }
 
-TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClip) {
+// A render behind the screen that fails says why; the filter stays applied (Save tries again) and
+// the current clip is as it was.
+TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClipAndTheFilter) {
     const std::string blocker = documentsDirectory();
     struct Case {
         const char* name;
@@ -416,6 +422,7 @@ TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClip) {
          }},
         {"the clip is gone", [&] { fs::remove(clip); }},
     };
+    size_t applied = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openPanel();
@@ -424,15 +431,17 @@ TEST_F(FilterPanelTest, AFailedRenderSaysSoAndKeepsTheClip) {
         done();
         ASSERT_TRUE(waitForRender());
         EXPECT_TRUE(editor->toast()->isShowing());
-        EXPECT_TRUE(editor->toast()->text().startsWith("The filter could not be applied"));
+        EXPECT_TRUE(editor->toast()->text().contains("could not be made"))
+            << editor->toast()->text().toStdString();
         EXPECT_EQ(editor->currentURL, fileUrl(clip));
-        // The panel has closed: its preview went with it, and nothing waits to be applied.
+        EXPECT_EQ(editor->session().list().edits.size(), ++applied) << "the filter is kept";
+        EXPECT_FALSE(editor->isCurrentClipOfList());
+        // The panel has closed, and nothing waits to be applied.
         EXPECT_FALSE(editor->isFilterApplied);
-        EXPECT_EQ(harness.previewPlayer()->url(), editor->currentURL);
-        EXPECT_FALSE(previewFilters());
+        EXPECT_TRUE(harness.previewShowsTheAppliedList());
         EXPECT_FALSE(editor->session().pending());
-        EXPECT_TRUE(editor->session().list().edits.empty());
         EXPECT_TRUE(editor->saveBtn->isVisible());
+        EXPECT_TRUE(effectVideos().empty());
     }
 }
 

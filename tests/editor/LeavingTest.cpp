@@ -1,7 +1,7 @@
 // Nothing is lost without a word: leaving the editor (Back, Escape, closing the window) with
 // edits not saved asks first, closing the window during a render asks whether to stop it, a
-// discarded speed or a cancelled apply is never applied later, and the keys reach the overlay's
-// Cancel while a render runs.
+// discarded speed is never applied later, and the keys reach the overlay's Cancel while Save
+// waits for a render.
 
 #include "EditorHarness.h"
 #include "editor/Toast.h"
@@ -87,12 +87,16 @@ class LeavingTest : public ::testing::Test {
     void discardSpeed() {
         QTest::mouseClick(editor->speedView->findChild<QWidget*>("speedDiscard"), Qt::LeftButton);
     }
-    // A speed render running under the overlay: 0.25 tapped (a preview only) and applied.
-    void startSpeedRender() {
+    // Save waiting under the overlay for a render behind the screen: smooth 0.25 tapped (a
+    // preview only), applied (its render starts), then Save.
+    void saveWhileRendering() {
         openSpeed();
+        editor->speedView->findChild<QAbstractButton*>("speedSmooth")->click();
         ASSERT_TRUE(harness.tapSpeed(kQuarter));
         applySpeed();
-        ASSERT_TRUE(overlay().isShown());
+        ASSERT_TRUE(editor->backgroundRender().isBusy());
+        QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
+        ASSERT_TRUE(overlay().isShown()) << "Save waits for the render";
     }
     int selectedSpeed() const {
         for (int i = 0; i < 8; ++i) {
@@ -164,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingWaysTest,
                          ::testing::Values(Way::back, Way::escape, Way::closeWindow), wayName);
 
 TEST_F(LeavingTest, ClosingTheWindowDuringARenderAsksAndStopsItBeforeQuitting) {
-    startSpeedRender();
+    saveWhileRendering();
     harness.window.close();
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(question()->text(), "Stop and quit?");
@@ -181,7 +185,7 @@ TEST_F(LeavingTest, ClosingTheWindowDuringARenderAsksAndStopsItBeforeQuitting) {
 
 // A discarded speed is gone: reopening the panel and applying without a tap changes nothing,
 // and no button claims a speed that is not there.
-TEST_F(LeavingTest, ADiscardedOrCancelledSpeedIsNeverAppliedLater) {
+TEST_F(LeavingTest, ADiscardedSpeedIsNeverAppliedLater) {
     openSpeed();
     ASSERT_TRUE(harness.tapSpeed(kHalf));
     discardSpeed();
@@ -205,51 +209,45 @@ TEST_F(LeavingTest, ADiscardedOrCancelledSpeedIsNeverAppliedLater) {
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
     EXPECT_TRUE(editor->session().list().edits.empty());
 
-    // Its apply cancelled: nothing applied, nothing left to apply.
-    startSpeedRender();
-    overlay().cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 60000));
-    EXPECT_FALSE(editor->session().pending());
-    EXPECT_EQ(selectedSpeed(), -1);
-    openSpeed();
-    applySpeed();
-    EXPECT_EQ(editor->currentURL, fileUrl(clip));
-    EXPECT_TRUE(editor->session().list().edits.empty());
-
     // A speed tapped and applied in its own opening is the clip.
     openSpeed();
     ASSERT_TRUE(harness.tapSpeed(kHalf));
     applySpeed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 120000));
+    ASSERT_TRUE(harness.waitForRender());
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::speedVideo()));
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 4.0, 0.05);
 }
 
-// While a render runs, the keys go to the overlay: Escape anywhere, Space or Return on its
-// focused Cancel button, stop the render (the editor's own shortcuts for those keys would
-// otherwise take them, and the overlay would drop them).
-TEST_F(LeavingTest, EscapeSpaceAndReturnCancelARunningRender) {
-    struct Press {
-        const char* name;
-        Qt::Key key;
-    };
-    for (const Press press : {Press{"Escape", Qt::Key_Escape}, Press{"Space", Qt::Key_Space},
-                              Press{"Return", Qt::Key_Return}, Press{"Enter", Qt::Key_Enter}}) {
-        SCOPED_TRACE(press.name);
-        startSpeedRender();
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_EQ(focused, overlay().cancelButton()) << "Cancel has the focus";
-        QTest::keyClick(focused, press.key);
-        EXPECT_TRUE(overlay().isCancelling() || !overlay().isShown());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 60000));
-        EXPECT_TRUE(editor->toast()->text().startsWith(QStringLiteral("Cancelled")));
-        EXPECT_EQ(editor->currentURL, fileUrl(clip));
-        EXPECT_EQ(editor->openPanel(), Panel::none) << "the key did nothing else";
-        EXPECT_EQ(harness.window.topViewController(), editor);
-        EXPECT_TRUE(editor->session().list().edits.empty());
-        EXPECT_FALSE(editor->session().pending());
-    }
+// While Save waits for a render, the keys go to the overlay: Escape anywhere, Space or Return on
+// its focused Cancel button, stop the waiting (the editor's own shortcuts for those keys would
+// otherwise take them, and the overlay would drop them); the edit stays applied.
+struct Press {
+    const char* name;
+    Qt::Key key;
+};
+
+class LeavingKeysTest : public LeavingTest, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(LeavingKeysTest, EscapeSpaceAndReturnStopSavesWaiting) {
+    saveWhileRendering();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, overlay().cancelButton()) << "Cancel has the focus";
+    QTest::keyClick(focused, GetParam().key);
+    EXPECT_TRUE(overlay().isCancelling() || !overlay().isShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 60000));
+    EXPECT_EQ(harness.window.topViewController(), editor) << "nothing handed over";
+    EXPECT_EQ(harness.result, nullptr);
+    EXPECT_EQ(editor->openPanel(), Panel::none) << "the key did nothing else";
+    const std::vector<editing::Edit> applied{editing::SpeedEdit{0.25, true}};
+    EXPECT_TRUE(editor->session().list().edits == applied) << "the speed stays applied";
+    EXPECT_FALSE(editor->session().pending());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LeavingKeysTest,
+    ::testing::Values(Press{"Escape", Qt::Key_Escape}, Press{"Space", Qt::Key_Space},
+                      Press{"Return", Qt::Key_Return}, Press{"Enter", Qt::Key_Enter}),
+    [](const ::testing::TestParamInfo<Press>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace velora::editor::testing

@@ -140,25 +140,40 @@ TEST_F(SpeedPanelTest, TheSmoothSwitchChangesThePreviewAtOnceAndIsRemembered) {
         EXPECT_EQ(platform::Settings().smoothSlowMotion(), on);
     }
 
-    // With the switch on, a tap takes it, and apply renders the smooth speed, saying how far it is.
+    // With the switch on, a tap takes it, and apply applies the smooth speed at once: the
+    // preview goes on, no overlay, and the render behind the screen says how far it is.
     QTest::mouseClick(smooth, Qt::LeftButton);
     ASSERT_TRUE(smooth->isChecked());
     ASSERT_TRUE(harness.tapSpeed(kQuarter));
     expectPendingShown(harness, {}, {0.25, true});
+    const auto playing = harness.previewPlayer();
     apply();
-    ui::ProgressOverlay& overlay = harness.window.progressOverlay();
+    const std::vector<editing::Edit> applied{editing::SpeedEdit{0.25, true}};
+    EXPECT_TRUE(editor->session().list().edits == applied) << "applied at once";
+    EXPECT_FALSE(editor->session().pending());
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    EXPECT_EQ(harness.previewPlayer(), playing) << "the list on show goes on";
+    EXPECT_TRUE(playing->isPlaying());
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
+    EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
+    EXPECT_FALSE(editor->findChild<QLabel*>(QStringLiteral("unappliedMark"))->isVisible());
+    EXPECT_TRUE(editor->saveBtn->isVisible());
+    ASSERT_TRUE(editor->backgroundRender().isBusy());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return overlay.shownProgress().value_or(0.0f) > 0.0f || !overlay.isShown(); },
+        [&] {
+            return editor->backgroundRender().progress() > 0.0f ||
+                   !editor->backgroundRender().isBusy();
+        },
         120000));
-    EXPECT_GT(overlay.shownProgress().value_or(0.0f), 0.0f) << "the overlay says how far it is";
-    EXPECT_EQ(overlay.status(), "Please wait...");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay.isShown(); }, 120000));
+    EXPECT_TRUE(editor->saveBtn->toolTip().startsWith(QStringLiteral("Rendering")) ||
+                !editor->backgroundRender().isBusy())
+        << editor->saveBtn->toolTip().toStdString();
+    ASSERT_TRUE(harness.waitForRender());
     // Four times as long, at the source's 30 pictures a second.
     EXPECT_EQ(editor->currentURL, working);
     EXPECT_EQ(editor->speedURL, working);
     EXPECT_NEAR(pictureSeconds(editor->currentURL), 8.0, 0.05);
     EXPECT_EQ(fixtures::readVideoFrames(working.toLocalFile().toStdString()).size(), 240u);
-    const std::vector<editing::Edit> applied{editing::SpeedEdit{0.25, true}};
     EXPECT_TRUE(editor->session().list().edits == applied);
 
     // With the panel closed (out of sight, it takes no clicks) the switch changes nothing but
@@ -240,7 +255,7 @@ TEST_F(SpeedPanelTest, SpeedsCompoundAcrossAppliesAndTapsAfterAnApplyKeepTheClip
     ASSERT_EQ(editor->currentURL, working);
     EXPECT_EQ(editor->speedURL, working);
     EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
-    EXPECT_EQ(harness.previewPlayer()->url(), working);
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
 
     // The next tap plays the applied list with it: the current clip stays as it is.
     openPanel();
@@ -276,7 +291,8 @@ TEST_F(SpeedPanelTest, SpeedsCompoundAcrossAppliesAndTapsAfterAnApplyKeepTheClip
     EXPECT_EQ(harness.result->sharevideoURL, working);
 }
 
-// What a failed apply must leave as it was.
+// What a failed render of an applied speed must leave: the speed applied (the list is kept), the
+// current clip whole as it was, the reason said.
 struct EditorState {
     QUrl currentURL;
     QUrl speedURL;
@@ -296,11 +312,12 @@ class SpeedFailureTest : public SpeedPanelTest {
         apply();
     }
     // `sameNames` false: the current clip may have moved to another name, its file unchanged.
-    void expectFailureLeft(const EditorState& before, const char* words, bool sameNames = true) {
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    void expectFailureLeft(const EditorState& before, const editing::SpeedEdit& applied,
+                           const char* words, bool sameNames = true) {
+        ASSERT_TRUE(harness.waitForRender());
         EXPECT_TRUE(editor->toast()->isShowing());
-        EXPECT_TRUE(editor->toast()->text().contains("speed could not be changed"));
+        EXPECT_TRUE(editor->toast()->text().contains("could not be made"))
+            << editor->toast()->text().toStdString();
         EXPECT_TRUE(editor->toast()->text().contains(words))
             << editor->toast()->text().toStdString();
         const EditorState after = state();
@@ -308,10 +325,12 @@ class SpeedFailureTest : public SpeedPanelTest {
             EXPECT_EQ(after.currentURL, before.currentURL);
             EXPECT_EQ(after.speedURL, before.speedURL);
         }
-        EXPECT_EQ(after.previewUrl, after.currentURL);
-        EXPECT_EQ(before.previewUrl, before.currentURL);
-        EXPECT_TRUE(after.edits == before.edits) << "nothing applied";
-        EXPECT_FALSE(editor->session().pending()) << "nothing left to apply later";
+        std::vector<editing::Edit> kept = before.edits;
+        kept.push_back(applied);
+        EXPECT_TRUE(after.edits == kept) << "the speed stays applied";
+        EXPECT_FALSE(editor->isCurrentClipOfList()) << "its clip could not be made";
+        EXPECT_FALSE(editor->session().pending());
+        EXPECT_TRUE(harness.previewShowsTheAppliedList());
         EXPECT_EQ(editor->previewContent(), VideoEditController::PreviewContent::currentClip);
         EXPECT_TRUE(editor->saveBtn->isVisible());  // the panel has closed
     }
@@ -322,7 +341,7 @@ TEST_F(SpeedFailureTest, AnUnreadableClipLeavesEverythingAsItWas) {
     const EditorState before = state();
     std::ofstream(clip, std::ios::trunc) << "no longer a movie";
     tapAndApply(kHalf);
-    expectFailureLeft(before, "");
+    expectFailureLeft(before, {0.5, false}, "");
     EXPECT_FALSE(fs::exists(workingfiles::speedVideo()));
 }
 
@@ -332,7 +351,7 @@ TEST_F(SpeedFailureTest, AFolderThatCannotBeMadeLeavesEverythingAsItWas) {
     openPanel();
     const EditorState before = state();
     tapAndApply(kQuarter);
-    expectFailureLeft(before, "SpeedVideo");
+    expectFailureLeft(before, {0.25, false}, "SpeedVideo");
     EXPECT_TRUE(fs::is_regular_file(documentsDirectory() + "/SpeedVideo"));
 }
 
@@ -353,14 +372,13 @@ TEST_F(SpeedFailureTest, NoRoomOnDiskKeepsTheEarlierRenderIntact) {
     small.rlim_cur = 16 * 1024;
     ::setrlimit(RLIMIT_FSIZE, &small);
     tapAndApply(kQuarter);
-    const bool ended =
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000);
+    const bool ended = harness.waitForRender();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     ASSERT_TRUE(ended);
 
     // The earlier render stays the current clip, set aside from the name the apply rendered into.
-    expectFailureLeft(before, "", false);
+    expectFailureLeft(before, {0.25, false}, "", false);
     EXPECT_EQ(editor->currentURL, fileUrl(workingfiles::speedSource()));
     EXPECT_EQ(editor->speedURL, editor->currentURL);
     // Whole, and nothing half-written beside it.
@@ -370,9 +388,11 @@ TEST_F(SpeedFailureTest, NoRoomOnDiskKeepsTheEarlierRenderIntact) {
          fs::directory_iterator(fs::path(workingfiles::speedVideo()).parent_path())) {
         EXPECT_EQ(entry.path().filename(), "SpeedSource.m4v");
     }
+    // With room again, Save renders the kept list and hands over that: 2 s at 0.5 then 0.25.
     QTest::mouseClick(editor->saveBtn, Qt::LeftButton);
-    ASSERT_NE(harness.result, nullptr);
-    EXPECT_EQ(harness.result->sharevideoURL, editor->currentURL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result != nullptr; }, 120000));
+    EXPECT_EQ(harness.result->sharevideoURL, working);
+    EXPECT_NEAR(pictureSeconds(harness.result->sharevideoURL), 16.0, 0.05);
 }
 
 // On Velora's real player: a tap plays the list from the original at once, and at known times of

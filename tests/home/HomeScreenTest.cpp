@@ -194,9 +194,10 @@ TEST_F(HomeScreenTest, EveryPickOpensAFreshEditorWithItsOwnSession) {
     ASSERT_NE(halfSpeed, nullptr);
     halfSpeed->click();
     first->speedCancel(nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.progressOverlay().isShown(); }, 120000));
     const QString working = QString::fromStdString(velora::workingfiles::speedVideo());
-    ASSERT_EQ(first->speedURL, QUrl::fromLocalFile(working));
+    // Rendered behind the screen.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first->speedURL == QUrl::fromLocalFile(working); }, 120000));
     const QByteArray workingDigest = digestOf(working);
     ASSERT_FALSE(workingDigest.isEmpty());
     first->backBtn(nullptr);

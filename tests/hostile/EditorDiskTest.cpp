@@ -83,15 +83,16 @@ TEST_P(EditorDiskTest, TheToolFailsCleanlyAndTheClipStays) {
         mount->fill();
     }
 
+    // Applied at once; its render behind the screen fails.
     runTool();
-    EXPECT_TRUE(harness.window.progressOverlay().isShown());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !harness.window.progressOverlay().isShown(); }, 120000));
+    EXPECT_FALSE(harness.window.progressOverlay().isShown());
+    ASSERT_TRUE(harness.waitForRender());
     EXPECT_TRUE(editor->toast()->isShowing());
     EXPECT_TRUE(editor->toast()->text().contains(GetParam().reason))
         << editor->toast()->text().toStdString();
     EXPECT_EQ(editor->currentURL, fileUrl(clip));
-    EXPECT_EQ(harness.previewPlayer()->url(), fileUrl(clip));
+    EXPECT_EQ(editor->session().list().edits.size(), 1u) << "the edit is kept; Save tries again";
+    EXPECT_TRUE(harness.previewShowsTheAppliedList());
     EXPECT_EQ(bytesOf(clip), before);
     // Nothing but the live session's own autosave (its lock; the list is empty).
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
