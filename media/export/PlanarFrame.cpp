@@ -92,7 +92,7 @@ FramePtr PlanarFrameConverter::planar(FramePtr frame, Size box) {
         return nullptr;
     }
     // Shrinking for a preview: bilinear is sharp enough at screen sizes.
-    const int flags = resized ? SWS_BILINEAR : SWS_BICUBIC;
+    const int flags = resized ? SWS_FAST_BILINEAR : SWS_BICUBIC;
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height, sourceFormat,
                                        width, height, static_cast<AVPixelFormat>(converted->format),
                                        flags, nullptr, nullptr, nullptr));

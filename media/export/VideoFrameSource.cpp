@@ -1,5 +1,7 @@
 #include "media/export/VideoFrameSource.h"
 
+#include "media/decode/UnshownPictures.h"
+
 namespace media {
 
 VideoFrameSource::VideoFrameSource(const CompositionTrack& track,
@@ -75,6 +77,8 @@ bool VideoFrameSource::playSegment(const CompositionSegment& segment) {
         return false;
     }
     if (segment.source.start > segment.sourceTrack.timeRange.start) {
+        // Of what comes before the range's start only the picture shown at it is used.
+        decoder->skipPackets(unshownPicturesBefore(*decoder, segment.source.start));
         decoder->seek(segment.source.start);
     }
     // The last frame before the range's start shows at its start when no frame falls on it.

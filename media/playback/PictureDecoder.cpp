@@ -1,5 +1,7 @@
 #include "media/playback/PictureDecoder.h"
 
+#include "media/decode/UnshownPictures.h"
+
 namespace media {
 
 std::unique_ptr<PictureDecoder> PictureDecoder::open(const std::string& path,
@@ -42,6 +44,10 @@ bool PictureDecoder::canReachByDecodingOn(Time target) const {
 
 void PictureDecoder::position(const SeekRequest& request) {
     landing_ = true;
+    // The seek shows the picture at its target, or one within its tolerances: the disposable
+    // pictures before those need not be decoded.
+    decoder_->skipPackets(
+        unshownPicturesBefore(*decoder_, request.target - request.toleranceBefore));
     if (canReachByDecodingOn(request.target)) {
         return;  // the newest frame stays the candidate for the target
     }
