@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/Asset.h"
+#include "media/decode/TimelineOrigin.h"
 
 namespace media {
 
@@ -10,17 +11,30 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
                                                  MediaError* error) {
     std::unique_ptr<SampleReader> reader(new SampleReader());
     reader->decoder_ = StreamDecoder::open(path, streamIndex, error);
-    if (!reader->decoder_) {
+    if (!reader->decoder_ || !reader->scan(path, streamIndex, error)) {
         return nullptr;
     }
-    // A second demuxer for the scan, so that the decoder's stays where it is.
+    return reader;
+}
+
+std::optional<std::vector<SampleInfo>> SampleReader::readTable(const std::string& path,
+                                                               int streamIndex, MediaError* error) {
+    SampleReader reader;
+    if (!reader.scan(path, streamIndex, error)) {
+        return std::nullopt;
+    }
+    return std::move(reader.samples_);
+}
+
+bool SampleReader::scan(const std::string& path, int streamIndex, MediaError* error) {
+    // A demuxer of its own, so that the decoder's stays where it is.
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
         if (error) {
             *error = {MediaErrorCode::unreadableFile,
                       "The file \"" + path + "\" could not be opened."};
         }
-        return nullptr;
+        return false;
     }
     InputFormatPtr format(raw);
     // The file may have changed since the decoder opened it.
@@ -30,15 +44,15 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
             *error = {MediaErrorCode::unreadableFile,
                       "The file \"" + path + "\" could not be read."};
         }
-        return nullptr;
+        return false;
     }
-    reader->seeksByPresentationTime_ = raw->iformat->flags & AVFMT_SEEK_TO_PTS;
+    seeksByPresentationTime_ = raw->iformat->flags & AVFMT_SEEK_TO_PTS;
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         raw->streams[i]->discard =
             static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
     AVRational base = raw->streams[streamIndex]->time_base;
-    const Time origin = reader->decoder_->timelineOrigin();
+    const Time origin = timelineOrigin(raw);
     auto toTime = [base, origin](int64_t ticks) {
         return timeFromStreamTicks(ticks, base.num, base.den) - origin;
     };
@@ -55,9 +69,9 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
             int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
             int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
             shownTicks.push_back(pts);
-            reader->samples_.push_back(SampleInfo{toTime(pts), toTime(dts),
-                                                  toTime(std::max<int64_t>(0, packet->duration)),
-                                                  (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            samples_.push_back(SampleInfo{toTime(pts), toTime(dts),
+                                          toTime(std::max<int64_t>(0, packet->duration)),
+                                          (packet->flags & AV_PKT_FLAG_KEY) != 0});
         }
         av_packet_unref(packet.get());
     }
@@ -72,29 +86,32 @@ std::unique_ptr<SampleReader> SampleReader::open(const std::string& path, int st
             if (PictureReorder::isSpike(shownTicks[i - 1], shownTicks[i], shownTicks[i + 1],
                                         frameTicks)) {
                 shownTicks[i] = shownTicks[i - 1] + (shownTicks[i + 1] - shownTicks[i - 1]) / 2;
-                reader->samples_[i].presentationTime = toTime(shownTicks[i]);
+                samples_[i].presentationTime = toTime(shownTicks[i]);
             }
         }
     }
     if (untimed && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         // The pictures show at times the decoder gives them (AVI's reordered pictures at those
         // of the packets that bring them out), not at their packets' own: the table is theirs.
-        reader->samples_ = reader->decodedSamples();
+        if (!decoder_ && !(decoder_ = StreamDecoder::open(path, streamIndex, error))) {
+            return false;
+        }
+        samples_ = decodedSamples();
     }
     auto byPresentation = [](const SampleInfo& a, const SampleInfo& b) {
         return a.presentationTime < b.presentationTime;
     };
-    std::stable_sort(reader->samples_.begin(), reader->samples_.end(), byPresentation);
-    if (!reader->samples_.empty()) {
-        reader->earliestDecodeTime_ = reader->samples_.front().decodeTime;
+    std::stable_sort(samples_.begin(), samples_.end(), byPresentation);
+    if (!samples_.empty()) {
+        earliestDecodeTime_ = samples_.front().decodeTime;
     }
-    for (const SampleInfo& sample : reader->samples_) {
-        reader->earliestDecodeTime_ = min(reader->earliestDecodeTime_, sample.decodeTime);
+    for (const SampleInfo& sample : samples_) {
+        earliestDecodeTime_ = min(earliestDecodeTime_, sample.decodeTime);
         if (sample.isKeyFrame) {
-            reader->keyFrames_.push_back(sample);
+            keyFrames_.push_back(sample);
         }
     }
-    return reader;
+    return true;
 }
 
 std::vector<SampleInfo> SampleReader::decodedSamples() {

@@ -28,6 +28,12 @@ class SampleReader {
     static std::unique_ptr<SampleReader> open(const std::string& path, int streamIndex,
                                               MediaError* error = nullptr);
 
+    // The same sample table alone (samples()), without a decoder unless the container leaves the
+    // pictures' times to it; nothing (and `error`) when the file cannot be read.
+    static std::optional<std::vector<SampleInfo>> readTable(const std::string& path,
+                                                            int streamIndex,
+                                                            MediaError* error = nullptr);
+
     // Every sample that plays, in presentation order (samples the container marks as cut away
     // by its edit list are left out).
     const std::vector<SampleInfo>& samples() const { return samples_; }
@@ -44,6 +50,9 @@ class SampleReader {
 
   private:
     SampleReader() = default;
+    // Reads the table of stream `streamIndex` (opening the decoder only when it must give the
+    // times); false, with `error`, when the file cannot be read.
+    bool scan(const std::string& path, int streamIndex, MediaError* error);
     // The table as the decoder gives it, decoding the whole stream once.
     std::vector<SampleInfo> decodedSamples();
     // The key frame `keyFramesEarlier` before the last one that shows at or before `time`;

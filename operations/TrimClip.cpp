@@ -23,11 +23,12 @@ std::string describe(const std::optional<MediaError>& error) {
 // (then `damage` says so) or there are none.
 std::optional<Time> pictureShownAt(const Asset& asset, const AssetTrack& picture, Time time,
                                    std::optional<MediaError>& damage) {
-    std::unique_ptr<SampleReader> reader = SampleReader::open(asset.path(), picture.streamIndex);
-    if (!reader) {
+    const std::optional<std::vector<SampleInfo>> table =
+        SampleReader::readTable(asset.path(), picture.streamIndex);
+    if (!table) {
         return time;  // the export reports what is wrong with the file
     }
-    const std::vector<SampleInfo>& samples = reader->samples();
+    const std::vector<SampleInfo>& samples = *table;
     const Time readTo = samples.empty() ? picture.timeRange.start : samples.back().presentationTime;
     if (!readsToDeclaredEnd(picture, readTo)) {
         damage = damagedFileError(asset.path(), readTo.seconds());
