@@ -13,8 +13,11 @@ namespace velora::editor {
 namespace {
 
 constexpr int barHeightPx = 3;
-constexpr int barInsetPx = 10;
-constexpr int barBottomPx = 4;
+constexpr int barInsetPx = 16;  // inside the button's rounded ends
+constexpr int barBottomPx = 6;
+// In the button's dark text colour on its accent background: a faint track, the part done solid.
+constexpr QColor trackColour{16, 24, 40, 60};
+constexpr QColor doneColour{16, 24, 40};
 
 }  // namespace
 
@@ -65,12 +68,11 @@ void RenderIndicator::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(Qt::NoPen);
     const QRectF track = rect();
     const qreal radius = track.height() / 2.0;
-    // On the accent-coloured button: a pale track, the part done in white.
-    painter.setBrush(QColor(255, 255, 255, 90));
+    painter.setBrush(trackColour);
     painter.drawRoundedRect(track, radius, radius);
     QRectF done = track;
     done.setWidth(track.width() * static_cast<qreal>(progress_));
-    painter.setBrush(Qt::white);
+    painter.setBrush(doneColour);
     painter.drawRoundedRect(done, radius, radius);
 }
 

@@ -124,14 +124,6 @@ void VideoEditController::showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPr
     }
 }
 
-void VideoEditController::installClip(const QUrl& clip) {
-    services_.overlay.dismiss();
-    if (clip != currentURL) {
-        setCurrentClip(clip);
-    }
-    showCurrentClip(StartPlayback::yes);
-}
-
 void VideoEditController::removePlayerViewSubviews() {
     QWidget* preview = vcPlayer->view();
     for (QWidget* child : playerView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

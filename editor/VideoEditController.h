@@ -212,8 +212,6 @@ class VideoEditController : public ui::ViewController, public addMusic {
     // `shown` made the preview's player, in `vcPlayer`, as refreshPreview does.
     void showPlayer(std::shared_ptr<PreviewPlayer> shown, AddPreviewView addView,
                     StartPlayback start);
-    // Ends a tool that made a new current clip: overlay gone, preview rebuilt and playing on it.
-    void installClip(const QUrl& clip);
 
     // The one step every tool's apply takes (SessionRender.cpp): `edit` is applied to the session
     // at once (undo takes it back at once), the preview shows the applied list as `preview` says,
@@ -264,8 +262,8 @@ class VideoEditController : public ui::ViewController, public addMusic {
     void mediaPickerDidPickMediaItems(QFileDialog* picker, const QStringList& items);
     // The catalogue's choice: a track title (addMusic).
     void addMusicTrack(const QString& name) override;
-    // Lays the music of `musicURL` under the current clip, under the progress overlay; ends in
-    // installClip with the result, or with a message and the clip as it was.
+    // Applies the music of `musicURL` under the clip (applyInBackground: played at once, its
+    // render following); a refusal says why and leaves the list as it was.
     void startMusicOperation(const QUrl& musicURL);
     // The filter panel (FilterPanel.cpp).
     void setUpFilterPanel();

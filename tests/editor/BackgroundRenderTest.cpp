@@ -17,7 +17,9 @@
 #include "operations/WorkingFiles.h"
 #include "support/ClipMaker.h"
 #include "support/ClipReader.h"
+#include "ui/MainQueue.h"
 #include "ui/ProgressOverlay.h"
+#include "ui/ToolButton.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -215,8 +217,11 @@ TEST_P(BackgroundEditTest, AppliesAtOnceAndItsWorkingFileAppearsInTheBackground)
     editing::renderEditList(
         editor->session().list(),
         [&](const std::optional<media::MediaError>&, const std::optional<std::string>& url) {
-            rendered = url;
-            ended = true;
+            // On the render's thread: the result goes to the GUI thread the test waits on.
+            ui::runOnMain([&, url] {
+                rendered = url;
+                ended = true;
+            });
         },
         options);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, kWaitMs));
@@ -353,6 +358,32 @@ TEST_F(BackgroundRenderTest, SaveWhileARenderRunsWaitsAndSavesTheRightClip) {
     ASSERT_NE(harness.result, nullptr);
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(workingfiles::trimOutput()));
     EXPECT_NEAR(pictureSeconds(harness.result->sharevideoURL), 4.0, 0.1);
+}
+
+// The trim panel's strip and player read the clip's file: opened while the list renders, the
+// panel waits for the render under the overlay and opens on it. Cancel on that overlay keeps the
+// panel closed, and nothing opens it later; the render goes on.
+TEST_F(BackgroundRenderTest, OpeningTrimWhileRenderingWaitsForTheRender) {
+    open(8.0);
+    ASSERT_TRUE(editor->applyInBackground(editing::ReverseEdit{}));
+    QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
+    EXPECT_TRUE(overlay().isShown());
+    EXPECT_FALSE(editor->trimView->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->trimView->isVisible(); }, kWaitMs));
+    EXPECT_FALSE(overlay().isShown());
+    EXPECT_EQ(editor->asset->path(), workingfiles::newVideo());
+    EXPECT_EQ(editor->playerTrim->url(), fileUrl(workingfiles::newVideo()));
+    editor->trimViewCancel(nullptr);
+
+    ASSERT_TRUE(editor->applyInBackground(editing::SpeedEdit{0.5, false}));
+    QTest::mouseClick(editor->trimBtn, Qt::LeftButton);
+    ASSERT_TRUE(overlay().isShown());
+    QTest::mouseClick(overlay().cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay().isShown(); }, 5000));
+    EXPECT_FALSE(editor->trimView->isVisible());
+    ASSERT_TRUE(harness.waitForRender()) << "the render went on";
+    EXPECT_TRUE(editor->isCurrentClipOfList());
+    EXPECT_FALSE(editor->trimView->isVisible()) << "nothing opens the panel later";
 }
 
 // Leaving while the render runs (Back or closing the window, the edits discarded) stops it; once

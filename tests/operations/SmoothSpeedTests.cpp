@@ -362,8 +362,8 @@ TEST_F(SmoothSpeedTest, APictureHeldLongerThanACadenceStaysAsItIsUntilTheSceneMo
     ASSERT_EQ(built.size(), static_cast<size_t>(48));
     // Output picture k shows the source at k / 60 s, source picture k / 2: up to the last picture
     // of each hold (source picture 5, output 10) the held drawing, not a slow move towards the
-    // next one.
-    for (int k = 0; k < 44; ++k) {
+    // next one. The last hold has no next drawing to be told from.
+    for (int k = 0; k < 36; ++k) {
         if (k % 12 > 10) {
             continue;  // between the last picture of a hold and the next drawing
         }
