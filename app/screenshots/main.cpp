@@ -280,6 +280,8 @@ int main(int argc, char** argv) {
                 {900, [sizedShot] { sizedShot("editor"); }},
                 {0, [&] { editor()->speedBtnAction(editor()->speedBtn); }},
                 {900, [sizedShot] { sizedShot("speed-panel"); }},
+                {0, [&] { speedButton(1)->click(); }},
+                {900, [sizedShot] { sizedShot("speed-tap"); }},
                 {0, [&] { editor()->spdCancel(nullptr); }},
                 {0, [&] { editor()->filterBtnAction(editor()->filterBtn); }},
                 {900, [sizedShot] { sizedShot("filter-panel"); }},
