@@ -245,6 +245,13 @@ TEST_P(BackgroundEditTest, AListChangeCancelsTheRunningRenderAndLeavesNoPartialF
         const char* names[] = {"start", "middle", "end"};
         SCOPED_TRACE(std::string("changed at the ") + names[static_cast<int>(at)]);
         ASSERT_TRUE(waitForRenderThreads());
+        // A quick render may have ended whole in the case before, as the list changed, and been
+        // kept: gone, it cannot be taken instead of the render this case stops.
+        for (const std::string& file : files()) {
+            if (isWorkingFile(file)) {
+                fs::remove(file);
+            }
+        }
         const std::set<std::string> before = files();
         ASSERT_TRUE(editor->applyInBackground(GetParam().make(harness)));
         expectAppliedAtOnce(1);
