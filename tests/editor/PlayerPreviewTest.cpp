@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 namespace velora::editor::testing {
 namespace {
@@ -44,10 +45,25 @@ TEST(PlayerPreviewTest, ThePreviewPlaysTheClipTheEditorShows) {
     // The speed tool pauses it; a tap plays the list with the speed, from the original.
     QTest::mouseClick(editor->speedBtn, Qt::LeftButton);
     EXPECT_FALSE(view->player()->isPlaying());
+    const QSize fitted = view->player()->pictureFitSize();
+    ASSERT_FALSE(fitted.isEmpty());
     ASSERT_TRUE(harness.tapSpeed(1));
     EXPECT_FALSE(shows(editor->currentURL)) << "a composition of the original, not a file";
     EXPECT_TRUE(view->player()->isPlaying());
     EXPECT_NEAR(view->player()->duration().seconds(), 6.0, 0.05);
+    // Its very first picture is decoded at the size the view shows it at, not at the clip's.
+    std::vector<QSize> pictureSizes;
+    QObject::connect(view->player().get(), &Player::pictureChanged, [&] {
+        if (!view->player()->currentPicture().isNull()) {
+            pictureSizes.push_back(view->player()->currentPicture().size());
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pictureSizes.empty(); }, 20000));
+    EXPECT_EQ(view->player()->pictureFitSize(), fitted);
+    EXPECT_TRUE(pictureSizes.front().width() == fitted.width() ||
+                pictureSizes.front().height() == fitted.height())
+        << pictureSizes.front().width() << "x" << pictureSizes.front().height() << " in "
+        << fitted.width() << "x" << fitted.height();
 
     // Discard goes back to the current clip, playing.
     editor->spdCancel(nullptr);
