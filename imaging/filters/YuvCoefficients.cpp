@@ -40,6 +40,13 @@ YuvCoefficients yuvCoefficients(YuvMatrix matrix, SampleRange range) {
     return c;
 }
 
+// A term truncated to whole levels (1/65536 steps): libswscale's conversion to RGB, which the
+// RGBA path takes, truncates each product of a sample and its coefficient before it adds them,
+// and the looks keep the picture that path gives (half a level up shifts Noir's mid-tones).
+std::int32_t wholeSteps(std::int32_t term) {
+    return (term >> 16) * 65536;
+}
+
 // Each term goes to both pixels of the chroma sample's pair, so that the loops over pixels read
 // them in step.
 VELORA_HOT_LOOP void chromaTerms(const std::uint8_t* __restrict cb,
@@ -49,9 +56,9 @@ VELORA_HOT_LOOP void chromaTerms(const std::uint8_t* __restrict cb,
     for (int x = 0; x < count; ++x) {
         const std::int32_t u = cb[x] - 128;
         const std::int32_t v = cr[x] - 128;
-        const std::int32_t r = c.crToRed * v + 32768;
-        const std::int32_t g = 32768 - c.cbToGreen * u - c.crToGreen * v;
-        const std::int32_t b = c.cbToBlue * u + 32768;
+        const std::int32_t r = wholeSteps(c.crToRed * v);
+        const std::int32_t g = wholeSteps(-c.cbToGreen * u) + wholeSteps(-c.crToGreen * v);
+        const std::int32_t b = wholeSteps(c.cbToBlue * u);
         red[2 * x] = r;
         red[2 * x + 1] = r;
         green[2 * x] = g;

@@ -27,9 +27,11 @@ inline std::uint8_t toByte(std::int32_t value) {
     return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-// What each of `count` chroma samples adds to red, green and blue, rounding included, once for
-// each of the two pixels of its row it covers (2·count terms each): a pixel's channel is then
-// toByte((luma·(Y − lumaBlack) + its term) >> 16).
+// What each of `count` chroma samples adds to red, green and blue, once for each of the two
+// pixels of its row it covers (2·count terms each): a pixel's channel is then
+// toByte((luma·(Y − lumaBlack) + its term) >> 16), each product truncated as libswscale's
+// conversion to RGB truncates it, each chroma sample shared by its 2 × 2 block as that
+// conversion shares it.
 void chromaTerms(const std::uint8_t* cb, const std::uint8_t* cr, int count, YuvCoefficients c,
                  std::int32_t* red, std::int32_t* green, std::int32_t* blue);
 

@@ -99,19 +99,24 @@ Yuv420 toYuv(ConstImageView rgba, YuvMatrix matrix = {}, SampleRange range = Sam
     return yuv;
 }
 
-Image toRgba(Yuv420& yuv) {
+// To RGB, each chroma sample shared by its block; `truncated`: each product of a sample and its
+// coefficient truncated before they add up, as libswscale converts a decoded frame for the
+// render's RGBA path, which the colour looks on planes keep.
+Image toRgba(Yuv420& yuv, bool truncated = false) {
+    const auto term = [truncated](double value) { return truncated ? std::floor(value) : value; };
     const double kr = yuv.matrix.red;
     const double kb = yuv.matrix.blue;
     const double kg = 1 - kr - kb;
     const Spans s = spansOf(yuv.range);
     return test::makePicture(yuv.width, yuv.height, [&](int x, int y) {
-        const double l = (yuv.at(0, x, y) - s.black) / s.luma;
+        const double l = term((yuv.at(0, x, y) - s.black) / s.luma);
         const double cb = (yuv.at(1, x / 2, y / 2) - 128) / s.chroma;
         const double cr = (yuv.at(2, x / 2, y / 2) - 128) / s.chroma;
-        const double r = l + 2 * (1 - kr) * cr;
-        const double b = l + 2 * (1 - kb) * cb;
-        return test::Rgba{clampSample(r), clampSample((l - kr * r - kb * b) / kg), clampSample(b),
-                          255};
+        const double r = l + term(2 * (1 - kr) * cr);
+        const double g =
+            l + term(-2 * (1 - kb) * kb / kg * cb) + term(-2 * (1 - kr) * kr / kg * cr);
+        const double b = l + term(2 * (1 - kb) * cb);
+        return test::Rgba{clampSample(r), clampSample(g), clampSample(b), 255};
     });
 }
 
@@ -262,7 +267,8 @@ TEST(FilterPlanes, PlanesGiveThePictureRgbaGives) {
             // Compared as planes: what the RGBA form gives, converted, against what the planes
             // give, plane by plane, and both against the frame as it was.
             Yuv420 viaRgba =
-                toYuv(*applyFilter(entry.id, toRgba(yuv)).image, format.matrix, format.range);
+                toYuv(*applyFilter(entry.id, toRgba(yuv, isColourLook(entry.id))).image,
+                      format.matrix, format.range);
             // Noise reduction decides sample by sample whether a neighbour is near, against a
             // level that rounding on either path can push across; the blurs and sharpening
             // decide nothing.
