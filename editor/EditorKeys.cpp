@@ -22,10 +22,12 @@ struct Movie {
     double durationSeconds = 0;
 };
 
-Movie movieOf(const QUrl& clip) {
+// What `player` plays: its length (a list's timeline's), and the picture rate of its clip (a
+// list player's url() is the original), which steps keep.
+Movie movieOf(const PreviewPlayer& player) {
     Movie movie;
-    if (auto asset = media::Asset::open(clip.toLocalFile().toStdString())) {
-        movie.durationSeconds = asset->duration().seconds();
+    movie.durationSeconds = player.duration().seconds();
+    if (auto asset = media::Asset::open(player.url().toLocalFile().toStdString())) {
         const auto pictures = asset->tracksWithMediaType(media::MediaType::video);
         if (!pictures.empty() && pictures.front().nominalFrameRate > 0) {
             movie.frameSeconds = 1.0 / pictures.front().nominalFrameRate;
@@ -76,7 +78,7 @@ void EditorKeys::step(int pictures) {
     if (!player || player->isPlaying()) {
         return;
     }
-    const Movie movie = movieOf(player->url());
+    const Movie movie = movieOf(*player);
     // Counted in pictures and aimed at the middle of the one wanted: a time on a picture's very
     // start, rounded to microseconds, can fall just short of it and show the one before (the
     // first step after Home stayed on the first picture).
@@ -95,7 +97,7 @@ void EditorKeys::jumpToStart() {
 
 void EditorKeys::jumpToEnd() {
     if (const std::shared_ptr<PreviewPlayer> player = shownPlayer()) {
-        const Movie movie = movieOf(player->url());
+        const Movie movie = movieOf(*player);
         player->pause();
         player->seek(media::Time::fromSeconds(
             std::max(0.0, movie.durationSeconds - movie.frameSeconds), seekTimeScale));

@@ -69,6 +69,7 @@ class PlayerPreviewPlayer : public PreviewPlayer {
         player_->setFrameHandler(chained(listFilters_, std::move(handler)));
     }
     media::Time currentTime() const override { return player_->currentTime(); }
+    media::Time duration() const override { return player_->duration(); }
     void seek(media::Time time) override { player_->seek(time); }
     const std::shared_ptr<Player>& player() const { return player_; }
 

@@ -38,6 +38,8 @@ class PreviewPlayer {
     virtual void setPictureHandler(PictureHandler handler) = 0;
     // Where playback stands (zero before anything has played).
     virtual media::Time currentTime() const = 0;
+    // How long it plays: the clip's length, or for a list the edited timeline's.
+    virtual media::Time duration() const = 0;
     // Shows the picture at `time` exactly: zero tolerance before and after.
     virtual void seek(media::Time time) = 0;
 };

@@ -83,6 +83,18 @@ TEST_F(KeysTest, SpaceArrowsHomeAndEndDriveThePreview) {
     EXPECT_EQ(player->seeks.size(), seeks) << "no stepping while it plays";
 }
 
+TEST_F(KeysTest, EndAndStepsKeepToTheEditedTimelineOfATappedSpeed) {
+    editor->speedBtnAction(editor->speedBtn);
+    ASSERT_TRUE(harness.tapSpeed(1));  // 0.5x: the 2 s clip plays for 4 s
+    const std::shared_ptr<RecordingPlayer> player = harness.previewPlayer();
+    ASSERT_TRUE(player && player->list);
+    player->pause();
+    press(Qt::Key_End);
+    EXPECT_EQ(shownPicture(), 119) << "the timeline's last picture, not the clip's";
+    press(Qt::Key_Right);
+    EXPECT_EQ(shownPicture(), 119) << "not past it";
+}
+
 TEST_F(KeysTest, EscapeClosesTheOpenPanelThenGoesBackAndCtrlSSaves) {
     editor->speedBtnAction(editor->speedBtn);
     ASSERT_EQ(editor->openPanel(), Panel::speed);

@@ -28,6 +28,8 @@ class RecordingPlayer : public PreviewPlayer {
         return seeks.empty() ? media::kCMTimeZero : seeks.back();
     }
     void seek(media::Time time) override { seeks.push_back(time); }
+    // The clip's length, or the timeline's that `list` makes of it.
+    media::Time duration() const override;
 
     std::vector<media::Time> seeks;         // every seek asked for, oldest first
     std::optional<editing::EditList> list;  // what a list player plays; nothing for a clip's
