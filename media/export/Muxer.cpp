@@ -102,9 +102,11 @@ bool Muxer::fail(int result, MediaError* error) {
     return false;
 }
 
-bool Muxer::writeHeader(bool optimizeForNetwork, MediaError* error) {
+bool Muxer::writeHeader(bool optimizeForNetwork, MediaError* error, int64_t reservedIndexBytes) {
     AVDictionary* options = nullptr;
-    if (optimizeForNetwork) {
+    if (optimizeForNetwork && reservedIndexBytes > 0) {
+        av_dict_set_int(&options, "moov_size", reservedIndexBytes, 0);
+    } else if (optimizeForNetwork) {
         av_dict_set(&options, "movflags", "+faststart", 0);
     }
     int result = avformat_write_header(format_, &options);

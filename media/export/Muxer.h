@@ -19,8 +19,10 @@ class Muxer {
     AVStream* addStream(const AVCodecContext* encoder);
     AVStream* addStream(const AVCodecParameters* parameters, AVRational timeBase);
     void setPreferredTransform(AVStream* stream, const Transform& transform);
-    // Index first ("fast start") when `optimizeForNetwork`.
-    bool writeHeader(bool optimizeForNetwork, MediaError* error);
+    // Index first ("fast start") when `optimizeForNetwork`: moved ahead of the samples at the end
+    // (a second pass over the file), or, given `reservedIndexBytes` (which must hold the whole
+    // index, or the finish fails), written into that much room kept at the start.
+    bool writeHeader(bool optimizeForNetwork, MediaError* error, int64_t reservedIndexBytes = 0);
     // Takes the packet's contents; its times are in `from` and move to the stream's base.
     bool write(AVPacket* packet, AVRational from, MediaError* error);
     bool finish(MediaError* error);

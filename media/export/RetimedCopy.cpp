@@ -177,6 +177,21 @@ std::variant<std::string, TimingRewrite> planRewrite(const AVFormatContext& file
     return rewrite;
 }
 
+// Room for the index of a copy of `pictures` packets and `soundSeconds` of AAC: more than the
+// most a sample costs in the sample tables (size, time, reordering offset, key flag, and a chunk
+// offset and sample-to-chunk entry of its own), beside the tracks' and the file's headers.
+// Nothing when the source does not say how many pictures it has.
+int64_t reservedIndexBytes(const AVStream& pictures, double soundSeconds, int soundRate) {
+    constexpr int64_t kBytesPerSample = 64;
+    constexpr int64_t kHeaders = 16 * 1024;
+    if (pictures.nb_frames <= 0) {
+        return 0;
+    }
+    const auto soundPackets =
+        soundRate > 0 ? static_cast<int64_t>(std::ceil(soundSeconds * soundRate / 1024.0)) + 4 : 0;
+    return (pictures.nb_frames + soundPackets) * kBytesPerSample + kHeaders;
+}
+
 const CompositionSegment* onlyMediaSegment(const CompositionTrack& track) {
     const CompositionSegment* found = nullptr;
     for (const CompositionSegment& segment : track.segments()) {
@@ -210,7 +225,12 @@ std::optional<std::string> retimedCopyRefusal(const std::string& path, const Ass
     return std::nullopt;
 }
 
-std::optional<MediaError> runRetimedCopy(const ExportJob& job) {
+namespace {
+
+// The copy, its index kept at the start in room reserved for it when `reserveIndex`; a finish
+// that fails there sets `indexDidNotFit`.
+std::optional<MediaError> copyRetimed(const ExportJob& job, bool reserveIndex,
+                                      bool& indexDidNotFit) {
     const CompositionTrack* track = firstTrackWithMedia(job.composition, MediaType::video);
     const CompositionSegment* segment = track ? onlyMediaSegment(*track) : nullptr;
     if (!segment || segment->source.start != kCMTimeZero || segment->target.start != kCMTimeZero) {
@@ -262,7 +282,13 @@ std::optional<MediaError> runRetimedCopy(const ExportJob& job) {
     if (firstTrackWithMedia(job.composition, MediaType::audio) && !sound) {
         return error;
     }
-    if (!muxer->writeHeader(job.optimizeForNetwork, &error)) {
+    // The index kept at the start spares the second pass over the whole file that moving it
+    // there at the end would take.
+    const int64_t indexRoom = reserveIndex
+                                  ? reservedIndexBytes(*in, sound ? sound->endSeconds() : 0.0,
+                                                       sound ? sound->sampleRate() : 0)
+                                  : 0;
+    if (!muxer->writeHeader(job.optimizeForNetwork, &error, indexRoom)) {
         return error;
     }
     if (sound) {
@@ -333,10 +359,24 @@ std::optional<MediaError> runRetimedCopy(const ExportJob& job) {
         return MediaError{MediaErrorCode::cancelled, "The export was cancelled."};
     }
     if (!muxer->finish(&error)) {
+        indexDidNotFit = indexRoom > 0;
         return error;
     }
     report(totalSeconds);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MediaError> runRetimedCopy(const ExportJob& job) {
+    bool indexDidNotFit = false;
+    std::optional<MediaError> failure = copyRetimed(job, true, indexDidNotFit);
+    // The room comes from the source's own count of pictures; where that fell short of the
+    // packets it holds, the copy is made again with the index moved to the start afterwards.
+    if (failure && indexDidNotFit && !job.cancelled) {
+        failure = copyRetimed(job, false, indexDidNotFit);
+    }
+    return failure;
 }
 
 }  // namespace media

@@ -28,6 +28,7 @@ class SoundOutput {
     // Starts the encoding, once the muxer's header is written.
     void start();
     double endSeconds() const { return pipeline_->endSeconds(); }
+    int sampleRate() const { return encoder_->context()->sample_rate; }
     // Writes every packet that starts at or before `seconds`.
     bool writeUntil(double seconds, MediaError* error);
     // Writes the rest, reporting the time reached; the error that stopped it, if any.

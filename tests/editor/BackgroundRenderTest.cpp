@@ -60,11 +60,13 @@ void PrintTo(const BackgroundEdit& edit, std::ostream* out) {
 }
 
 const BackgroundEdit backgroundEdits[] = {
+    // The speed change copies the pictures and makes the sound on every core: a longer clip
+    // keeps it running long enough to be caught in the middle.
     {"Speed",
      [](EditorHarness&) {
          return editing::Edit{editing::SpeedEdit{0.5, false}};
      },
-     workingfiles::speedVideo},
+     workingfiles::speedVideo, 16.0},
     {"SmoothSlowMotion",
      [](EditorHarness&) {
          return editing::Edit{editing::SpeedEdit{0.25, true}};

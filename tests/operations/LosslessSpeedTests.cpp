@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -139,6 +140,19 @@ std::string rateText(AVRational rate) {
     return std::to_string(rate.num) + "/" + std::to_string(rate.den);
 }
 
+// The type of the box that follows the file type box: "moov" when the index comes first.
+std::string boxAfterFileType(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char size[4] = {};
+    in.read(reinterpret_cast<char*>(size), 4);
+    const auto fileTypeSize = static_cast<std::streamoff>(
+        (uint32_t{size[0]} << 24) | (uint32_t{size[1]} << 16) | (uint32_t{size[2]} << 8) | size[3]);
+    in.seekg(fileTypeSize + 4);
+    std::string type(4, '\0');
+    in.read(type.data(), 4);
+    return type;
+}
+
 class LosslessSpeedTest : public ::testing::Test {
   protected:
     void SetUp() override { environment.set("XDG_DATA_HOME", scratch.file("data")); }
@@ -191,6 +205,8 @@ TEST_F(LosslessSpeedTest, CopiesEveryPictureBitExactWithItsTimeScaledAndTheStrea
 
             const PictureStream copy = readPictureStream(output);
             ASSERT_EQ(copy.packets.size(), source.packets.size());
+            // The index in the room kept for it at the start, as a network player wants it.
+            EXPECT_EQ(boxAfterFileType(output), "moov");
             AVRational speed = av_d2q(factor, 100);
             for (size_t i = 0; i < copy.packets.size(); ++i) {
                 const Packet& in = source.packets[i];
