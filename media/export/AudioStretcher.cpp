@@ -12,15 +12,12 @@ namespace {
 
 using RB = RubberBand::RubberBandStretcher;
 
-// The finer (R3) engine keeps speech and music natural at every ratio from 0.25 to 4. Its short
-// window halves its cost with no measurable pitch error. The pitch never changes, so the engine's
-// resampler is left out (high-consistency pitch mode would run it on every block, more than half
-// the engine's cost). Measured on 30 s of a stereo chord at 48 kHz, slowed to 0.5x (January 2027,
-// a busy machine): this choice 1.0 to 1.5 s of CPU; the standard window 3.3 s; the older (R2)
-// engine 1.9 s, whatever its window, transients or phase options, and its 440 Hz lands at 435.5;
-// channels apart 10 to 25 % less than together, at the cost of the mid/side image; blocks of 256
-// to 16384 samples the same. A click slowed to 0.25x comes out on time with what precedes it
-// 11 dB below it, 47 ms early (the standard window: 5 dB; R2: 12 dB), which the speed tests hold.
+// Along a curve: the finer (R3) engine keeps speech and music natural at every ratio from 0.25 to
+// 4, and follows a new ratio every block (bench/curve). Its short window halves its cost with no
+// measurable pitch error; the pitch never changes, so the engine's resampler is left out. At one
+// ratio PhaseLockedStretcher takes its place: on 30 s of a stereo chord at 48 kHz slowed to
+// 0.25x this engine took 2.0 s of CPU against 0.18 s (bench/stretch), the whole of what set the
+// speed render behind ffmpeg's.
 constexpr RB::Options kEngineOptions =
     RB::OptionEngineFiner | RB::OptionChannelsTogether | RB::OptionWindowShort;
 // Key frames of a curve's map, one per this many input samples (about 23 ms at 44.1 kHz).
@@ -32,13 +29,9 @@ constexpr size_t kCurveBlock = 256;
 }  // namespace
 
 AudioStretcher::AudioStretcher(const AudioFormat& format, double timeRatio, int64_t outputFrames)
-    : format_(format), remaining_(outputFrames) {
-    stretcher_ = std::make_unique<RB>(static_cast<size_t>(format.sampleRate),
-                                      static_cast<size_t>(format.channels),
-                                      kEngineOptions | RB::OptionProcessRealTime, timeRatio, 1.0);
-    stretcher_->setMaxProcessSize(maxBlock_);
-    padStart();
-}
+    : format_(format),
+      steady_(std::make_unique<PhaseLockedStretcher>(format, timeRatio, outputFrames)),
+      remaining_(outputFrames) {}
 
 void AudioStretcher::padStart() {
     // Silence ahead of the sound lets the engine start clean, and its output (the start delay)
@@ -121,6 +114,10 @@ AudioStretcher::~AudioStretcher() = default;
 
 void AudioStretcher::process(const PlanarBuffer& input, size_t frames, bool final,
                              PlanarBuffer& output) {
+    if (steady_) {
+        steady_->process(input, frames, final, output);
+        return;
+    }
     std::vector<const float*> pointers(static_cast<size_t>(format_.channels));
     size_t offset = 0;
     do {

@@ -1,12 +1,14 @@
 #pragma once
-// Changes the length of a stream of sound without changing its pitch (Rubber Band). Gives
-// exactly `outputFrames` samples in all. At one ratio it runs the real-time engine, so memory
-// stays bounded whatever the length; along a curve it follows the curve's map of input samples
-// to output samples (see StretchCurve). One thread.
+// Changes the length of a stream of sound without changing its pitch. Gives exactly
+// `outputFrames` samples in all, with memory bounded whatever the length. At one ratio it runs
+// Velora's own phase-locked vocoder (PhaseLockedStretcher); along a curve Rubber Band's real-time
+// engine, which follows the curve's map of input samples to output samples (see StretchCurve).
+// One thread.
 #include <functional>
 #include <memory>
 
 #include "media/export/AudioFormat.h"
+#include "media/export/PhaseLockedStretcher.h"
 
 namespace RubberBand {
 class RubberBandStretcher;
@@ -53,6 +55,7 @@ class AudioStretcher {
     void collect(PlanarBuffer& output);
 
     AudioFormat format_;
+    std::unique_ptr<PhaseLockedStretcher> steady_;  // at one ratio
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
     StretchCurve curve_;
     int64_t toDiscard_ = 0;  // the engine's start delay

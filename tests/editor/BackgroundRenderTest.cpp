@@ -236,8 +236,9 @@ TEST_P(BackgroundEditTest, AppliesAtOnceAndItsWorkingFileAppearsInTheBackground)
 }
 
 // A change of the list while its render runs stops that render: the clip stays as it was,
-// nothing partial is left, and the next render works. A render that ended whole just as the list
-// changed is kept for redo, which takes it without rendering again.
+// nothing partial is left (only a render that had ended whole may stay), and the next render
+// works. A render that ended whole just as the list changed is kept for redo, which takes it
+// without rendering again.
 TEST_P(BackgroundEditTest, AListChangeCancelsTheRunningRenderAndLeavesNoPartialFile) {
     const QUrl original = editor->currentURL;
     for (ChangeAt at : {ChangeAt::start, ChangeAt::middle, ChangeAt::end}) {
@@ -276,9 +277,6 @@ TEST_P(BackgroundEditTest, AListChangeCancelsTheRunningRenderAndLeavesNoPartialF
         for (const std::string& file : newFiles(before)) {
             EXPECT_TRUE(isWorkingFile(file)) << "nothing but a whole render: " << file;
         }
-        if (at == ChangeAt::start) {
-            EXPECT_TRUE(newFiles(before).empty()) << "stopped before it wrote anything whole";
-        }
         if (at == ChangeAt::end) {
             ASSERT_EQ(newFiles(before).size(), 1u) << "the render ended whole";
             editor->redoEdit();
@@ -286,6 +284,11 @@ TEST_P(BackgroundEditTest, AListChangeCancelsTheRunningRenderAndLeavesNoPartialF
             EXPECT_FALSE(render().isBusy());
             EXPECT_EQ(editor->currentURL.toLocalFile().toStdString(), *newFiles(before).begin());
             editor->undoEdit();
+        }
+        // A render that ended whole (a quick one can, even at the start) would be taken again
+        // by the next round: gone, the next round renders afresh.
+        for (const std::string& file : newFiles(before)) {
+            fs::remove(file);
         }
     }
     // The next render works.
@@ -341,6 +344,9 @@ TEST_F(BackgroundRenderTest, SaveWhileARenderRunsWaitsAndSavesTheRightClip) {
     EXPECT_EQ(overlay().status(), QStringLiteral("Finishing your edits..."));
     EXPECT_TRUE(overlay().cancelButton()->isVisible());
     EXPECT_EQ(harness.result, nullptr) << "nothing handed over before the render ends";
+    // The overlay follows the render's own progress while it waits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return overlay().workProgress().value_or(0.0f) > 0.0f || harness.result; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result != nullptr; }, kWaitMs));
     EXPECT_FALSE(overlay().isShown());
     EXPECT_EQ(harness.result->sharevideoURL, fileUrl(workingfiles::newVideo()));
