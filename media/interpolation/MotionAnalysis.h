@@ -47,26 +47,10 @@ class MotionAnalyser {
     cv::Ptr<cv::DISOpticalFlow> flow_;
 };
 
-// Bilinear read of a two-channel float field at (x, y), clamped to its edges (inline: the field
-// is built from millions of these).
-[[gnu::always_inline]] inline cv::Vec2f sampleField(const cv::Mat& field, float x, float y) {
-    x = std::clamp(x, 0.0f, static_cast<float>(field.cols - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(field.rows - 1));
-    const int x0 = std::min(static_cast<int>(x), std::max(field.cols - 2, 0));
-    const int y0 = std::min(static_cast<int>(y), std::max(field.rows - 2, 0));
-    const int x1 = std::min(x0 + 1, field.cols - 1);
-    const int y1 = std::min(y0 + 1, field.rows - 1);
-    const float fx = x - static_cast<float>(x0);
-    const float fy = y - static_cast<float>(y0);
-    const auto* top = field.ptr<cv::Vec2f>(y0);
-    const auto* bottom = field.ptr<cv::Vec2f>(y1);
-    const cv::Vec2f upper = top[x0] * (1.0f - fx) + top[x1] * fx;
-    const cv::Vec2f lower = bottom[x0] * (1.0f - fx) + bottom[x1] * fx;
-    return upper * (1.0f - fy) + lower * fy;
-}
-
-// The same for a one-channel float map.
-[[gnu::always_inline]] inline float sampleMap(const cv::Mat& map, float x, float y) {
+// Bilinear read of a float map of `Value`s (float, cv::Vec2f) at (x, y), clamped to its edges
+// (inline: the in-between field is built from millions of these).
+template <typename Value>
+[[gnu::always_inline]] inline Value sampleBilinear(const cv::Mat& map, float x, float y) {
     x = std::clamp(x, 0.0f, static_cast<float>(map.cols - 1));
     y = std::clamp(y, 0.0f, static_cast<float>(map.rows - 1));
     const int x0 = std::min(static_cast<int>(x), std::max(map.cols - 2, 0));
@@ -75,11 +59,21 @@ class MotionAnalyser {
     const int y1 = std::min(y0 + 1, map.rows - 1);
     const float fx = x - static_cast<float>(x0);
     const float fy = y - static_cast<float>(y0);
-    const float* top = map.ptr<float>(y0);
-    const float* bottom = map.ptr<float>(y1);
-    const float upper = top[x0] + (top[x1] - top[x0]) * fx;
-    const float lower = bottom[x0] + (bottom[x1] - bottom[x0]) * fx;
+    const Value* top = map.ptr<Value>(y0);
+    const Value* bottom = map.ptr<Value>(y1);
+    const Value upper = top[x0] + (top[x1] - top[x0]) * fx;
+    const Value lower = bottom[x0] + (bottom[x1] - bottom[x0]) * fx;
     return upper + (lower - upper) * fy;
+}
+
+// A two-channel float field's flow at (x, y).
+[[gnu::always_inline]] inline cv::Vec2f sampleField(const cv::Mat& field, float x, float y) {
+    return sampleBilinear<cv::Vec2f>(field, x, y);
+}
+
+// A one-channel float map's value at (x, y).
+[[gnu::always_inline]] inline float sampleMap(const cv::Mat& map, float x, float y) {
+    return sampleBilinear<float>(map, x, y);
 }
 
 }  // namespace media::interpolation
