@@ -299,8 +299,8 @@ std::vector<double> spectrumDb(const std::vector<float>& samples, long centre) {
     transform(context, bins.data(), frame.data(), sizeof(float));
     std::vector<double> level(kLength / 2 + 1);
     for (size_t k = 0; k < level.size(); ++k) {
-        const double re = bins[2 * k];
-        const double im = bins[2 * k + 1];
+        const double re = static_cast<double>(bins[2 * k]);
+        const double im = static_cast<double>(bins[2 * k + 1]);
         level[k] = 10 * std::log10(re * re + im * im + 1e-12);
     }
     return level;

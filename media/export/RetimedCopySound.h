@@ -66,7 +66,6 @@ class RetimedCopySound final : public EncodedSound {
     const std::atomic<bool>& cancelled_;
     SpliceShape shape_;
     int64_t totalFrames_ = 0;
-    int64_t frameSize_ = 1024;
     size_t workerCount_ = 1;
     size_t aheadLimit_ = 1;  // chunks stretched at most ahead of the first not yet handed out
 

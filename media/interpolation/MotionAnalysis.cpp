@@ -91,8 +91,8 @@ cv::Mat trustOf(const cv::Mat& picture, const cv::Mat& moved, const cv::Mat& sti
         const float* without = stillResidual.ptr<float>(y);
         auto* out = trust.ptr<float>(y);
         for (int x = 0; x < picture.cols; ++x) {
-            const double remaining = withMotion[x];
-            const double before = without[x];
+            const double remaining = static_cast<double>(withMotion[x]);
+            const double before = static_cast<double>(without[x]);
             const double gain = (before - remaining) / (before + kTrustNoiseFloor);
             out[x] = static_cast<float>(
                 std::clamp((gain - kUntrustedGain) / (kTrustedGain - kUntrustedGain), 0.0, 1.0));
