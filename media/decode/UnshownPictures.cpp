@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/smartcut/AvcConfig.h"
+#include "media/smartcut/NalUnits.h"
 
 namespace media {
 
@@ -30,9 +31,9 @@ std::function<bool(const AVPacket&)> unshownPicturesBefore(const StreamDecoder& 
             packet.pts + packet.duration > shownAt || (packet.flags & AV_PKT_FLAG_KEY)) {
             return false;
         }
-        const std::optional<std::vector<smartcut::NalUnit>> units = smartcut::splitLengthPrefixed(
+        return smartcut::isUnreferencedSample(
+            smartcut::PictureCodec::h264,
             std::span<const uint8_t>(packet.data, static_cast<size_t>(packet.size)), lengthSize);
-        return units && smartcut::isUnreferencedPicture(smartcut::PictureCodec::h264, *units);
     };
 }
 

@@ -97,6 +97,11 @@ bool isUnreferencedPicture(PictureCodec codec, const std::vector<NalUnit>& units
     return slice;
 }
 
+bool isUnreferencedSample(PictureCodec codec, std::span<const uint8_t> sample, int lengthSize) {
+    const std::optional<std::vector<NalUnit>> units = splitLengthPrefixed(sample, lengthSize);
+    return units && isUnreferencedPicture(codec, *units);
+}
+
 std::optional<uint32_t> readUnsignedExpGolomb(NalUnit payload, size_t bitOffset) {
     // Drop the emulation prevention bytes (00 00 03) first: the bits count without them.
     std::vector<uint8_t> bytes;

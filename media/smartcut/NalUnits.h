@@ -32,6 +32,8 @@ bool startsFreshSequence(PictureCodec codec, const std::vector<NalUnit>& units);
 // nothing beside them but supplemental information, delimiters and filler. Always false for HEVC,
 // whose non-reference types still serve pictures of higher temporal layers.
 bool isUnreferencedPicture(PictureCodec codec, const std::vector<NalUnit>& units);
+// The same for a length-prefixed sample; false when its lengths do not add up.
+bool isUnreferencedSample(PictureCodec codec, std::span<const uint8_t> sample, int lengthSize);
 
 // The leading unsigned Exp-Golomb number of `payload` (emulation prevention bytes removed), read
 // from bit `bitOffset` on; nothing when the unit ends first.

@@ -27,10 +27,9 @@ std::unique_ptr<StretchDecoder> StretchDecoder::start(const StretchSource& sourc
                     (packet.flags & AV_PKT_FLAG_KEY)) {
                     return false;
                 }
-                const std::optional<std::vector<NalUnit>> units = splitLengthPrefixed(
-                    std::span<const uint8_t>(packet.data, static_cast<size_t>(packet.size)),
+                return isUnreferencedSample(
+                    *codec, std::span<const uint8_t>(packet.data, static_cast<size_t>(packet.size)),
                     lengthSize);
-                return units && isUnreferencedPicture(*codec, *units);
             });
     }
     std::unique_ptr<StretchDecoder> decoding(
